@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace Db {
+
+class Connection;
+class SharedQuery;
+
+enum class Target {
+    AccountSet, // the open account set, data/<file>
+    Catalogue   // the account-set catalogue, data/codeinfo.db
+};
+
+// The process-wide data module: the connection to the open account set, the
+// connection to the catalogue, the spreadsheet being imported and the named
+// shared queries that windows bind their grids to. One instance lives for the
+// whole run (tests make one per fixture); the free functions below reach it.
+class DataModule : public QObject
+{
+    Q_OBJECT
+public:
+    DataModule();
+    ~DataModule() override;
+
+    static DataModule &instance();
+    static bool exists();
+
+    Connection &accountSet() { return *m_accountSet; }
+    Connection &catalogue() { return *m_catalogue; }
+
+    // Named shared queries, registered by the parts of the program that own
+    // them (name, design statement, connection).
+    void registerQuery(const QString &name, const QString &designSql = {},
+                       Target target = Target::AccountSet);
+    SharedQuery &query(const QString &name);
+    bool hasQuery(const QString &name) const;
+
+    // The spreadsheet being imported. The reader lives with the spreadsheet
+    // code; it hooks in here so the import windows open and close it the same
+    // way as the other connections.
+    struct SpreadsheetHooks {
+        std::function<void(const QString &path)> open;
+        std::function<void()> close;
+    };
+    void setSpreadsheetHooks(SpreadsheetHooks hooks);
+    void setExcelConn(const QString &path);
+    void closeExcelConn();
+    const QString &excelPath() const { return m_excelPath; }
+
+private:
+    std::unique_ptr<Connection> m_accountSet;
+    std::unique_ptr<Connection> m_catalogue;
+    struct Queries;
+    std::unique_ptr<Queries> m_queries;
+    SpreadsheetHooks m_hooks;
+    QString m_excelPath;
+};
+
+Connection &accountSet();
+Connection &catalogue();
+
+// Opens data/<fileName> as the account set. Every shared query and model on
+// the old file is reset first.
+void openAccountSet(const QString &fileName);
+// Opens / closes data/codeinfo.db.
+void openCatalogue();
+void closeCatalogue();
+
+void setExcelConn(const QString &path);
+void closeExcelConn();
+
+SharedQuery &query(const QString &name);
+
+// The file names the program keeps in data/.
+inline constexpr const char *builtInDatabaseFile = "jxc.db";
+inline constexpr const char *catalogueFile = "codeinfo.db";
+
+} // namespace Db

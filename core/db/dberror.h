@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The one error type of the data layer. It names the routine that failed, the
+// statement (when there was one), SQLite's result code and the database file,
+// so the application-wide handler can tell a damaged built-in account set
+// (which ends the program) from any other failure (which is only shown).
+class DbError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        Open,        // the database file could not be opened or is not a database
+        Statement,   // a statement failed
+        Usage        // the program broke a rule of the data layer (no transaction, bad name)
+    };
+
+    // SQLite primary result codes the program tests for.
+    static constexpr int Corrupt = 11;
+    static constexpr int CantOpen = 14;
+    static constexpr int NotADatabase = 26;
+
+    DbError(Kind kind, QString routine, QString message, QString sql = {}, int code = -1,
+            QString file = {});
+
+    Kind kind() const { return m_kind; }
+    const QString &routine() const { return m_routine; }
+    const QString &message() const { return m_message; }
+    const QString &sql() const { return m_sql; }
+    int code() const { return m_code; }
+    const QString &file() const { return m_file; }
+
+    // The file is unusable as a database: it cannot be opened, is not a
+    // database or is damaged.
+    bool fileUnusable() const;
+
+    // What a user is shown: the driver's message and the file's name.
+    QString text() const;
+
+private:
+    Kind m_kind;
+    QString m_routine;
+    QString m_message;
+    QString m_sql;
+    int m_code;
+    QString m_file;
+};
