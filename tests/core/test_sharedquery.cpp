@@ -7,7 +7,6 @@
 #include "fixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QDir>
 #include <QTableView>
 
 namespace {
@@ -18,11 +17,9 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        Db::Connection::create(home() + QStringLiteral("/data/jxc.db"));
-        Db::openAccountSet(QStringLiteral("jxc.db"));
+        openScratchSet({QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "g_sn TEXT, g_name TEXT, g_kc REAL)")});
         Db::Tx tx;
-        Db::execSql(QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "g_sn TEXT, g_name TEXT, g_kc REAL)"));
         const char *rows[][2] = {{"1001", "铅笔"}, {"1002", "O'Brien 胶水"}, {"1003", "纸?"}};
         for (auto &r : rows)
             Db::execSql(QStringLiteral("INSERT INTO goods (g_sn, g_name, g_kc) VALUES (?, ?, ?)"),
@@ -85,12 +82,7 @@ TEST_F(SharedQueryTest, ATableCanBeDroppedWhileAGridShowsIt)
     }
     EXPECT_FALSE(Db::tableExists(Db::accountSet(), QStringLiteral("goods")));
     EXPECT_EQ(view.model()->rowCount(), 3) << "the grid keeps what it read";
-
-    const QString shots = qEnvironmentVariable("PALVEX_SCREENSHOTS");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        view.grab().save(shots + QStringLiteral("/rowsmodel_after_drop.png"));
-    }
+    saveScreenshot(view, QStringLiteral("rowsmodel_after_drop"));
 }
 
 } // namespace

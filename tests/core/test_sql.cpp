@@ -15,12 +15,8 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        Db::Connection::create(home() + QStringLiteral("/data/jxc.db"));
-        Db::openAccountSet(QStringLiteral("jxc.db"));
-        Db::Tx tx;
-        Db::execSql(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "name TEXT COLLATE NOCASE, amount REAL)"));
-        tx.commit();
+        openScratchSet({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "name TEXT COLLATE NOCASE, amount REAL)")});
     }
     void insert(const QVariant &name, const QVariant &amount)
     {

@@ -14,11 +14,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        Db::Connection::create(home() + QStringLiteral("/data/jxc.db"));
-        Db::openAccountSet(QStringLiteral("jxc.db"));
-        Db::Tx tx;
-        Db::execSql(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)"));
-        tx.commit();
+        openScratchSet({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)")});
     }
     QString values() const
     {

@@ -5,12 +5,23 @@
 #include "db/connection.h"
 #include "db/numbers.h"
 #include "db/sql.h"
+#include "db/tx.h"
 #include "errors.h"
 #include "schema/firststart.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("PALVEX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget.grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
 
 void HomeTest::SetUp()
 {
@@ -45,6 +56,16 @@ void HomeTest::TearDown()
 QString HomeTest::home() const
 {
     return m_home->path();
+}
+
+void HomeTest::openScratchSet(const QStringList &statements)
+{
+    Db::Connection::create(AppPaths::dataFile(QStringLiteral("jxc.db")));
+    Db::openAccountSet(QStringLiteral("jxc.db"));
+    Db::Tx tx;
+    for (const QString &sql : statements)
+        Db::execSql(sql);
+    tx.commit();
 }
 
 void HomeTest::writeFile(const QString &relative, const QByteArray &bytes)

@@ -19,9 +19,15 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
+class QWidget;
+
 namespace Db {
 class Connection;
 }
+
+// Saves a picture of the widget under the build folder's screenshots/ for
+// people to look at; screenshots are never compared.
+void saveScreenshot(QWidget &widget, const QString &name);
 
 // A fresh program folder for each test: PALVEX_HOME points at a temporary
 // folder whose path holds a blank, '#' and Chinese (so every test also proves
@@ -34,6 +40,9 @@ protected:
     void TearDown() override;
 
     QString home() const;
+    // Creates an empty data/jxc.db, opens it as the account set and runs the
+    // statements in one transaction: for tests of the data layer itself.
+    void openScratchSet(const QStringList &statements);
     // Writes `bytes` to a file under the home folder, creating folders.
     void writeFile(const QString &relative, const QByteArray &bytes);
 
