@@ -212,6 +212,13 @@ bool tableExists(Connection &connection, const QString &table)
                 .isNull();
 }
 
+QString digitsOnlyCondition(const QString &expression)
+{
+    // GLOB is SQLite's own; kept here with the other SQLite-only SQL.
+    return expression + QStringLiteral("<>'' and ") + expression
+        + QStringLiteral(" not glob '*[^0-9]*'");
+}
+
 void setWriteHook(std::function<void(const QString &sql)> hook)
 {
     writeHook() = std::move(hook);

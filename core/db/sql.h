@@ -49,6 +49,10 @@ bool tableExists(Connection &connection, const QString &table);
 // checked against this pattern ([A-Za-z_][A-Za-z0-9_]*) first.
 void requireIdentifier(const QString &name, const char *routine);
 
+// The SQL condition "the expression is one or more ASCII digits" (typed codes
+// that are not plain numbers are skipped when the next code is sought).
+QString digitsOnlyCondition(const QString &expression);
+
 // Fault injection for tests: called with the statement before every write
 // (execSql, dropTableIfExists, Statement::exec); a hook that throws makes
 // that write fail. Pass an empty function to remove it.
