@@ -73,25 +73,13 @@ bool DataModule::hasQuery(const QString &name) const
     return m_queries->byName.count(name) > 0;
 }
 
-void DataModule::setSpreadsheetHooks(SpreadsheetHooks hooks)
-{
-    m_hooks = std::move(hooks);
-}
-
 void DataModule::setExcelConn(const QString &path)
 {
-    closeExcelConn();
-    if (m_hooks.open)
-        m_hooks.open(path);
     m_excelPath = path;
 }
 
 void DataModule::closeExcelConn()
 {
-    if (m_excelPath.isEmpty())
-        return;
-    if (m_hooks.close)
-        m_hooks.close();
     m_excelPath.clear();
 }
 
@@ -118,16 +106,6 @@ void openCatalogue()
 void closeCatalogue()
 {
     catalogue().close();
-}
-
-void setExcelConn(const QString &path)
-{
-    DataModule::instance().setExcelConn(path);
-}
-
-void closeExcelConn()
-{
-    DataModule::instance().closeExcelConn();
 }
 
 SharedQuery &query(const QString &name)

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace Db {
@@ -39,14 +38,7 @@ public:
     SharedQuery &query(const QString &name);
     bool hasQuery(const QString &name) const;
 
-    // The spreadsheet being imported. The reader lives with the spreadsheet
-    // code; it hooks in here so the import windows open and close it the same
-    // way as the other connections.
-    struct SpreadsheetHooks {
-        std::function<void(const QString &path)> open;
-        std::function<void()> close;
-    };
-    void setSpreadsheetHooks(SpreadsheetHooks hooks);
+    // The spreadsheet being imported (its reader is Sheet::setExcelConn).
     void setExcelConn(const QString &path);
     void closeExcelConn();
     const QString &excelPath() const { return m_excelPath; }
@@ -56,7 +48,6 @@ private:
     std::unique_ptr<Connection> m_catalogue;
     struct Queries;
     std::unique_ptr<Queries> m_queries;
-    SpreadsheetHooks m_hooks;
     QString m_excelPath;
 };
 
@@ -69,9 +60,6 @@ void openAccountSet(const QString &fileName);
 // Opens / closes data/codeinfo.db.
 void openCatalogue();
 void closeCatalogue();
-
-void setExcelConn(const QString &path);
-void closeExcelConn();
 
 SharedQuery &query(const QString &name);
 

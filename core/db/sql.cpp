@@ -229,10 +229,11 @@ struct Statement::Impl
     Connection &connection;
     QString sql;
     QSqlQuery query;
+    qint64 lastInsertId = 0;
 };
 
 Statement::Statement(Connection &connection, const QString &sql)
-    : d(new Impl{connection, sql, QSqlQuery(connection.database())})
+    : d(new Impl{connection, sql, QSqlQuery(connection.database()), 0})
 {
     try {
         prepare(d->query, connection, "Statement", sql);
@@ -254,6 +255,8 @@ int Statement::exec(const Params &params)
     bind(d->query, params);
     execute(d->query, d->connection, "Statement::exec", d->sql);
     const int changed = d->query.numRowsAffected();
+    // Read before finish(): the driver forgets the id once the statement is reset.
+    d->lastInsertId = d->query.lastInsertId().toLongLong();
     d->query.finish();
     return changed;
 }
@@ -267,7 +270,7 @@ Rows Statement::select(const Params &params)
 
 qint64 Statement::lastInsertId() const
 {
-    return d->query.lastInsertId().toLongLong();
+    return d->lastInsertId;
 }
 
 } // namespace Db

@@ -82,6 +82,8 @@ QList<Schema::Table> Schema::documentTables()
             {
                 {u"g_sn"_s, u"gl_kdrq"_s, u"id"_s},
                 {u"gl_djh"_s},
+                // Stock taking asks whether anything was posted after a date.
+                {u"gl_kdrq"_s},
             }),
 
         // Purchase receipt lines.

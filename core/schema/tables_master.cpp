@@ -231,7 +231,10 @@ Schema::Table supplierTable()
                  0, u""_s, u""_s},
             },
         },
-        {},
+        {
+            // Posting joins documents to their supplier by code.
+            Schema::Index{{u"ghs_sn"_s}, {}},
+        },
     };
 }
 
@@ -404,7 +407,10 @@ Schema::Table customerTable()
                  0, u""_s, u""_s, u"1000"_s},
             },
         },
-        {},
+        {
+            // Posting joins documents to their customer by code.
+            Schema::Index{{u"kh_sn"_s}, {}},
+        },
     };
 }
 
@@ -511,7 +517,10 @@ Schema::Table customerPriceTable()
             {u"a_name"_s, u"nvarchar(32)"_s},
         },
         {},
-        {},
+        {
+            // Every sale line looks up its customer's quote.
+            Schema::Index{{u"kh_sn"_s, u"g_sn"_s}, {}},
+        },
     };
 }
 

@@ -96,17 +96,4 @@ TEST_F(ConnectionTest, TheCatalogueIsOpenedAndClosedOnItsOwn)
     EXPECT_THROW(Db::getCatalogueValue(QStringLiteral("SELECT 1")), DbError);
 }
 
-TEST_F(ConnectionTest, TheSpreadsheetHooksOpenAndCloseTheImportFile)
-{
-    QStringList calls;
-    m_dataModule->setSpreadsheetHooks({[&](const QString &p) { calls << QStringLiteral("open ") + p; },
-                                       [&] { calls << QStringLiteral("close"); }});
-    Db::setExcelConn(QStringLiteral("/x/a.xls"));
-    Db::setExcelConn(QStringLiteral("/x/b.xlsx"));
-    Db::closeExcelConn();
-    Db::closeExcelConn();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("open /x/a.xls"), QStringLiteral("close"),
-                                  QStringLiteral("open /x/b.xlsx"), QStringLiteral("close")}));
-}
-
 } // namespace

@@ -50,6 +50,12 @@ TEST_F(SqlTest, TextWithQuotesQuestionMarksAndChineseRoundTrips)
     Db::Tx tx;
     Db::Statement update(Db::accountSet(), QStringLiteral("UPDATE t SET name = ? || name WHERE id = ?"));
     EXPECT_EQ(update.exec({QStringLiteral("'?"), 1}), 1);
+    Db::Statement insert(Db::accountSet(), QStringLiteral("INSERT INTO t (name) VALUES (?)"));
+    insert.exec({awkward});
+    EXPECT_EQ(insert.lastInsertId(), 2);
+    insert.exec({awkward});
+    EXPECT_EQ(insert.lastInsertId(), 3);
+    Db::execSql(QStringLiteral("DELETE FROM t WHERE id > 1"));
     tx.commit();
     EXPECT_EQ(Db::getSqlValue(QStringLiteral("SELECT name FROM t")), QStringLiteral("'?") + awkward);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// What is checked before a stock document is reviewed, and how a purchase
+// receipt or a sale is settled at the amount actually paid.
+//
+// The two checks only read: a window asks them before it opens the review's
+// transaction and shows or asks what they answer; the review re-checks
+// inside it. The settle routines write and need an open Tx.
+namespace Ledger {
+
+// "ok", or the refusal to show ("系统提示") when a stock taking stands in the
+// way of the document: an unreviewed one dated on or before `date`, or a
+// reviewed one dated after it, that counts one of the document's goods. The
+// kind comes from the number's first two characters.
+QString checkStocktakeBeforeReview(const QString &number, const QString &date);
+
+// "" when the document takes no goods below its stock, else the text naming
+// the goods with the smallest code whose summed base quantity on the
+// document exceeds its stock (both rounded to the quantity decimals). The
+// text ends in a question when negative stock is allowed
+// (paramAllowZeroStockIssue: the window asks it, "信息提醒", Yes/No) and in a
+// refusal otherwise (shown, "系统提示"). Kinds: CJ CT XS XT LY LT SC ST.
+QString checkStockShortage(const QString &number, const QString &kind);
+
+// Makes a purchase receipt's lines add up to the amount paid, by
+// paramDiscountBalance:
+//   "1": a line of the discount goods "00000000" carries paid - due (one such
+//        line per document, added or updated); the header stays;
+//   "0": (due - paid) / n, rounded to the money decimals, is taken off each of
+//        the n lines with a positive quantity that is worth at least that
+//        much; what rounding and the lines too small to take their share
+//        leave over goes on the largest such line, so the lines sum exactly
+//        to the amount paid. Prices follow the amounts (3 decimals) and the
+//        header's due and paid become that sum.
+// Any other value changes nothing. Needs an open Tx.
+void settlePurchaseByPaid(const QString &number, double paid, double due);
+
+// The same for a sale. Gift lines (a gift mark in t_zp) keep their amount
+// and price; a line's price is re-derived as amount / (quantity × discount
+// rate).
+void settleSaleByPaid(const QString &number, double paid, double due);
+
+} // namespace Ledger

@@ -1,0 +1,238 @@
+#include "stockledger.h"
+
+#include "db/datamodule.h"
+#include "db/dberror.h"
+#include "db/numbers.h"
+#include "db/sql.h"
+#include "db/tx.h"
+#include "services/session.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// How each stock-ledger flag moves the running state:
+//   receipts (cj, sc, pd) enter at their own price and re-average;
+//   returns of receipts (ct, st) leave at their own price: with stock on
+//     hand the value they take out is their quantity × price, so the
+//     average of what stays is (value − returned value) / (stock − returned);
+//   issues (xs, ly) and their returns (xt, lt) move stock at the current
+//     average without changing it;
+//   an opening or carried-forward row (qc) sets the stock to its own gl_kc.
+//
+// The state a walk starts from is that of the row just before the changed
+// row in ledger order, so a second movement on one day and a back-dated
+// entry see exactly the rows that precede them. Every value is rounded where
+// it is stored (averages and values to the money decimals, stock to the
+// quantity decimals) and the rounded value carries on to the next row, so a
+// walk started anywhere gives the same rows as a walk from the first row.
+
+namespace Ledger {
+
+namespace {
+
+enum class Movement { Receipt, ReceiptReturn, Issue, Opening, Other };
+
+Movement movementOf(const QString &flag)
+{
+    const QString f = flag.trimmed().toLower();
+    if (f == u"cj" || f == u"sc" || f == u"pd")
+        return Movement::Receipt;
+    if (f == u"ct" || f == u"st")
+        return Movement::ReceiptReturn;
+    if (f == u"xs" || f == u"ly" || f == u"xt" || f == u"lt")
+        return Movement::Issue;
+    if (f == u"qc")
+        return Movement::Opening;
+    return Movement::Other;
+}
+
+struct RunningState
+{
+    double stock = 0;   // KC
+    double value = 0;   // KZ
+    double average = 0; // AVG
+};
+
+// Values are stored with six decimals; a row whose stored running values
+// already equal the new ones is not written again.
+bool sameStored(double stored, double computed)
+{
+    return Db::round(stored, 6) == Db::round(computed, 6);
+}
+
+// The average to start from when the preceding row has none (or there is no
+// preceding row): the first row of the goods on or after the date other than
+// the changed one, else the goods' own average cost.
+double fallbackAverage(const QString &goods, const QString &date, qint64 rowId)
+{
+    const Db::Rows later = Db::openQuerySelect(
+        u"select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>=? and id<>? order by "_s
+            + ledgerOrder + u" limit 1"_s,
+        {goods, date, rowId});
+    double average = later.isEmpty() ? 0 : later[0].number(u"gl_pjjj"_s);
+    if (average == 0)
+        average = Db::getSqlValue(u"select g_pjjj from jxc_goods where g_sn=?"_s, {goods}).toDouble();
+    return average;
+}
+
+} // namespace
+
+void recalcStockLedger(qint64 rowId, RecalcMode mode)
+{
+    Db::Connection &connection = Db::accountSet();
+    Db::requireTx(connection, "recalcStockLedger");
+    const int moneyDecimals = Session::state().paramMoneyDecimals;
+    const int qtyDecimals = Session::state().paramQtyDecimals;
+    const auto money = [=](double v) { return Db::round(v, moneyDecimals); };
+    const auto qty = [=](double v) { return Db::round(v, qtyDecimals); };
+
+    const Db::Rows changed = Db::openQuerySelect(
+        connection, u"select g_sn, gl_kdrq from jxc_goodslist where id=?"_s, {rowId});
+    if (changed.isEmpty())
+        throw DbError(DbError::Kind::Usage, u"recalcStockLedger"_s,
+                      u"no stock-ledger row with id "_s + QString::number(rowId));
+    const QString goods = changed[0].text(u"g_sn"_s);
+    const QString date = changed[0].text(u"gl_kdrq"_s);
+
+    // The row just before the changed one in ledger order.
+    const Db::Rows previous = Db::openQuerySelect(
+        connection,
+        u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and (gl_kdrq, id)<(?, ?) "
+        "order by gl_kdrq desc, id desc limit 1"_s,
+        {goods, date, rowId});
+    RunningState state;
+    const bool havePrevious = !previous.isEmpty();
+    if (havePrevious) {
+        state.stock = previous[0].number(u"gl_kc"_s);
+        state.value = previous[0].number(u"gl_kczje"_s);
+        state.average = previous[0].number(u"gl_pjjj"_s);
+    }
+    const RunningState previousState = state;
+    if (state.average == 0)
+        state.average = fallbackAverage(goods, date, rowId);
+
+    // Mode 0 walks the changed row and every later one, mode 1 only the
+    // later ones: one read over the (g_sn, gl_kdrq, id) index.
+    const QString walkSql = u"select id, gl_flag, gl_sl, gl_dj, gl_kc, gl_sqsl, gl_sqje, gl_pjjj, "
+                            "gl_kczje from jxc_goodslist where g_sn=? and (gl_kdrq, id)"_s
+        + (mode == RecalcMode::FromRow ? u">="_s : u">"_s) + u"(?, ?) order by "_s + ledgerOrder;
+    const Db::Rows rows = Db::openQuerySelect(connection, walkSql, {goods, date, rowId});
+
+    std::unique_ptr<Db::Statement> update;
+    bool walked = false;
+    for (const Db::Row &row : rows) {
+        walked = true;
+        const double stockBefore = state.stock;
+        const double valueBefore = state.value;
+        const double sl = row.number(u"gl_sl"_s);
+        const double dj = row.number(u"gl_dj"_s);
+        const double amount = sl * dj;
+
+        switch (movementOf(row.text(u"gl_flag"_s))) {
+        case Movement::ReceiptReturn:
+            if (state.stock > 0) {
+                const double stockAfter = qty(state.stock + sl);
+                const double valueAfter = state.value + amount;
+                state.average = stockAfter > 0 && money(valueAfter) > 0 ? valueAfter / stockAfter : dj;
+                state.stock += sl;
+                break;
+            }
+            [[fallthrough]]; // with no stock on hand a return averages like a receipt
+        case Movement::Receipt: {
+            double baseQty = state.stock;
+            double baseValue = state.value;
+            double q = sl;
+            double j = amount;
+            // Into negative stock (or a loss out of positive stock) the
+            // average is taken over absolute quantities and values.
+            if ((q > 0 && state.stock < 0) || (q < 0 && state.stock > 0)) {
+                baseQty = std::abs(baseQty);
+                baseValue = std::abs(baseValue);
+                q = std::abs(q);
+                j = std::abs(j);
+            }
+            state.stock += sl;
+            baseQty += q;
+            baseValue += j;
+            if (qty(state.stock) != 0) {
+                baseQty = qty(baseQty);
+                if (baseQty != 0)
+                    state.average = std::abs(baseValue / baseQty);
+            }
+            if (qty(baseQty) == 0)
+                state.average = dj;
+            break;
+        }
+        case Movement::Issue:
+            state.stock -= sl;
+            break;
+        case Movement::Opening:
+            state.stock = row.number(u"gl_kc"_s);
+            break;
+        case Movement::Other:
+            break;
+        }
+        if (state.average < 0)
+            state.average = dj;
+        state.value = qty(state.stock) == 0 ? 0 : state.average * state.stock;
+        state.average = money(state.average);
+        state.value = money(state.value);
+        state.stock = qty(state.stock);
+
+        if (sameStored(row.number(u"gl_sqsl"_s), stockBefore)
+            && sameStored(row.number(u"gl_sqje"_s), valueBefore)
+            && sameStored(row.number(u"gl_kc"_s), state.stock)
+            && sameStored(row.number(u"gl_pjjj"_s), state.average)
+            && sameStored(row.number(u"gl_kczje"_s), state.value)
+            && !row.isNull(u"gl_sqsl"_s) && !row.isNull(u"gl_kc"_s)
+            && !row.isNull(u"gl_pjjj"_s) && !row.isNull(u"gl_kczje"_s)
+            && !row.isNull(u"gl_sqje"_s))
+            continue;
+        if (!update)
+            update = std::make_unique<Db::Statement>(
+                connection, u"update jxc_goodslist set gl_sqsl=?, gl_sqje=?, gl_pjjj=?, gl_kc=?, "
+                            "gl_kczje=? where id=?"_s);
+        update->exec({stockBefore, valueBefore, state.average, state.stock, state.value,
+                      row.integer(u"id"_s)});
+    }
+
+    if (mode == RecalcMode::WithoutRow)
+        Db::execSql(connection, u"delete from jxc_goodslist where id=?"_s, {rowId});
+
+    // The goods carries the state after its last row: the last walked row,
+    // or, when nothing follows the removed row, the row before it. Without
+    // any row left the stock is 0 and the average the one started from.
+    double stock = 0;
+    double average = state.average;
+    if (walked) {
+        stock = state.stock;
+    } else if (havePrevious) {
+        stock = previousState.stock;
+        average = previousState.average;
+    }
+    Db::execSql(connection, u"update jxc_goods set g_kc=?, g_pjjj=?, g_hyj=? where g_sn=?"_s,
+                {stock, average, stock * average, goods});
+}
+
+double getCostAtDate(const QString &goodsSN, const QString &date)
+{
+    // A date without a time stands for the whole day, so the day's rows that
+    // carry a time (sales with a time stamp) count as on or before it.
+    const QString dayEnd = date.size() == 10 ? date + u" 23:59:59"_s : date;
+    Db::Rows rows = Db::openQuerySelect(
+        u"select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+        "order by gl_kdrq desc, id desc limit 1"_s,
+        {goodsSN, dayEnd});
+    if (rows.isEmpty() || rows[0].isNull(u"gl_pjjj"_s))
+        rows = Db::openQuerySelect(u"select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
+                                   "order by "_s + ledgerOrder + u" limit 1"_s,
+                                   {goodsSN, dayEnd});
+    double cost = rows.isEmpty() ? 0 : rows[0].number(u"gl_pjjj"_s);
+    if (cost == 0)
+        cost = Db::getSqlValue(u"select g_pjjj from jxc_goods where g_sn=?"_s, {goodsSN}).toDouble();
+    return Db::round(cost, Session::state().paramMoneyDecimals);
+}
+
+} // namespace Ledger

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The stock ledger jxc_goodslist: one row per goods per posted document line,
+// in the order (gl_kdrq, id) — ledgerOrder below, used by every walk.
+//
+// Invariants, for every row R of a goods after a recomputation, with P the
+// row before it in ledger order:
+//   1. R.gl_sqsl = P.gl_kc and R.gl_sqje = P.gl_kczje (the stock before);
+//   2. R.gl_kc = P.gl_kc + R.gl_sl, except a `qc` row, which sets the stock;
+//   3. R.gl_kczje = R.gl_kc × the average before it is rounded to the money
+//      decimals (so 5 at 11.333… is worth 56.67, not 5 × 11.33);
+//   4. the goods record carries the last row's stock, average and value.
+namespace Ledger {
+
+inline const QString ledgerOrder = QStringLiteral("gl_kdrq, id");
+
+enum class RecalcMode {
+    FromRow = 0,     // recompute the row and every later row of its goods
+    WithoutRow = 1   // recompute the later rows as if the row were gone, then delete it
+};
+
+// Recomputes the stock ledger of the row's goods from the row on and updates
+// the goods record. Needs an open Tx. The cost grows with the rows after the
+// changed one, not with the ledger.
+void recalcStockLedger(qint64 rowId, RecalcMode mode);
+
+// Average cost of the goods at the end of that date, rounded to the money
+// decimals.
+double getCostAtDate(const QString &goodsSN, const QString &date);
+
+} // namespace Ledger

@@ -1,0 +1,624 @@
+#include "xlsxreader.h"
+
+#include "cellformat.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <memory>
+
+// An .xlsx file is a ZIP package of XML parts tied together by relationship
+// parts: _rels/.rels names the workbook part, the workbook's own .rels names
+// its worksheets, shared strings and styles. The workbook part lists the
+// sheets in workbook order, which need not be the order of the part names.
+// Everything read from the package is untrusted: every part is capped in
+// size, the package in entries, rows and columns in range, and any fault
+// ends in SheetError.
+namespace Sheet {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Far above any workbook an import reads.
+constexpr qint64 MaxPartBytes = 200LL * 1024 * 1024;
+constexpr int MaxEntries = 10000;
+// The sheet size of the file format.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
+[[noreturn]] void fail(const QString &reason)
+{
+    throw SheetError(reason);
+}
+
+// Part names are compared without case, as the package format says.
+QString partKey(QString name)
+{
+    name.replace(u'\\', u'/');
+    while (name.startsWith(u'/'))
+        name.remove(0, 1);
+    return name.toLower();
+}
+
+QString folderOf(const QString &part)
+{
+    return part.left(part.lastIndexOf(u'/') + 1);
+}
+
+QString relsPartOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// A relationship target as a part name: relative to the folder of the part
+// that holds the relationship, or absolute from the package root.
+QString resolveTarget(const QString &folder, const QString &target)
+{
+    QString path = QUrl::fromPercentEncoding(target.toUtf8());
+    path.replace(u'\\', u'/');
+    path = path.startsWith(u'/') ? path.mid(1) : folder + path;
+    QStringList segments;
+    for (const QString &segment : path.split(u'/')) {
+        if (segment.isEmpty() || segment == u".")
+            continue;
+        if (segment == u"..") {
+            if (!segments.isEmpty())
+                segments.removeLast();
+            continue;
+        }
+        segments.append(segment);
+    }
+    return segments.join(u'/');
+}
+
+class Package
+{
+public:
+    explicit Package(const QString &path)
+    {
+        // minizip takes the path in the local 8-bit encoding.
+        m_zip.reset(unzOpen64(QFile::encodeName(path).constData()));
+        if (!m_zip)
+            fail(QStringLiteral("not a ZIP package"));
+        QByteArray name(65536, '\0'); // a ZIP entry name has at most 65535 bytes
+        int count = 0;
+        for (int rc = unzGoToFirstFile(m_zip.get()); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(m_zip.get())) {
+            if (rc != UNZ_OK)
+                fail(QStringLiteral("damaged ZIP directory"));
+            if (++count > MaxEntries)
+                fail(QStringLiteral("more than %1 ZIP entries").arg(MaxEntries));
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(m_zip.get(), &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0)
+                != UNZ_OK)
+                fail(QStringLiteral("damaged ZIP directory"));
+            Entry entry;
+            if (unzGetFilePos64(m_zip.get(), &entry.position) != UNZ_OK)
+                fail(QStringLiteral("damaged ZIP directory"));
+            entry.size = info.uncompressed_size;
+            entry.encrypted = (info.flag & 1) != 0;
+            const QString key = partKey(QString::fromUtf8(name.constData(), qsizetype(info.size_filename)));
+            if (!m_entries.contains(key))
+                m_entries.insert(key, entry);
+        }
+    }
+
+    bool has(const QString &part) const
+    {
+        return m_entries.contains(partKey(part));
+    }
+
+    QByteArray read(const QString &part)
+    {
+        const auto entry = m_entries.constFind(partKey(part));
+        if (entry == m_entries.cend())
+            fail(QStringLiteral("part %1 is missing").arg(part));
+        if (entry->encrypted)
+            fail(QStringLiteral("part %1 is encrypted").arg(part));
+        if (entry->size > ZPOS64_T(MaxPartBytes))
+            fail(QStringLiteral("part %1 is too large").arg(part));
+        unz64_file_pos position = entry->position;
+        if (unzGoToFilePos64(m_zip.get(), &position) != UNZ_OK || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
+            fail(QStringLiteral("part %1 cannot be opened").arg(part));
+
+        // The declared size may lie: it only sizes the first buffer, and the
+        // cap holds for what is actually inflated.
+        QByteArray data;
+        data.reserve(qsizetype(std::min<ZPOS64_T>(entry->size, 16 * 1024 * 1024)));
+        char buffer[65536];
+        for (;;) {
+            const int n = unzReadCurrentFile(m_zip.get(), buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0 || data.size() + n > MaxPartBytes) {
+                unzCloseCurrentFile(m_zip.get());
+                fail(n < 0 ? QStringLiteral("part %1 is damaged").arg(part)
+                           : QStringLiteral("part %1 is too large").arg(part));
+            }
+            data.append(buffer, n);
+        }
+        // Reports a checksum mismatch once the whole part was read.
+        if (unzCloseCurrentFile(m_zip.get()) != UNZ_OK)
+            fail(QStringLiteral("part %1 fails its checksum").arg(part));
+        return data;
+    }
+
+private:
+    struct Entry
+    {
+        unz64_file_pos position{};
+        ZPOS64_T size = 0;
+        bool encrypted = false;
+    };
+
+    struct Close
+    {
+        void operator()(void *zip) const { unzClose(zip); }
+    };
+
+    // Closed also when the constructor gives up half-way.
+    std::unique_ptr<void, Close> m_zip;
+    QHash<QString, Entry> m_entries;
+};
+
+// Reads the next token; a document type declaration has no place in a
+// package part and could only serve entity tricks, so it ends the reading.
+QXmlStreamReader::TokenType next(QXmlStreamReader &xml, const QString &part)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::DTD)
+        fail(QStringLiteral("part %1 has a document type declaration").arg(part));
+    return token;
+}
+
+void checkXml(const QXmlStreamReader &xml, const QString &part)
+{
+    if (xml.hasError())
+        fail(QStringLiteral("part %1: %2 at line %3").arg(part, xml.errorString()).arg(xml.lineNumber()));
+}
+
+// Characters that XML cannot carry are stored as "_xHHHH_" (a literal
+// "_x" sequence as "_x005F_x...").
+QString decodeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("_x")))
+        return text;
+    QString decoded;
+    decoded.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (text.at(i) == u'_' && i + 6 < n && text.at(i + 1) == u'x' && text.at(i + 6) == u'_') {
+            bool ok = false;
+            const ushort code = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                decoded.append(QChar(code));
+                i += 7;
+                continue;
+            }
+        }
+        decoded.append(text.at(i++));
+    }
+    return decoded;
+}
+
+// The text of a string item (<si> or <is>), the reader standing on its start
+// tag: plain text and the runs of rich text joined, phonetic guides (<rPh>)
+// left out. Returns on the item's end tag.
+QString readStringItem(QXmlStreamReader &xml, const QString &part)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (next(xml, part)) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == u"t")
+                text += xml.readElementText(QXmlStreamReader::SkipChildElements);
+            else if (xml.name() == u"rPh")
+                xml.skipCurrentElement();
+            else
+                ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return decodeEscapes(text);
+}
+
+struct Relationship
+{
+    QString id;
+    QString type;
+    QString target; // resolved part name
+};
+
+QList<Relationship> readRelationships(Package &package, const QString &relsPart, const QString &folder)
+{
+    QList<Relationship> relationships;
+    if (!package.has(relsPart))
+        return relationships;
+    QXmlStreamReader xml(package.read(relsPart));
+    while (!xml.atEnd()) {
+        if (next(xml, relsPart) != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (attributes.value("TargetMode"_L1) == u"External")
+            continue;
+        relationships.append({attributes.value("Id"_L1).toString(), attributes.value("Type"_L1).toString(),
+                              resolveTarget(folder, attributes.value("Target"_L1).toString())});
+    }
+    checkXml(xml, relsPart);
+    return relationships;
+}
+
+// Relationship types differ between the transitional and the strict
+// namespaces; their last segment is the same.
+const Relationship *findByType(const QList<Relationship> &relationships, QStringView kind)
+{
+    for (const Relationship &relationship : relationships) {
+        if (relationship.type.endsWith(kind))
+            return &relationship;
+    }
+    return nullptr;
+}
+
+struct Workbook
+{
+    struct Sheet
+    {
+        QString name;
+        QString part;
+    };
+    bool date1904 = false;
+    QList<Sheet> sheets; // worksheets only, in workbook order
+    QString sharedStringsPart;
+    QString stylesPart;
+};
+
+Workbook readWorkbook(Package &package)
+{
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const QList<Relationship> packageRelationships
+        = readRelationships(package, QStringLiteral("_rels/.rels"), QString());
+    if (const Relationship *document = findByType(packageRelationships, u"/officeDocument"))
+        workbookPart = document->target;
+    if (!package.has(workbookPart))
+        fail(QStringLiteral("the package holds no workbook"));
+
+    const QList<Relationship> relationships
+        = readRelationships(package, relsPartOf(workbookPart), folderOf(workbookPart));
+    Workbook workbook;
+    if (const Relationship *strings = findByType(relationships, u"/sharedStrings"))
+        workbook.sharedStringsPart = strings->target;
+    if (const Relationship *styles = findByType(relationships, u"/styles"))
+        workbook.stylesPart = styles->target;
+
+    QXmlStreamReader xml(package.read(workbookPart));
+    bool inSheets = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = next(xml, workbookPart);
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"sheets")
+            inSheets = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView date1904 = attributes.value("date1904"_L1);
+            workbook.date1904 = date1904 == u"1" || date1904 == u"true";
+        } else if (xml.name() == u"sheets") {
+            inSheets = true;
+        } else if (inSheets && xml.name() == u"sheet") {
+            QString id;
+            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                    id = attribute.value().toString();
+            }
+            const auto relationship = std::find_if(relationships.cbegin(), relationships.cend(),
+                                                   [&](const Relationship &r) { return r.id == id; });
+            if (relationship == relationships.cend())
+                fail(QStringLiteral("sheet relationship \"%1\" is missing").arg(id));
+            // Chart sheets, dialog sheets and macro sheets hold no cells.
+            if (relationship->type.endsWith(u"/worksheet")) {
+                if (!package.has(relationship->target))
+                    fail(QStringLiteral("worksheet part %1 is missing").arg(relationship->target));
+                workbook.sheets.append({xml.attributes().value("name"_L1).toString(), relationship->target});
+            }
+        }
+    }
+    checkXml(xml, workbookPart);
+    if (workbook.sheets.isEmpty())
+        fail(QStringLiteral("the workbook holds no worksheet"));
+    return workbook;
+}
+
+QStringList readSharedStrings(Package &package, const QString &part)
+{
+    QStringList strings;
+    if (part.isEmpty() || !package.has(part))
+        return strings;
+    QXmlStreamReader xml(package.read(part));
+    while (!xml.atEnd()) {
+        if (next(xml, part) == QXmlStreamReader::StartElement && xml.name() == u"si")
+            strings.append(readStringItem(xml, part));
+    }
+    checkXml(xml, part);
+    return strings;
+}
+
+// The number format of each cell style: what tells a date from a number.
+struct Styles
+{
+    QList<int> formatIds;         // by cell style index (<cellXfs>)
+    QHash<int, QString> codes;    // custom format codes by id
+
+    int formatIdOf(int style) const { return style >= 0 && style < formatIds.size() ? formatIds.at(style) : 0; }
+};
+
+Styles readStyles(Package &package, const QString &part)
+{
+    Styles styles;
+    if (part.isEmpty() || !package.has(part))
+        return styles;
+    QXmlStreamReader xml(package.read(part));
+    bool inNumFmts = false;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = next(xml, part);
+        if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == u"numFmts")
+                inNumFmts = false;
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = false;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (name == u"numFmts") {
+            inNumFmts = true;
+        } else if (name == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inNumFmts && name == u"numFmt") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            styles.codes.insert(attributes.value("numFmtId"_L1).toInt(), attributes.value("formatCode"_L1).toString());
+        } else if (inCellXfs && name == u"xf") {
+            styles.formatIds.append(xml.attributes().value("numFmtId"_L1).toInt());
+            xml.skipCurrentElement();
+        }
+    }
+    checkXml(xml, part);
+    return styles;
+}
+
+// "B3" as 0-based row 2, column 1.
+bool parseCellReference(QStringView reference, int &row, int &column)
+{
+    qsizetype i = 0;
+    int letters = 0;
+    column = 0;
+    while (i < reference.size() && letters < 4) {
+        const char16_t c = reference.at(i).toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        column = column * 26 + (c - u'A' + 1);
+        ++letters;
+        ++i;
+    }
+    if (letters == 0 || column > MaxColumns || i == reference.size() || !reference.at(i).isDigit())
+        return false;
+    bool ok = false;
+    const int number = reference.mid(i).toInt(&ok);
+    if (!ok || number < 1 || number > MaxRows)
+        return false;
+    row = number - 1;
+    --column;
+    return true;
+}
+
+enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, Date };
+
+bool parseCellType(QStringView type, CellType &cellType)
+{
+    if (type.isEmpty() || type == u"n")
+        cellType = CellType::Number;
+    else if (type == u"s")
+        cellType = CellType::SharedString;
+    else if (type == u"str")
+        cellType = CellType::FormulaString;
+    else if (type == u"inlineStr")
+        cellType = CellType::InlineString;
+    else if (type == u"b")
+        cellType = CellType::Boolean;
+    else if (type == u"e")
+        cellType = CellType::Error;
+    else if (type == u"d")
+        cellType = CellType::Date;
+    else
+        return false;
+    return true;
+}
+
+class WorksheetReader
+{
+public:
+    WorksheetReader(const QString &part, const QStringList &strings, const Styles &styles, bool date1904)
+        : m_part(part)
+        , m_strings(strings)
+        , m_styles(styles)
+        , m_date1904(date1904)
+    {
+    }
+
+    void read(const QByteArray &data, RawSheet &sheet)
+    {
+        QXmlStreamReader xml(data);
+        bool inSheetData = false;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = next(xml, m_part);
+            if (token == QXmlStreamReader::EndElement && xml.name() == u"sheetData")
+                inSheetData = false;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QStringView name = xml.name();
+            if (!inSheetData) {
+                inSheetData = name == u"sheetData";
+            } else if (name == u"row") {
+                // A row without its number follows the one before it.
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView number = attributes.value("r"_L1);
+                if (number.isEmpty()) {
+                    ++m_row;
+                } else {
+                    bool ok = false;
+                    const int n = number.toInt(&ok);
+                    if (!ok || n < 1 || n > MaxRows)
+                        fail(QStringLiteral("part %1: bad row number \"%2\"").arg(m_part, number.toString()));
+                    m_row = n - 1;
+                }
+                if (m_row >= MaxRows)
+                    fail(QStringLiteral("part %1: too many rows").arg(m_part));
+                m_column = -1;
+            } else if (name == u"c") {
+                readCell(xml, sheet);
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+        checkXml(xml, m_part);
+    }
+
+private:
+    void readCell(QXmlStreamReader &xml, RawSheet &sheet)
+    {
+        // The attributes are views into the reader: take what they say
+        // before reading on.
+        const QXmlStreamAttributes attributes = xml.attributes();
+        int row = m_row;
+        int column = m_column + 1; // a cell without its reference follows the one before it
+        const QStringView reference = attributes.value("r"_L1);
+        if (!reference.isEmpty() && !parseCellReference(reference, row, column))
+            fail(QStringLiteral("part %1: bad cell reference \"%2\"").arg(m_part, reference.toString()));
+        if (row < 0 || column >= MaxColumns)
+            fail(QStringLiteral("part %1: cell outside a row or the sheet").arg(m_part));
+        m_column = column;
+        CellType type;
+        if (!parseCellType(attributes.value("t"_L1), type))
+            fail(QStringLiteral("part %1: unknown cell type \"%2\"").arg(m_part, attributes.value("t"_L1).toString()));
+        const int style = attributes.value("s"_L1).toInt();
+
+        QString value;
+        QString inlineText;
+        bool hasInline = false;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = next(xml, m_part);
+            if (token == QXmlStreamReader::EndElement)
+                break; // the cell's own end: children are read to their ends
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"v") {
+                value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            } else if (xml.name() == u"is") {
+                inlineText = readStringItem(xml, m_part);
+                hasInline = true;
+            } else {
+                xml.skipCurrentElement(); // the formula, extensions
+            }
+        }
+        if (xml.hasError())
+            return;
+
+        const QString text = hasInline ? inlineText : cellText(type, value, style);
+        if (text.isEmpty())
+            return;
+        if (row != m_cachedRow) {
+            m_rowCells = &sheet.cells[row];
+            m_cachedRow = row;
+        }
+        m_rowCells->insert(column, text);
+    }
+
+    QString cellText(CellType type, const QString &value, int style) const
+    {
+        switch (type) {
+        case CellType::SharedString: {
+            bool ok = false;
+            const int index = QStringView(value).trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail(QStringLiteral("part %1: bad shared string index \"%2\"").arg(m_part, value));
+            return m_strings.at(index);
+        }
+        case CellType::FormulaString:
+        case CellType::InlineString:
+            return decodeEscapes(value);
+        case CellType::Boolean:
+            return value.trimmed().isEmpty() ? QString() : booleanCellText(value.trimmed() == u"1");
+        case CellType::Error:
+            return QString();
+        case CellType::Date: {
+            const QDate date = QDate::fromString(value.trimmed().left(10), Qt::ISODate);
+            return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : value;
+        }
+        case CellType::Number:
+            break;
+        }
+        const QStringView number = QStringView(value).trimmed();
+        if (number.isEmpty())
+            return QString();
+        bool ok = false;
+        const double n = number.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("part %1: bad number \"%2\"").arg(m_part, value));
+        const int formatId = m_styles.formatIdOf(style);
+        return numberCellText(n, formatId, m_styles.codes.value(formatId), m_date1904);
+    }
+
+    const QString m_part;
+    const QStringList &m_strings;
+    const Styles &m_styles;
+    const bool m_date1904;
+    int m_row = -1;
+    int m_column = -1;
+    int m_cachedRow = -1;
+    QMap<int, QString> *m_rowCells = nullptr;
+};
+
+} // namespace
+
+RawBook readXlsx(const QString &path, XlsxScope scope)
+{
+    try {
+        Package package(path);
+        const Workbook workbook = readWorkbook(package);
+        RawBook book;
+        if (scope == XlsxScope::Names) {
+            for (const Workbook::Sheet &sheet : workbook.sheets)
+                book.sheets.append(RawSheet{sheet.name, {}});
+            return book;
+        }
+        const QStringList strings = readSharedStrings(package, workbook.sharedStringsPart);
+        const Styles styles = readStyles(package, workbook.stylesPart);
+        for (const Workbook::Sheet &sheet : workbook.sheets) {
+            RawSheet raw{sheet.name, {}};
+            WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.read(sheet.part), raw);
+            book.sheets.append(raw);
+            if (scope == XlsxScope::FirstSheet)
+                break;
+        }
+        return book;
+    } catch (const SheetError &e) {
+        throw SheetError(path + QStringLiteral(": ") + e.reason());
+    }
+}
+
+} // namespace Sheet
