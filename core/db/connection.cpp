@@ -88,6 +88,8 @@ void Connection::open(const QString &path)
             runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"), absolute);
             runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"), absolute);
             runPragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"), absolute);
+            // Savepoints of nested transactions keep their undo in memory.
+            runPragma(db, QStringLiteral("PRAGMA temp_store=MEMORY"), absolute);
             runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), absolute);
             registerFunctions(db);
         } catch (...) {

@@ -169,7 +169,8 @@ Header reviewedHeader(const Ledger::Kind &k, const QString &number)
 QString stocktakeOvertaken(const QString &number, const QString &countDate)
 {
     const Db::Rows later = Db::openQuerySelect(
-        u"select gl_djh from jxc_goodslist where gl_kdrq>? order by id limit 1"_s, {countDate});
+        u"select gl_djh from jxc_goodslist where gl_kdrq>? order by gl_kdrq, id limit 1"_s,
+        {countDate});
     if (later.isEmpty())
         return {};
     return Texts::stocktakeOvertaken.arg(countDate, later[0].text(u"gl_djh"_s), number);
@@ -459,12 +460,27 @@ QString checkStocktakeBeforeCancel(const QString &number)
     if (last.isEmpty())
         return okResult;
     // A stock taking entered later, on or after the document's date, for one
-    // of its goods: it counted the stock with this document in it.
-    const Db::Rows stocktake = Db::openQuerySelect(
-        u"select gl_djh from jxc_goodslist where gl_flag=? and gl_kdrq>=? and id>?"
-        u" and g_sn in (select g_sn from jxc_goodslist where gl_djh=?)"
-        u" order by gl_kdrq, id limit 1"_s,
-        {u"pd"_s, last[0].text(u"gl_kdrq"_s), last[0].integer(u"id"_s), number});
+    // of its goods: it counted the stock with this document in it. Asked goods
+    // by goods, so each question is a range of the ledger index; the earliest
+    // in ledger order is named.
+    const QString date = last[0].text(u"gl_kdrq"_s);
+    const qint64 lastId = last[0].integer(u"id"_s);
+    Db::Statement laterStocktake(
+        Db::accountSet(),
+        u"select gl_djh, gl_kdrq, id from jxc_goodslist where g_sn=? and gl_kdrq>=? and "
+        "gl_flag='pd' and id>? order by gl_kdrq, id limit 1"_s);
+    Db::Rows stocktake;
+    for (const Db::Row &g : Db::openQuerySelect(
+             u"select distinct g_sn from jxc_goodslist where gl_djh=?"_s, {number})) {
+        const Db::Rows found = laterStocktake.select({g.text(u"g_sn"_s), date, lastId});
+        if (found.isEmpty())
+            continue;
+        const bool earlier = stocktake.isEmpty()
+            || std::make_pair(found[0].text(u"gl_kdrq"_s), found[0].integer(u"id"_s))
+                < std::make_pair(stocktake[0].text(u"gl_kdrq"_s), stocktake[0].integer(u"id"_s));
+        if (earlier)
+            stocktake = found;
+    }
     if (stocktake.isEmpty())
         return okResult;
     return Texts::laterStocktake.arg(number, stocktake[0].text(u"gl_djh"_s));

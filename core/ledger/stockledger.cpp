@@ -62,19 +62,60 @@ bool sameStored(double stored, double computed)
     return Db::round(stored, 6) == Db::round(computed, 6);
 }
 
-// The average to start from when the preceding row has none (or there is no
-// preceding row): the first row of the goods on or after the date other than
-// the changed one, else the goods' own average cost.
-double fallbackAverage(const QString &goods, const QString &date, qint64 rowId)
+// The average to start from when no row precedes the changed one, or the
+// one that does has no average: the goods' own cost price, else its preset
+// purchase price. Both are entered by people, never written by the ledger,
+// so a rebuild from the first row starts exactly as the incremental walk
+// did. (Taking a later row's stored average, or the goods' running average,
+// made every full recomputation drift the books a little further.)
+double startingAverage(Db::Connection &connection, const QString &goods)
 {
-    const Db::Rows later = Db::openQuerySelect(
-        u"select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>=? and id<>? order by "_s
-            + ledgerOrder + u" limit 1"_s,
+    const Db::Rows rows = Db::openQuerySelect(
+        connection, u"select g_cbj, g_jj from jxc_goods where g_sn=?"_s, {goods});
+    if (rows.isEmpty())
+        return 0;
+    const double cost = rows[0].number(u"g_cbj"_s);
+    return cost != 0 ? cost : rows[0].number(u"g_jj"_s);
+}
+
+// The rows of a goods after the position (date, id) in ledger order, the
+// position itself included when `inclusive`. Read as the day's own rows by
+// id, then the later days: each part is a range of the (g_sn, gl_kdrq, id)
+// index, so a busy day is not scanned row by row.
+Db::Rows rowsFrom(Db::Connection &connection, const QString &goods, const QString &date,
+                  qint64 rowId, bool inclusive)
+{
+    static const QString columns = u"select id, gl_flag, gl_sl, gl_dj, gl_kc, gl_sqsl, gl_sqje, "
+                                   "gl_pjjj, gl_kczje from jxc_goodslist "_s;
+    const Db::Rows sameDay = Db::openQuerySelect(
+        connection,
+        columns + u"where g_sn=? and gl_kdrq=? and id"_s + (inclusive ? u">="_s : u">"_s)
+            + u"? order by id"_s,
         {goods, date, rowId});
-    double average = later.isEmpty() ? 0 : later[0].number(u"gl_pjjj"_s);
-    if (average == 0)
-        average = Db::getSqlValue(u"select g_pjjj from jxc_goods where g_sn=?"_s, {goods}).toDouble();
-    return average;
+    const Db::Rows laterDays = Db::openQuerySelect(
+        connection, columns + u"where g_sn=? and gl_kdrq>? order by "_s + ledgerOrder,
+        {goods, date});
+    QList<QVariantList> all = sameDay.data();
+    all += laterDays.data();
+    return Db::Rows(sameDay.columns(), std::move(all));
+}
+
+// The row just before the position (date, id) in ledger order.
+Db::Rows rowBefore(Db::Connection &connection, const QString &goods, const QString &date,
+                   qint64 rowId)
+{
+    Db::Rows rows = Db::openQuerySelect(
+        connection,
+        u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq=? and id<? "
+        "order by id desc limit 1"_s,
+        {goods, date, rowId});
+    if (rows.isEmpty())
+        rows = Db::openQuerySelect(
+            connection,
+            u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? "
+            "order by gl_kdrq desc, id desc limit 1"_s,
+            {goods, date});
+    return rows;
 }
 
 } // namespace
@@ -96,12 +137,7 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
     const QString goods = changed[0].text(u"g_sn"_s);
     const QString date = changed[0].text(u"gl_kdrq"_s);
 
-    // The row just before the changed one in ledger order.
-    const Db::Rows previous = Db::openQuerySelect(
-        connection,
-        u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and (gl_kdrq, id)<(?, ?) "
-        "order by gl_kdrq desc, id desc limit 1"_s,
-        {goods, date, rowId});
+    const Db::Rows previous = rowBefore(connection, goods, date, rowId);
     RunningState state;
     const bool havePrevious = !previous.isEmpty();
     if (havePrevious) {
@@ -111,17 +147,16 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
     }
     const RunningState previousState = state;
     if (state.average == 0)
-        state.average = fallbackAverage(goods, date, rowId);
+        state.average = startingAverage(connection, goods);
+    const double startAverage = state.average;
 
     // Mode 0 walks the changed row and every later one, mode 1 only the
-    // later ones: one read over the (g_sn, gl_kdrq, id) index.
-    const QString walkSql = u"select id, gl_flag, gl_sl, gl_dj, gl_kc, gl_sqsl, gl_sqje, gl_pjjj, "
-                            "gl_kczje from jxc_goodslist where g_sn=? and (gl_kdrq, id)"_s
-        + (mode == RecalcMode::FromRow ? u">="_s : u">"_s) + u"(?, ?) order by "_s + ledgerOrder;
-    const Db::Rows rows = Db::openQuerySelect(connection, walkSql, {goods, date, rowId});
+    // later ones.
+    const Db::Rows rows = rowsFrom(connection, goods, date, rowId, mode == RecalcMode::FromRow);
 
     std::unique_ptr<Db::Statement> update;
     bool walked = false;
+    bool rowBefore = havePrevious;
     for (const Db::Row &row : rows) {
         walked = true;
         const double stockBefore = state.stock;
@@ -169,11 +204,17 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
             state.stock -= sl;
             break;
         case Movement::Opening:
+            // An opening or carried-forward row sets the stock; the first row
+            // of a goods also brings the cost it was written with, since no
+            // average runs before it.
             state.stock = row.number(u"gl_kc"_s);
+            if (!rowBefore && row.number(u"gl_pjjj"_s) != 0)
+                state.average = row.number(u"gl_pjjj"_s);
             break;
         case Movement::Other:
             break;
         }
+        rowBefore = true;
         if (state.average < 0)
             state.average = dj;
         state.value = qty(state.stock) == 0 ? 0 : state.average * state.stock;
@@ -203,15 +244,17 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
 
     // The goods carries the state after its last row: the last walked row,
     // or, when nothing follows the removed row, the row before it. Without
-    // any row left the stock is 0 and the average the one started from.
-    double stock = 0;
-    double average = state.average;
-    if (walked) {
-        stock = state.stock;
-    } else if (havePrevious) {
-        stock = previousState.stock;
-        average = previousState.average;
+    // any row left the stock is 0 and the average the one started from (the
+    // goods keeps its own when there is none to start from).
+    if (!walked && !havePrevious) {
+        Db::execSql(connection,
+                    u"update jxc_goods set g_kc=0, g_hyj=0, "
+                    "g_pjjj=case when ?<>0 then ? else g_pjjj end where g_sn=?"_s,
+                    {startAverage, startAverage, goods});
+        return;
     }
+    const double stock = walked ? state.stock : previousState.stock;
+    const double average = walked ? state.average : previousState.average;
     Db::execSql(connection, u"update jxc_goods set g_kc=?, g_pjjj=?, g_hyj=? where g_sn=?"_s,
                 {stock, average, stock * average, goods});
 }

@@ -274,9 +274,9 @@ TEST_F(StockLedgerTest, RemovingTheOnlyRowLeavesNoStockAndTheStartingAverage)
     removeRow(id);
 
     EXPECT_EQ(ledgerText(u"G1"_s), QString());
-    // No row is left to give an average: the goods keeps the one the walk
-    // started from, its own.
-    expectGoods(u"G1"_s, {0, 12, 0});
+    // No row is left to give an average: the goods goes back to the cost it
+    // was entered with, the one a walk starts from.
+    expectGoods(u"G1"_s, {0, 7, 0});
 }
 
 TEST_F(StockLedgerTest, BoxesOfTwelveEnterTheLedgerInBaseUnits)
@@ -435,7 +435,9 @@ TEST_F(StockLedgerTest, EveryLedgerReadUsesAnIndex)
             EXPECT_TRUE(plan.contains(u"USING INDEX"_s) || plan.contains(u"PRIMARY KEY"_s));
             if (sql.contains(u"gl_sqsl"_s)) {
                 walkSeen = true;
-                EXPECT_TRUE(plan.contains(u"(g_sn=? AND gl_kdrq>"_s));
+                // The day's own rows by id, then the later days: both ranges.
+                EXPECT_TRUE(plan.contains(u"(g_sn=? AND gl_kdrq>"_s)
+                            || plan.contains(u"(g_sn=? AND gl_kdrq=? AND id>"_s));
             }
         }
     }
