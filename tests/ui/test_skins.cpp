@@ -1,0 +1,268 @@
+#include "apppaths.h"
+#include "basedialog.h"
+#include "fixture.h"
+#include "skins.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList shippedSheets = {u"iMaginary"_s, u"Blue"_s, u"DarkRoom"_s, u"Caramel"_s};
+
+class SkinsTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        AppPaths::installShipped(u":/shipped"_s);
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(qApp->style()->standardPalette());
+        HomeTest::TearDown();
+    }
+
+    QString sheetPath(const QString &base) const
+    {
+        return AppPaths::path(u"skinfiles/"_s + base + u".qss"_s);
+    }
+    QString sheetText(const QString &base) const
+    {
+        QFile f(sheetPath(base));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << base.toStdString();
+        return QString::fromUtf8(f.readAll());
+    }
+    // The base name of a resolved file, "" for none.
+    static QString baseOf(const QString &file)
+    {
+        return file.isEmpty() ? QString() : QFileInfo(file).completeBaseName();
+    }
+};
+
+// A dialog with the controls the forms use, in Chinese.
+class SampleDialog : public FormDialog
+{
+public:
+    SampleDialog()
+    {
+        setWindowTitle(u"商品销售"_s);
+        resize(620, 430);
+        auto *tabs = new QTabWidget;
+        auto *entry = new QWidget;
+        tabs->addTab(entry, u"商品销售"_s);
+        tabs->addTab(new QWidget, u"待审核销售单"_s);
+        tabs->addTab(new QWidget, u"销售单查询"_s);
+
+        auto *header = new QGroupBox(u"单据信息"_s);
+        auto *form = new QFormLayout(header);
+        auto *number = new QLabel(u"XS26121210001"_s);
+        number->setObjectName(u"gldjh"_s);
+        QPalette red = number->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        number->setPalette(red);
+        form->addRow(u"单号："_s, number);
+        auto *customer = new QLineEdit(u"零售客户"_s);
+        form->addRow(u"客户名称："_s, customer);
+        auto *kind = new QComboBox;
+        kind->addItems({u"按实付款结算"_s, u"余款记入应收帐"_s});
+        form->addRow(u"结算方式："_s, kind);
+        auto *search = new QLineEdit;
+        search->setPlaceholderText(u"可以输入商品编号、商品名称、名称简码进行查询"_s);
+        form->addRow(u"查找商品："_s, search);
+        form->addRow(QString(), new QCheckBox(u"启动时显示"_s));
+
+        auto *grid = new QTableWidget(4, 5);
+        grid->setHorizontalHeaderLabels(
+            {u"商品编号"_s, u"商品名称"_s, u"单位"_s, u"数量"_s, u"金额"_s});
+        const QStringList rows[] = {
+            {u"10010001"_s, u"蓝色圆珠笔"_s, u"支"_s, u"12.00"_s, u"￥18.00"_s},
+            {u"10010002"_s, u"A4 复印纸"_s, u"包"_s, u"3.00"_s, u"￥75.00"_s},
+            {u"10020001"_s, u"订书机"_s, u"个"_s, u"1.00"_s, u"￥26.50"_s},
+            {u"合计"_s, QString(), QString(), u"16.00"_s, u"￥119.50"_s},
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+        for (int c = 0; c < 5; ++c)
+            grid->item(3, c)->setForeground(Qt::red);
+        grid->setAlternatingRowColors(true);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->selectRow(1);
+
+        auto *entryLayout = new QVBoxLayout(entry);
+        entryLayout->addWidget(header);
+        entryLayout->addWidget(grid);
+
+        auto *buttons = new QHBoxLayout;
+        auto *print = new QPushButton(u"打印"_s);
+        print->setEnabled(false);
+        buttons->addWidget(print);
+        buttons->addStretch();
+        buttons->addWidget(new QPushButton(u"保存(F5)"_s));
+        buttons->addWidget(new QPushButton(u"退出(Esc)"_s));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(tabs);
+        layout->addLayout(buttons);
+    }
+};
+
+} // namespace
+
+TEST_F(SkinsTest, TheChooserListKeepsEverySkinName)
+{
+    const QStringList &names = Skins::names();
+    EXPECT_EQ(names.size(), 50);
+    EXPECT_EQ(names.constFirst(), u"Black"_s);
+    EXPECT_EQ(names.constLast(), u"Xmas2008Blue"_s);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    EXPECT_TRUE(names.contains(Skins::defaultSkin));
+    for (const QString &sheet : shippedSheets)
+        EXPECT_TRUE(names.contains(sheet)) << sheet.toStdString();
+
+    // Every name wears a shipped sheet, and every shipped sheet is worn.
+    QSet<QString> worn;
+    for (const QString &name : names) {
+        const QString base = baseOf(Skins::resolve(name));
+        EXPECT_TRUE(shippedSheets.contains(base)) << name.toStdString();
+        worn << base;
+    }
+    EXPECT_EQ(worn.size(), shippedSheets.size());
+}
+
+TEST_F(SkinsTest, NamesResolveToTheirSheetOrFallBackToTheDefault)
+{
+    // A sheet of its own for a name that otherwise shares one.
+    writeFile(u"skinfiles/Foggy.qss"_s, "QWidget { }");
+    struct Case
+    {
+        const char16_t *name;
+        const char16_t *sheet;
+    };
+    const Case cases[] = {
+        {u"iMaginary", u"iMaginary"},
+        {u"Blue", u"Blue"},
+        {u"Caramel", u"Caramel"},
+        {u"DarkRoom", u"DarkRoom"},
+        {u"Office2016Dark", u"DarkRoom"},
+        {u"Coffee", u"Caramel"},
+        {u"Office2007Blue", u"Blue"},
+        {u"Foggy", u"Foggy"},
+        {u"imaginary", u"iMaginary"},
+        {u"office2016dark", u"DarkRoom"},
+        {u" Blue ", u"Blue"},
+        {u"NoSuchSkin", u"iMaginary"},
+        {u"", u"iMaginary"},
+        {u"../skinfiles/Blue", u"iMaginary"},
+        {u"skinfiles/Blue", u"iMaginary"},
+        {u"..", u"iMaginary"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(baseOf(Skins::resolve(name)), QString::fromUtf16(c.sheet)) << name.toStdString();
+    }
+
+    // A shipped sheet removed: its names fall back to the default.
+    ASSERT_TRUE(QFile::remove(sheetPath(u"Caramel"_s)));
+    EXPECT_EQ(baseOf(Skins::resolve(u"Coffee"_s)), u"iMaginary"_s);
+    // No default either: nothing to apply.
+    ASSERT_TRUE(QFile::remove(sheetPath(u"iMaginary"_s)));
+    EXPECT_EQ(Skins::resolve(u"NoSuchSkin"_s), QString());
+}
+
+TEST_F(SkinsTest, ApplyPutsSheetAndPaletteOnTheApplication)
+{
+    struct Case
+    {
+        const char16_t *name;
+        const char16_t *sheet;
+        QColor window;
+    };
+    const Case cases[] = {
+        {u"VisualStudio2013Dark", u"DarkRoom", QColor(u"#2d2f33"_s)},
+        {u"Office2010Blue", u"Blue", QColor(u"#c9dcf2"_s)},
+        {u"NoSuchSkin", u"iMaginary", QColor(u"#f3f4f6"_s)},
+        {u"Pumpkin", u"Caramel", QColor(u"#f1e6d6"_s)},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        const QString sheet = QString::fromUtf16(c.sheet);
+        m_messages.clear();
+
+        EXPECT_EQ(baseOf(Skins::apply(name)), sheet) << name.toStdString();
+
+        EXPECT_EQ(Skins::current(), name);
+        EXPECT_EQ(qApp->styleSheet(), sheetText(sheet)) << name.toStdString();
+        EXPECT_EQ(qApp->palette().color(QPalette::Window), c.window) << name.toStdString();
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << "a fallback is silent";
+    }
+
+    // Without any sheet the application goes plain Fusion.
+    QDir(AppPaths::path(u"skinfiles"_s)).removeRecursively();
+    EXPECT_EQ(Skins::apply(u"Blue"_s), QString());
+    EXPECT_EQ(qApp->styleSheet(), QString());
+    EXPECT_EQ(qApp->style()->name().toLower(), u"fusion"_s);
+    EXPECT_EQ(qApp->palette().color(QPalette::Window),
+              qApp->style()->standardPalette().color(QPalette::Window));
+}
+
+TEST_F(SkinsTest, ShippedSheetsAreDistinctAndParse)
+{
+    QSet<QString> texts;
+    QSet<QRgb> windows;
+    for (const QString &sheet : shippedSheets) {
+        texts << sheetText(sheet);
+        Skins::apply(sheet);
+        windows << qApp->palette().color(QPalette::Window).rgb();
+
+        // Qt reports a sheet it cannot parse when a widget is polished.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+        SampleDialog dialog;
+        dialog.show();
+        QApplication::processEvents();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(warnings.filter(u"parse"_s, Qt::CaseInsensitive).isEmpty())
+            << sheet.toStdString() << ": " << warnings.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(texts.size(), shippedSheets.size());
+    EXPECT_EQ(windows.size(), shippedSheets.size());
+}
+
+TEST_F(SkinsTest, SampleDialogInEachShippedSkin)
+{
+    for (const QString &sheet : shippedSheets) {
+        Skins::apply(sheet);
+        SampleDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // A colour a form sets on its own control survives the skin.
+        const auto *number = dialog.findChild<QLabel *>(u"gldjh"_s);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->palette().color(QPalette::WindowText), QColor(Qt::red))
+            << sheet.toStdString();
+        saveScreenshot(dialog, u"skin_"_s + sheet);
+    }
+}

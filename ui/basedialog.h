@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+
+class QKeyEvent;
+
+// The base of every window of the program. It gives each form the manners
+// its users expect of it:
+//
+// - Key preview: with keyPreview() on (the default) the form sees every key
+//   pressed in any of its controls before the control does, through
+//   formKeyDown(). A form's function keys (F2, F5, Del ...) therefore act on
+//   the form even while a search box has the focus. A key the form takes
+//   never reaches the control. With key preview off the form sees only keys
+//   that no control took.
+// - One close routine: Esc, the window's close button, close() and reject()
+//   all go through canClose(), which may ask and may keep the form open.
+//   accept() is the form's own "done" and does not ask. formClose() runs
+//   after the form closed, whichever way.
+// - Esc closes the form unless formKeyDown() takes it (a form with a panel
+//   open hides the panel there instead).
+// - Enter never clicks a button: no button is default or autoDefault. With
+//   enterMovesFocus() on, Enter moves the focus to the next control in tab
+//   order (multi-line text editors keep their Enter for new lines); with it
+//   off, Enter goes to the focused control (a search box runs its search).
+// - The opening routine formActivate() is run by whoever opens the form (the
+//   FormRegistry) just before it is shown; never on window activation, which
+//   Qt also sends when a modal child closes or the user switches programs.
+class FormDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FormDialog(QWidget *parent = nullptr);
+    ~FormDialog() override;
+
+    // Runs the opening routine, then shows the form modally.
+    int openModal();
+
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+    bool enterMovesFocus() const { return m_enterMovesFocus; }
+    void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
+
+    // Closes through canClose(), as the close button does.
+    void reject() override;
+    void done(int result) override;
+    void setVisible(bool visible) override;
+
+    // The opening routine; runs before every showing.
+    virtual void formActivate() {}
+    // A key pressed anywhere in the form. True when the form took the key.
+    virtual bool formKeyDown(QKeyEvent *event);
+    // Asked before the form closes (Esc, close button, close(), reject());
+    // false keeps it open. Forms with unsaved entries ask here.
+    virtual bool canClose() { return true; }
+    // Runs once the form has closed, by accept() or by a close that
+    // canClose() allowed.
+    virtual void formClose() {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class KeyPreview;
+    // The form's handling of a key before (preview) or after (no preview)
+    // its controls: formKeyDown, then Esc and Enter. True when taken.
+    bool handleKey(QKeyEvent *event, QWidget *target);
+
+    bool m_keyPreview = true;
+    bool m_enterMovesFocus = false;
+    bool m_asking = false;
+};
