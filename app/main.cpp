@@ -1,15 +1,50 @@
 #include "application.h"
-#include "apppaths.h"
-#include "db/datamodule.h"
 #include "dialogs.h"
-#include "errors.h"
-#include "instancelock.h"
 #include "qtdialogs.h"
-#include "schema/firststart.h"
+#include "smallforms.h"
+#include "startup.h"
+#include "tf_main.h"
 
-#include <QDir>
-#include <QMainWindow>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// Lets a smoke test start the program and see it quit by itself: the
+// program quits after PALVEX_QUIT_AFTER_MS, whatever window is up, and with
+// PALVEX_AUTOLOGIN the start-up login logs that operator (empty password)
+// in to the first listed set. Neither is read without PALVEX_QUIT_AFTER_MS.
+void installSmokeTestHooks(QApplication &app)
+{
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("PALVEX_QUIT_AFTER_MS", &ok);
+    if (!ok)
+        return;
+    // exit() rather than quit(): quit() closes the windows first, and the
+    // main window would ask its exit question.
+    QTimer::singleShot(quitAfter, &app, [] { QCoreApplication::exit(0); });
+
+    const QString operatorName = qEnvironmentVariable("PALVEX_AUTOLOGIN");
+    if (operatorName.isEmpty())
+        return;
+    auto *poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, operatorName] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QStringLiteral("TF_Login"))
+            return;
+        auto *operators = modal->findChild<QComboBox *>(QStringLiteral("comAdmin"));
+        auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK"));
+        if (!operators || !ok)
+            return;
+        poll->stop();
+        operators->setCurrentIndex(operators->findText(operatorName));
+        ok->click();
+    });
+    poll->start(20);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -17,34 +52,15 @@ int main(int argc, char *argv[])
     Application::setApplicationName(QStringLiteral("Palvex"));
     Application::setOrganizationName(QStringLiteral("Palvex"));
 
-    InstanceLock lock;
-    if (!lock.tryAcquire())
-        return 0; // another copy runs on this program folder
-
     QtMessages messages;
     QtFileDialogs fileDialogs;
     Dialogs::setMessages(&messages);
     Dialogs::setFileDialogs(&fileDialogs);
 
-    if (QDir(QStringLiteral(":/shipped")).exists())
-        AppPaths::installShipped(QStringLiteral(":/shipped"));
+    Shell::registerSmallForms();
+    installSmokeTestHooks(app);
 
-    Db::DataModule dataModule;
-    Errors::guard([] { FirstStart::openBuiltInSet(); });
-    if (Errors::terminating())
-        return 1;
-
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("TF_Main"));
-    window.setWindowTitle(QStringLiteral("Palvex"));
-    window.resize(1024, 700);
-    window.show();
-
-    // Lets a smoke test start the program and see it quit by itself.
-    bool ok = false;
-    const int quitAfter = qEnvironmentVariableIntValue("PALVEX_QUIT_AFTER_MS", &ok);
-    if (ok)
-        QTimer::singleShot(quitAfter, &app, &QCoreApplication::quit);
-
-    return app.exec();
+    Startup::Options options;
+    options.makeMainWindow = [] { return std::make_unique<TF_Main>(); };
+    return Startup::run(options);
 }

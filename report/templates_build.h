@@ -1,0 +1,54 @@
+#pragma once
+
+#include "templates.h"
+
+// Building blocks shared by the template definitions: framed table cells,
+// the column titles, the data row, the closing row of totals and the page
+// footer. Every size is in millimetres; a table spans the printable width.
+namespace Report::Templates::Build {
+
+inline constexpr int alignLeft = 0x0001 | 0x0080;    // Qt::AlignLeft | Qt::AlignVCenter
+inline constexpr int alignRight = 0x0002 | 0x0080;   // Qt::AlignRight | Qt::AlignVCenter
+inline constexpr int alignCenter = 0x0004 | 0x0080;  // Qt::AlignHCenter | Qt::AlignVCenter
+
+inline constexpr double rowHeightMm = 6.5;
+inline constexpr double bodyFontPt = 9;
+
+// A4 portrait with 12 mm side margins and 10 mm top and bottom.
+PageFormat a4Portrait();
+PageFormat a4Landscape();
+double printableWidth(const PageFormat &page);
+
+Object text(double x, double y, double w, double h, const QString &expression,
+            double fontPt = bodyFontPt, int alignment = alignLeft);
+Object boldText(double x, double y, double w, double h, const QString &expression,
+                double fontPt = bodyFontPt, int alignment = alignLeft);
+// A thin horizontal line from x to x + w.
+Object hLine(double x, double y, double w, double widthMm = 0.3);
+
+// True for the formats of numbers, which are right-aligned.
+bool isNumberFormat(const QString &format);
+
+// The columns with their widths scaled to fill `width`, in order; a leading
+// "序号" column over [LINE#] when rowNumbers.
+QList<ListColumn> fitColumns(const QList<ListColumn> &columns, double width, bool rowNumbers);
+
+// The page header band: one framed, bold, centred title per column.
+Band columnTitles(const QList<ListColumn> &columns);
+// The master data band over `dataset`: one framed cell per column; numbers
+// right-aligned, texts left-aligned.
+Band dataRow(const QList<ListColumn> &columns, const QString &dataset);
+// A framed row at y: `label` over the columns before the first total, the
+// SUM of every total column under it, empty framed cells elsewhere.
+QList<Object> totalsRow(const QList<ListColumn> &columns, const QString &dataset,
+                        const QString &label, double y);
+// The page footer band: print time on the left, "第 n 页 / 共 m 页" on the right.
+Band pageFooter(double width, const QString &left = QString());
+
+// The definitions, by kind of template.
+QStringList documentNames();                // cgjh ... kcpdd
+Template documentTemplate(const QString &name);
+Template barcodeLabels();                   // txm
+Template priceTags();                       // goodsprice
+
+} // namespace Report::Templates::Build

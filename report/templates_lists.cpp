@@ -1,0 +1,102 @@
+// The list prints of the purchase receipt window, declared by their columns.
+// Each binds the dataset name and the variables the window sets: the pending
+// list "cgjhaaa" has none; the three query views have the range dates
+// date1 and date2, and the document view also its title bTitle.
+
+#include "templates_build.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Report::Templates {
+
+namespace {
+
+const QString rangeSubtitle = u"日期：[date1] 至 [date2]"_s;
+
+ListColumn textColumn(const QString &caption, const QString &field, double width)
+{
+    return {caption, field, width, QString(), false};
+}
+
+ListColumn moneyColumn(const QString &caption, const QString &field, bool total = true)
+{
+    return {caption, field, 22, u"money"_s, total};
+}
+
+ListColumn qtyColumn(const QString &caption, const QString &field, bool total = true)
+{
+    return {caption, field, 17, u"qty"_s, total};
+}
+
+} // namespace
+
+QList<ListSpec> listSpecs()
+{
+    ListSpec pending;
+    pending.name = u"cgjhdsh"_s;
+    pending.title = u"待审核采购单"_s;
+    pending.dataset = u"cgjhaaa"_s;
+    pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
+                       textColumn(u"开单日期"_s, u"j_jhrq"_s, 22),
+                       moneyColumn(u"应付金额"_s, u"j_yfje"_s),
+                       moneyColumn(u"实付金额"_s, u"j_sfje"_s),
+                       moneyColumn(u"未付金额"_s, u"wfje"_s),
+                       textColumn(u"供货商"_s, u"ghs_name"_s, 36),
+                       textColumn(u"操作员"_s, u"a_name"_s, 15),
+                       textColumn(u"备注"_s, u"j_note"_s, 30)};
+
+    ListSpec documents;
+    documents.name = u"cgjhdjb"_s;
+    documents.title = u"[bTitle]"_s;
+    documents.subtitle = rangeSubtitle;
+    documents.dataset = u"cgjhdjb"_s;
+    documents.columns = {textColumn(u"供货商名称"_s, u"ghs_name"_s, 36),
+                         textColumn(u"日期"_s, u"rq"_s, 20),
+                         textColumn(u"单据号"_s, u"djh"_s, 29),
+                         moneyColumn(u"应付金额"_s, u"yfje"_s),
+                         moneyColumn(u"实付金额"_s, u"sfje"_s),
+                         moneyColumn(u"欠款金额"_s, u"wfje"_s),
+                         moneyColumn(u"优惠金额"_s, u"yhje"_s),
+                         textColumn(u"操作员"_s, u"a_name"_s, 15),
+                         textColumn(u"备注"_s, u"dnote"_s, 26),
+                         textColumn(u"审核人"_s, u"j_checker"_s, 15),
+                         textColumn(u"审核日期"_s, u"j_chkrq"_s, 20)};
+
+    ListSpec summary;
+    summary.name = u"cgjhhzb"_s;
+    summary.title = u"采购入库汇总表"_s;
+    summary.subtitle = rangeSubtitle;
+    summary.dataset = u"cgjhhzb"_s;
+    summary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                       textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                       textColumn(u"单位"_s, u"dw_name"_s, 11),
+                       qtyColumn(u"数量"_s, u"sl"_s),
+                       moneyColumn(u"总金额"_s, u"zje"_s),
+                       qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
+                       textColumn(u"规格型号"_s, u"gg_name"_s, 22),
+                       textColumn(u"颜色"_s, u"color_name"_s, 13),
+                       textColumn(u"备注"_s, u"g_bz"_s, 20)};
+
+    ListSpec detail;
+    detail.name = u"cgjhmxb"_s;
+    detail.title = u"采购入库明细表"_s;
+    detail.subtitle = rangeSubtitle;
+    detail.dataset = u"cgjhmxb"_s;
+    detail.columns = {textColumn(u"开单日期"_s, u"gl_kdrq"_s, 20),
+                      textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                      textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                      textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                      moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+                      qtyColumn(u"数量"_s, u"gl_sl"_s),
+                      moneyColumn(u"总金额"_s, u"gl_zje"_s),
+                      textColumn(u"单位"_s, u"dw_name"_s, 11),
+                      textColumn(u"规格型号"_s, u"gg_name"_s, 18),
+                      textColumn(u"供货商名称"_s, u"ghs_name"_s, 30),
+                      textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                      textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20),
+                      textColumn(u"备注"_s, u"t_ph"_s, 18)};
+
+    return {pending, documents, summary, detail};
+}
+
+} // namespace Report::Templates

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+// The small windows of the shell: the skin chooser TF_Skin, the daily tip
+// TF_Mryt, the help centre TF_Rjbz, the about box TF_About and the screen
+// lock TF_Xtsd.
+namespace Shell {
+
+// Registers the small windows in the FormRegistry under their class names,
+// each kept for the run.
+void registerSmallForms();
+
+// Opens a web address or a file with the desktop's default program. Tests
+// replace the opener so that nothing is launched.
+void openUrl(const QUrl &url);
+// Pass an empty function to go back to the desktop.
+void setUrlOpener(std::function<void(const QUrl &)> opener);
+
+} // namespace Shell
