@@ -1,3 +1,4 @@
+#include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
 #include "qtdialogs.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     Dialogs::setFileDialogs(&fileDialogs);
 
     Shell::registerSmallForms();
+    Shell::registerAdminForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;

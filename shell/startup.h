@@ -29,6 +29,9 @@ public:
     virtual void loggedIn() = 0;
     // Once, after the start-up login: the activation, and the window shows.
     virtual void activate() = 0;
+    // The caption again, after the company or the settings changed; the
+    // page and the hand-over values stay as they are.
+    virtual void refreshCaption() {}
 };
 
 // The main window the login reports to; run() registers the one it made.

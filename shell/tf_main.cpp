@@ -484,6 +484,17 @@ void TF_Main::refreshLoginPanes()
     RzStatusPane_Rj->setText(Commands::Texts::accountSetPane + s.curAccountSetName);
 }
 
+void TF_Main::refreshCaption()
+{
+    const Session::ProductTexts &product = Session::productTexts();
+    const Session::State &s = Session::state();
+    setWindowTitle(product.makerBrand + Commands::Texts::systemName + u'[' + s.companyShortName
+                   + u"] "_s + product.versionText);
+    m_subtitle->setText(s.companyShortName.isEmpty()
+                            ? product.versionText
+                            : s.companyShortName + u"    "_s + product.versionText);
+}
+
 void TF_Main::activate()
 {
     showPage(1);
@@ -499,11 +510,7 @@ void TF_Main::activate()
     handOver.openedFromMenu.clear();
     handOver.returnDocNumber.clear();
 
-    setWindowTitle(product.makerBrand + Commands::Texts::systemName + u'[' + s.companyShortName
-                   + u"] "_s + product.versionText);
-    m_subtitle->setText(s.companyShortName.isEmpty()
-                            ? product.versionText
-                            : s.companyShortName + u"    "_s + product.versionText);
+    refreshCaption();
 
     applyBackupTimer();
     if (!isVisible())

@@ -43,6 +43,7 @@ public:
     void firstShow() override;
     void loggedIn() override;
     void activate() override;
+    void refreshCaption() override;
 
     // The page buttons (menu1_btnClick ... menu6_btnClick): shows page 1..6.
     void showPage(int number);

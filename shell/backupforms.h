@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+// What the backup and restore windows share: their texts, the folder and
+// file choosers behind their browse buttons, and the step that makes saved
+// backup settings take effect at once.
+namespace BackupForms {
+
+namespace Texts {
+inline const QString pathRequired = QStringLiteral("备份路径必须填写！");
+inline const QString done = QStringLiteral("备份完成！");
+inline const QString failed = QStringLiteral("备份失败：");
+inline const QString folderMissing = QStringLiteral("备份失败，文件夹不存在！");
+inline const QString chooseFolder = QStringLiteral("选择备份目录");
+inline const QString explanationTitle = QStringLiteral("说明：");
+// The line breaks fall where the panel wraps the text.
+inline const QString explanation = QStringLiteral(
+    "          自动进行备份的“时间间隔”是指软件持续运行的时间(即，每次打开\n"
+    "到第一次关闭)。比如设置为“每隔1小时备份一次”，那么软件打开后开始\n"
+    "计时，计够一个小时，就会自动备份一次数据。如果中间重新打开软件，\n"
+    "将会重新从零开始计时。");
+} // namespace Texts
+
+// The folder chooser "选择备份目录" starting at the edit's folder; a chosen
+// folder replaces the edit's text, a cancel leaves it.
+void chooseFolder(QLineEdit &edit);
+// The file open dialog without a filter, for a backup file to restore.
+void chooseFile(QLineEdit &edit, const QString &caption);
+
+// The login state's backup settings read again from the open account set
+// and the main window's automatic backup timer set after them.
+void applyBackupSettings();
+
+} // namespace BackupForms
