@@ -1,4 +1,9 @@
 #include "backupforms.h"
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QFrame>
 
 #include "dialogs.h"
 #include "services/session.h"
@@ -30,6 +35,45 @@ void applyBackupSettings()
     // Without the main window (a window tested alone) there is no timer.
     if (auto *main = dynamic_cast<TF_Main *>(Startup::mainWindow()))
         main->applyBackupTimer();
+}
+
+QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("RzPanel_Msg"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    auto *title = new QLabel(Texts::explanationTitle);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *text = new QLabel(Texts::explanation);
+    text->setObjectName(QStringLiteral("labMsg"));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    *closeButton = new QPushButton(QStringLiteral("关闭(Esc)"));
+    (*closeButton)->setObjectName(QStringLiteral("btnClose"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(title);
+    layout->addWidget(text, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(*closeButton);
+    layout->addLayout(buttons);
+    panel->hide();
+    return panel;
+}
+
+QHBoxLayout *makeOkExitButtons(QPushButton **ok, QPushButton **exit)
+{
+    *ok = new QPushButton(QStringLiteral("确定(F5)"));
+    (*ok)->setObjectName(QStringLiteral("btnOK"));
+    *exit = new QPushButton(QStringLiteral("退出(Esc)"));
+    (*exit)->setObjectName(QStringLiteral("btnExit"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(*ok);
+    buttons->addWidget(*exit);
+    return buttons;
 }
 
 } // namespace BackupForms

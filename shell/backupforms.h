@@ -2,7 +2,11 @@
 
 #include <QString>
 
+class QFrame;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 
 // What the backup and restore windows share: their texts, the folder and
 // file choosers behind their browse buttons, and the step that makes saved
@@ -29,6 +33,13 @@ inline const QString explanation = QStringLiteral(
 void chooseFolder(QLineEdit &edit);
 // The file open dialog without a filter, for a backup file to restore.
 void chooseFile(QLineEdit &edit, const QString &caption);
+
+// The explanation of the backup interval, a hidden panel over `parent` with
+// its close button "关闭(Esc)" (objectNames RzPanel_Msg, labMsg, btnClose).
+QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton);
+
+// The button row "确定(F5)" "退出(Esc)" (btnOK, btnExit), right-aligned.
+QHBoxLayout *makeOkExitButtons(QPushButton **ok, QPushButton **exit);
 
 // The login state's backup settings read again from the open account set
 // and the main window's automatic backup timer set after them.

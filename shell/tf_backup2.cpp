@@ -65,36 +65,9 @@ TF_Backup2::TF_Backup2(QWidget *parent)
     grid->addWidget(progressBar, 2, 1);
     grid->setRowStretch(3, 1);
 
-    RzPanel_Msg = new QFrame(page);
-    RzPanel_Msg->setObjectName(u"RzPanel_Msg"_s);
-    RzPanel_Msg->setFrameShape(QFrame::StyledPanel);
-    RzPanel_Msg->setAutoFillBackground(true);
-    auto *msgTitle = new QLabel(BackupForms::Texts::explanationTitle);
-    QFont bold = msgTitle->font();
-    bold.setBold(true);
-    msgTitle->setFont(bold);
-    auto *msgText = new QLabel(BackupForms::Texts::explanation);
-    msgText->setObjectName(u"labMsg"_s);
-    msgText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    btnClose = new QPushButton(u"关闭(Esc)"_s);
-    btnClose->setObjectName(u"btnClose"_s);
-    auto *msg = new QVBoxLayout(RzPanel_Msg);
-    msg->addWidget(msgTitle);
-    msg->addWidget(msgText, 1);
-    auto *msgButtons = new QHBoxLayout;
-    msgButtons->addStretch();
-    msgButtons->addWidget(btnClose);
-    msg->addLayout(msgButtons);
-    RzPanel_Msg->hide();
+    RzPanel_Msg = BackupForms::makeExplanationPanel(page, &btnClose);
 
-    btnOK = new QPushButton(u"确定(F5)"_s);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出(Esc)"_s);
-    btnExit->setObjectName(u"btnExit"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    auto *buttons = BackupForms::makeOkExitButtons(&btnOK, &btnExit);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(page, 1);

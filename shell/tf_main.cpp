@@ -501,7 +501,6 @@ void TF_Main::activate()
     Session::loadSettings();
 
     const Session::ProductTexts &product = Session::productTexts();
-    const Session::State &s = Session::state();
     homeUrl->setToolTip(product.makerWebAddress);
     homeUrl_Left->setToolTip(product.makerWebAddress);
     RzStatusPane_Help->setText(Commands::Texts::helpPane + product.makerWebAddress);

@@ -59,14 +59,7 @@ ZtglFileDialog::ZtglFileDialog(const QString &objectName, const QString &caption
     fields->addWidget(new QLabel(u"备份进度："_s), 1, 0);
     fields->addWidget(progressBar, 1, 1);
 
-    btnOK = new QPushButton(u"确定(F5)"_s);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出(Esc)"_s);
-    btnExit->setObjectName(u"btnExit"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    auto *buttons = BackupForms::makeOkExitButtons(&btnOK, &btnExit);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);

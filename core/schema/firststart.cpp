@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "db/connection.h"
 #include "db/datamodule.h"
+#include "db/filecopy.h"
 #include "db/tx.h"
 #include "schema.h"
 
@@ -13,12 +14,6 @@ namespace FirstStart {
 
 namespace {
 
-void removeDatabaseFile(const QString &path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
 
 template<class Fill>
 bool createIfMissing(const QString &path, Fill fill)
@@ -32,7 +27,7 @@ bool createIfMissing(const QString &path, Fill fill)
         fill(connection);
         connection.close();
     } catch (...) {
-        removeDatabaseFile(path);
+        Db::removeDatabaseFiles(path);
         throw;
     }
     return true;

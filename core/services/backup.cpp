@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/filecopy.h"
 #include "db/sql.h"
 #include "dialogs.h"
 #include "services/session.h"
@@ -20,94 +21,13 @@ namespace Backup {
 
 namespace {
 
-// Closes an SQLite handle however the copy ends.
-class Handle
-{
-public:
-    ~Handle()
-    {
-        if (m_db)
-            sqlite3_close(m_db);
-    }
-    sqlite3 **out() { return &m_db; }
-    sqlite3 *get() const { return m_db; }
-    QString message() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-    }
-    int close()
-    {
-        const int rc = m_db ? sqlite3_close(m_db) : SQLITE_OK;
-        m_db = nullptr;
-        return rc;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-// The database file's side files, which a failed copy may leave behind.
-void removeWithSideFiles(const QString &path)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
 
-// Reads the committed state of `source` into `target` (an empty file).
-// Returns the reason of a failure, "" on success.
-QString copyCommitted(const QString &source, const QString &target)
-{
-    Handle from;
-    const QByteArray fromUri = Db::Connection::uri(source, QStringLiteral("ro")).toUtf8();
-    if (sqlite3_open_v2(fromUri.constData(), from.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr)
-        != SQLITE_OK)
-        return QStringLiteral("无法读取数据库 %1：%2").arg(shown(source), from.message());
-    // A writer of another process holds the lock only for its commit.
-    sqlite3_busy_timeout(from.get(), 5000);
-
-    Handle to;
-    const QByteArray toUri = Db::Connection::uri(target, QStringLiteral("rw")).toUtf8();
-    if (sqlite3_open_v2(toUri.constData(), to.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                        nullptr)
-        != SQLITE_OK)
-        return QStringLiteral("无法写入备份文件 %1：%2").arg(shown(target), to.message());
-
-    sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-    if (!backup)
-        return QStringLiteral("无法复制数据库：%1").arg(to.message());
-    int rc = SQLITE_OK;
-    // All pages in one step, so the copy is one consistent snapshot; a busy
-    // source is waited for a little longer than the busy timeout alone.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(250);
-    }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return QStringLiteral("无法复制数据库：%1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    from.close();
-
-    // The copy carries the source's WAL flag; a backup is one self-contained
-    // file, so it is switched back to a rollback journal before it closes.
-    char *error = nullptr;
-    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error)
-        != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        return QStringLiteral("无法写入备份文件 %1：%2").arg(shown(target), text);
-    }
-    if (to.close() != SQLITE_OK)
-        return QStringLiteral("无法写入备份文件 %1").arg(shown(target));
-    return {};
-}
 
 // Path separators in an account-set name would put the copy outside the
 // backup folder.
@@ -159,7 +79,7 @@ Copy copyDatabase(const QString &sourceFile, const QString &folder, const QStrin
         temporary = reserve.fileName();
     }
 
-    QString error = copyCommitted(sourceFile, temporary);
+    QString error = Db::copyDatabaseFile(sourceFile, temporary);
     if (error.isEmpty()) {
         QFile copy(temporary);
         if (copy.open(QIODevice::ReadWrite))
@@ -172,7 +92,7 @@ Copy copyDatabase(const QString &sourceFile, const QString &folder, const QStrin
             error = QStringLiteral("无法替换文件 %1").arg(shown(target));
     }
     if (!error.isEmpty()) {
-        removeWithSideFiles(temporary);
+        Db::removeDatabaseFiles(temporary);
         result.error = error;
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "db/connection.h"
+#include "db/filecopy.h"
 #include "db/datamodule.h"
 #include "db/dberror.h"
 #include "db/tx.h"
@@ -20,30 +21,6 @@ namespace Restore {
 
 namespace {
 
-// An SQLite handle closed however the routine ends.
-class Handle
-{
-public:
-    Handle() = default;
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    ~Handle() { close(); }
-    sqlite3 **out() { return &m_db; }
-    sqlite3 *get() const { return m_db; }
-    QString message() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : u"out of memory"_s;
-    }
-    int close()
-    {
-        const int rc = m_db ? sqlite3_close(m_db) : SQLITE_OK;
-        m_db = nullptr;
-        return rc;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 QString shown(const QString &path)
 {
@@ -67,12 +44,6 @@ QStringList sideFiles(const QString &path)
     return {path + u"-wal"_s, path + u"-shm"_s, path + u"-journal"_s};
 }
 
-void removeWithSideFiles(const QString &path)
-{
-    QFile::remove(path);
-    for (const QString &side : sideFiles(path))
-        QFile::remove(side);
-}
 
 // Runs a statement whose answer is one text per row: the first row's text,
 // or SQLite's message with `code` set to its result code (SQLITE_OK when
@@ -153,49 +124,8 @@ QString checkOpened(sqlite3 *db, const QString &file)
 QString copyInto(const QString &source, const QString &target)
 {
     const SideFileGuard sides(source);
-    Handle from;
-    const QByteArray fromUri = Db::Connection::uri(source, u"ro"_s).toUtf8();
-    if (sqlite3_open_v2(fromUri.constData(), from.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr)
-        != SQLITE_OK)
-        return u"无法读取文件 %1：%2"_s.arg(shown(source), from.message());
-    sqlite3_busy_timeout(from.get(), 5000);
-
-    Handle to;
-    const QByteArray toUri = Db::Connection::uri(target, u"rw"_s).toUtf8();
-    if (sqlite3_open_v2(toUri.constData(), to.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                        nullptr)
-        != SQLITE_OK)
-        return u"无法写入文件 %1：%2"_s.arg(shown(target), to.message());
-
-    sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-    if (!backup)
-        return u"无法复制数据库：%1"_s.arg(to.message());
-    int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(250);
-    }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return u"无法复制数据库：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    from.close();
-
-    char *error = nullptr;
-    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error)
-        != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        return u"无法写入文件 %1：%2"_s.arg(shown(target), text);
-    }
-    const QString copied = checkOpened(to.get(), target);
-    if (!copied.isEmpty())
-        return copied;
-    if (to.close() != SQLITE_OK)
-        return u"无法写入文件 %1"_s.arg(shown(target));
-    return {};
+    return Db::copyDatabaseFile(source, target,
+                                [&](sqlite3 *copy) { return checkOpened(copy, target); });
 }
 
 // An empty file in data/ under a name no database has, reserved for the
@@ -230,7 +160,7 @@ QString checkBackupFile(const QString &file)
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
         return u"文件不存在：%1"_s.arg(shown(file));
     const SideFileGuard sides(file);
-    Handle db;
+    Db::SqliteHandle db;
     const QByteArray uri = Db::Connection::uri(file, u"ro"_s).toUtf8();
     if (sqlite3_open_v2(uri.constData(), db.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
         != SQLITE_OK)
@@ -251,7 +181,7 @@ QString restoreDatabase(const QString &backupFile, const QString &targetFileName
     if (copy.isEmpty())
         return u"无法在文件夹 %1 中写入文件"_s.arg(shown(AppPaths::dataDir()));
     if (const QString failed = copyInto(backupFile, copy); !failed.isEmpty()) {
-        removeWithSideFiles(copy);
+        Db::removeDatabaseFiles(copy);
         return failed;
     }
 
@@ -259,7 +189,7 @@ QString restoreDatabase(const QString &backupFile, const QString &targetFileName
     const bool wasOpen = live.isOpen() && sameFile(live.path(), target);
     if (wasOpen) {
         if (Db::Tx::isOpen(live)) { // defensive: a restore is never run inside a command
-            removeWithSideFiles(copy);
+            Db::removeDatabaseFiles(copy);
             return u"数据库正在写入，请稍后再试"_s;
         }
         // Everything committed moves from the WAL into the file, so that the
@@ -280,14 +210,14 @@ QString restoreDatabase(const QString &backupFile, const QString &targetFileName
     auto putBack = [&](const QString &reason, bool replaced) {
         QString text = reason;
         if (replaced)
-            removeWithSideFiles(target);
+            Db::removeDatabaseFiles(target);
         if (movedAside) {
             if (!renameFile(aside, target))
                 text += u"；原数据库文件保存在 %1"_s.arg(shown(aside));
         } else if (!aside.isEmpty()) {
             QFile::remove(aside);
         }
-        removeWithSideFiles(copy);
+        Db::removeDatabaseFiles(copy);
         if (wasOpen) {
             try {
                 live.open(target);

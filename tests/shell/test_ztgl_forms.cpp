@@ -464,8 +464,9 @@ TEST_F(BackupWindowTest, TheBackupPageStoresTheSettingsBeforeCheckingTheFolder)
         f.btnOKClick();
         EXPECT_EQ(m_messages.texts(), QStringList{c.message});
         EXPECT_EQ(storedBackup(), c.stored);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_TRUE(backupTimer()->isActive());
+        }
         EXPECT_EQ(datFiles(c.path.trimmed()).size(), c.copied ? 1 : 0);
     }
 
