@@ -149,7 +149,7 @@ Template build(const DocumentSpec &spec)
 
 ListColumn goodsCode() { return {u"商品编号"_s, u"g_sn"_s, 24}; }
 ListColumn goodsName(double w = 46) { return {u"商品名称"_s, u"g_name"_s, w}; }
-ListColumn specification(double w = 22) { return {u"规格型号"_s, u"gg_name"_s, w}; }
+ListColumn goodsModel(double w = 22) { return {u"规格型号"_s, u"gg_name"_s, w}; }
 ListColumn colour() { return {u"颜色"_s, u"color_name"_s, 14}; }
 ListColumn unit() { return {u"单位"_s, u"dw_name"_s, 11}; }
 ListColumn note(double w = 18) { return {u"备注"_s, u"t_ph"_s, w}; }
@@ -169,14 +169,14 @@ ListColumn amount(const QString &field, const QString &caption = u"金额"_s)
 // The lines with prices and amounts.
 QList<ListColumn> pricedColumns(const QString &qty, const QString &unitPrice, const QString &total)
 {
-    return {goodsCode(), goodsName(), specification(), unit(), quantity(qty), price(unitPrice), amount(total),
+    return {goodsCode(), goodsName(), goodsModel(), unit(), quantity(qty), price(unitPrice), amount(total),
             note()};
 }
 
 // The same lines with no price or amount: colour and a wider note instead.
 QList<ListColumn> quantityColumns(const QString &qty)
 {
-    return {goodsCode(), goodsName(56), specification(26), colour(), unit(), quantity(qty), note(28)};
+    return {goodsCode(), goodsName(56), goodsModel(26), colour(), unit(), quantity(qty), note(28)};
 }
 
 // ---- The party blocks -------------------------------------------------------------
@@ -268,7 +268,7 @@ DocumentSpec sale(bool withPrices)
     if (withPrices) {
         // The price before and after the line's discount: a customer sees
         // what the discount gave.
-        d.columns = {goodsCode(), goodsName(40), specification(24), unit(), quantity(u"ls_sl"_s),
+        d.columns = {goodsCode(), goodsName(40), goodsModel(24), unit(), quantity(u"ls_sl"_s),
                      price(u"ls_dj"_s), price(u"sj"_s, u"折后价"_s), amount(u"ls_zje"_s), note(14)};
         d.amounts = {money(u"本单应收"_s, u"xxyf"_s), money(u"优惠金额"_s, u"xxyh"_s),
                      money(u"实收金额"_s, u"xxsf"_s), money(u"上次欠款"_s, u"khqk"_s),
@@ -323,7 +323,7 @@ DocumentSpec requisition(bool issue)
     d.reference = numberAndDate();
     d.columns = {goodsCode(),
                  goodsName(36),
-                 specification(24),
+                 goodsModel(24),
                  {u"类别"_s, u"gc_name"_s, 16},
                  unit(),
                  quantity(u"ly_sl"_s),
@@ -343,7 +343,7 @@ DocumentSpec stocktake()
     d.reference = numberAndDate(u"盘点日期"_s);
     d.columns = {goodsCode(),
                  goodsName(40),
-                 specification(25),
+                 goodsModel(25),
                  unit(),
                  {u"货架"_s, u"hj_name"_s, 15},
                  quantity(u"kc_sl"_s, u"账面数量"_s),
