@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "fixture.h"
+#include "modalscript.h"
 #include "services/session.h"
 
 #include <QApplication>
@@ -73,50 +74,6 @@ inline QString dumpFile(const QString &path)
     return text;
 }
 
-// Runs each step once, in order, when the modal window on top has the
-// step's objectName. A window still up when the script gives up (after
-// 5 s) is closed and the test fails, so a missing step never hangs a run.
-class ModalScript
-{
-public:
-    using Step = std::pair<QString, std::function<void(QWidget *)>>;
-
-    explicit ModalScript(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start(5);
-    }
-    ~ModalScript() { m_timer.stop(); }
-
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    void tick()
-    {
-        if (m_steps.isEmpty()) {
-            m_timer.stop();
-            return;
-        }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (m_clock.elapsed() > 5000) {
-            m_timer.stop();
-            ADD_FAILURE() << "no modal window " << m_steps.first().first.toStdString();
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (!modal || modal->objectName() != m_steps.first().first)
-            return;
-        const Step step = m_steps.takeFirst();
-        step.second(modal);
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-};
 
 // The built-in set open and logged in as admin, under the set name "总店".
 class SessionTest : public AccountSetTest

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+
+// Drives the modal windows a command opens: each step runs once, in order,
+// when the modal window on top has the step's objectName. A window that
+// is still up when the script gives up (after 5 s) is closed and the test
+// fails, so that a missing step never hangs the run.
+class ModalScript
+{
+public:
+    using Step = std::pair<QString, std::function<void(QWidget *)>>;
+
+    explicit ModalScript(QList<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(5);
+    }
+    ~ModalScript() { m_timer.stop(); }
+
+    bool done() const { return m_steps.isEmpty(); }
+    QString pending() const { return m_steps.isEmpty() ? QString() : m_steps.first().first; }
+
+private:
+    void tick()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (m_steps.isEmpty()) {
+            m_timer.stop();
+            return;
+        }
+        if (m_clock.elapsed() > 5000) {
+            m_timer.stop();
+            ADD_FAILURE() << "no modal window " << m_steps.first().first.toStdString();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        if (!modal || modal->objectName() != m_steps.first().first)
+            return;
+        const Step step = m_steps.takeFirst();
+        step.second(modal);
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
