@@ -63,6 +63,19 @@ QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton)
     return panel;
 }
 
+QHBoxLayout *makePathRow(QLineEdit **path, QPushButton **browse)
+{
+    *path = new QLineEdit;
+    (*path)->setObjectName(QStringLiteral("tPath"));
+    *browse = new QPushButton(QStringLiteral("..."));
+    (*browse)->setObjectName(QStringLiteral("btnBack"));
+    (*browse)->setFixedWidth(32);
+    auto *row = new QHBoxLayout;
+    row->addWidget(*path, 1);
+    row->addWidget(*browse);
+    return row;
+}
+
 QHBoxLayout *makeOkExitButtons(QPushButton **ok, QPushButton **exit)
 {
     *ok = new QPushButton(QStringLiteral("确定(F5)"));

@@ -38,6 +38,9 @@ void chooseFile(QLineEdit &edit, const QString &caption);
 // its close button "关闭(Esc)" (objectNames RzPanel_Msg, labMsg, btnClose).
 QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton);
 
+// The folder line with its browse button "..." (tPath, btnBack).
+QHBoxLayout *makePathRow(QLineEdit **path, QPushButton **browse);
+
 // The button row "确定(F5)" "退出(Esc)" (btnOK, btnExit), right-aligned.
 QHBoxLayout *makeOkExitButtons(QPushButton **ok, QPushButton **exit);
 

@@ -47,11 +47,7 @@ TF_Backup::TF_Backup(QWidget *parent)
     resize(500, 330);
 
     // ---- Page "备份数据" ----
-    tPath = new QLineEdit;
-    tPath->setObjectName(u"tPath"_s);
-    btnBack = new QPushButton(u"..."_s);
-    btnBack->setObjectName(u"btnBack"_s);
-    btnBack->setFixedWidth(32);
+    QHBoxLayout *path = BackupForms::makePathRow(&tPath, &btnBack);
     chkAuto = new QCheckBox(u"自动备份"_s);
     chkAuto->setObjectName(u"chkAuto"_s);
     tsj = new QSpinBox;
@@ -76,9 +72,6 @@ TF_Backup::TF_Backup(QWidget *parent)
     backupPage->setObjectName(u"TabSheet1"_s);
     auto *grid = new QGridLayout(backupPage);
     grid->addWidget(new QLabel(u"备份路径："_s), 0, 0);
-    auto *path = new QHBoxLayout;
-    path->addWidget(tPath, 1);
-    path->addWidget(btnBack);
     grid->addLayout(path, 0, 1);
     auto *timing = new QHBoxLayout;
     timing->addWidget(chkAuto);

@@ -32,11 +32,7 @@ TF_Backup2::TF_Backup2(QWidget *parent)
     setWindowTitle(u"备份当前数据库"_s);
     resize(480, 240);
 
-    tPath = new QLineEdit;
-    tPath->setObjectName(u"tPath"_s);
-    btnBack = new QPushButton(u"..."_s);
-    btnBack->setObjectName(u"btnBack"_s);
-    btnBack->setFixedWidth(32);
+    QHBoxLayout *path = BackupForms::makePathRow(&tPath, &btnBack);
     chkExit = new QCheckBox(u"系统退出时自动备份"_s);
     chkExit->setObjectName(u"chkExit"_s);
     progressBar = new QProgressBar;
@@ -52,9 +48,6 @@ TF_Backup2::TF_Backup2(QWidget *parent)
     page->setObjectName(u"TabSheet1"_s);
     auto *grid = new QGridLayout(page);
     grid->addWidget(new QLabel(u"备份路径："_s), 0, 0);
-    auto *path = new QHBoxLayout;
-    path->addWidget(tPath, 1);
-    path->addWidget(btnBack);
     grid->addLayout(path, 0, 1);
     auto *exitRow = new QHBoxLayout;
     exitRow->addWidget(chkExit);

@@ -40,21 +40,14 @@ ZtglFileDialog::ZtglFileDialog(const QString &objectName, const QString &caption
     info->addWidget(labNote, 1, 1);
     info->setColumnStretch(1, 1);
 
-    tPath = new QLineEdit;
-    tPath->setObjectName(u"tPath"_s);
+    QHBoxLayout *path = BackupForms::makePathRow(&tPath, &btnBack);
     tPath->setReadOnly(true);
-    btnBack = new QPushButton(u"..."_s);
-    btnBack->setObjectName(u"btnBack"_s);
-    btnBack->setFixedWidth(32);
     progressBar = new QProgressBar;
     progressBar->setObjectName(u"progressBar"_s);
     progressBar->setRange(0, 100);
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(u"备份位置："_s), 0, 0);
-    auto *path = new QHBoxLayout;
-    path->addWidget(tPath, 1);
-    path->addWidget(btnBack);
     fields->addLayout(path, 0, 1);
     fields->addWidget(new QLabel(u"备份进度："_s), 1, 0);
     fields->addWidget(progressBar, 1, 1);

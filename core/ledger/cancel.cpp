@@ -435,21 +435,26 @@ bool cancelReviewStocktake(const QString &number)
     return cancelDocument(u"PD"_s, number);
 }
 
-bool cancelReview(const QString &number)
+CancelRoutine cancelRoutine(const QString &kind)
 {
-    using Routine = bool (*)(const QString &);
-    static const QList<std::pair<QString, Routine>> routines = {
+    static const QList<std::pair<QString, CancelRoutine>> routines = {
         {u"CJ"_s, cancelReviewPurchaseReceipt},   {u"CT"_s, cancelReviewPurchaseReturn},
         {u"SC"_s, cancelReviewProductionReceipt}, {u"ST"_s, cancelReviewProductionReturn},
         {u"XS"_s, cancelReviewSale},              {u"XT"_s, cancelReviewSalesReturn},
         {u"LY"_s, cancelReviewRequisition},       {u"LT"_s, cancelReviewRequisitionReturn},
         {u"PD"_s, cancelReviewStocktake},
     };
-    const QString prefix = number.left(2).toUpper();
-    for (const auto &[code, routine] : routines)
-        if (code == prefix)
-            return routine(number);
-    return false;
+    const QString code = kind.toUpper();
+    for (const auto &[k, routine] : routines)
+        if (k == code)
+            return routine;
+    return nullptr;
+}
+
+bool cancelReview(const QString &number)
+{
+    const CancelRoutine routine = cancelRoutine(number.left(2));
+    return routine ? routine(number) : false;
 }
 
 QString checkStocktakeBeforeCancel(const QString &number)

@@ -41,6 +41,10 @@ bool cancelReviewStocktake(const QString &number);         // PD
 // false, no message.
 bool cancelReview(const QString &number);
 
+// The cancel routine of a stock kind ("CJ" ... "PD"); nullptr for any other.
+using CancelRoutine = bool (*)(const QString &number);
+CancelRoutine cancelRoutine(const QString &kind);
+
 // "ok", or the refusal to show when a stock taking of one of the document's
 // goods was posted after the document's last ledger row (on or after its
 // date): the document may then no longer be cancelled. Read-only.

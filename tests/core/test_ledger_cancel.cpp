@@ -17,27 +17,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Routine = bool (*)(const QString &);
 using Dialogs::Answer;
 using Dialogs::Shown;
 
-Routine routineOf(const QString &kind)
+Ledger::CancelRoutine routineOf(const QString &kind)
 {
-    static const QList<std::pair<QString, Routine>> routines = {
-        {u"CJ"_s, Ledger::cancelReviewPurchaseReceipt},
-        {u"CT"_s, Ledger::cancelReviewPurchaseReturn},
-        {u"SC"_s, Ledger::cancelReviewProductionReceipt},
-        {u"ST"_s, Ledger::cancelReviewProductionReturn},
-        {u"XS"_s, Ledger::cancelReviewSale},
-        {u"XT"_s, Ledger::cancelReviewSalesReturn},
-        {u"LY"_s, Ledger::cancelReviewRequisition},
-        {u"LT"_s, Ledger::cancelReviewRequisitionReturn},
-        {u"PD"_s, Ledger::cancelReviewStocktake},
-    };
-    for (const auto &[code, routine] : routines)
-        if (code == kind)
-            return routine;
-    throw std::logic_error("no routine");
+    const Ledger::CancelRoutine routine = Ledger::cancelRoutine(kind);
+    if (!routine)
+        throw std::logic_error("no routine");
+    return routine;
 }
 
 const QStringList stockKinds = {u"CJ"_s, u"CT"_s, u"SC"_s, u"ST"_s, u"XS"_s,

@@ -559,19 +559,7 @@ protected:
                 done = Ledger::cancelReview(number);
                 return;
             }
-            using Routine = bool (*)(const QString &);
-            static const QHash<QString, Routine> routines = {
-                {u"CJ"_s, Ledger::cancelReviewPurchaseReceipt},
-                {u"CT"_s, Ledger::cancelReviewPurchaseReturn},
-                {u"SC"_s, Ledger::cancelReviewProductionReceipt},
-                {u"ST"_s, Ledger::cancelReviewProductionReturn},
-                {u"XS"_s, Ledger::cancelReviewSale},
-                {u"XT"_s, Ledger::cancelReviewSalesReturn},
-                {u"LY"_s, Ledger::cancelReviewRequisition},
-                {u"LT"_s, Ledger::cancelReviewRequisitionReturn},
-                {u"PD"_s, Ledger::cancelReviewStocktake},
-            };
-            done = routines.value(kind)(number);
+            done = Ledger::cancelRoutine(kind)(number);
         });
         Session::handOver().callerTag.clear();
         m_messages.clear();
