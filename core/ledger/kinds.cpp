@@ -45,6 +45,21 @@ void departmentParty(Kind &k)
     k.partnerNameColumn = u"de_name"_s;
 }
 
+// The shortage text's endings: receipts and returns from customers or
+// departments are cancelled by taking goods out ("出库"); returns to
+// suppliers and departments' production returns take goods back ("退货").
+void takeOutShortage(Kind &k)
+{
+    k.shortageQuestion = u"”：出库将会出现负库存，是否继续？"_s;
+    k.shortageRefusal = u"”：不能出库！"_s;
+}
+
+void returnShortage(Kind &k)
+{
+    k.shortageQuestion = u"”：退货将会出现负库存，是否继续？"_s;
+    k.shortageRefusal = u"”：不能退货！"_s;
+}
+
 QList<Kind> buildKinds()
 {
     QList<Kind> all;
@@ -76,6 +91,20 @@ QList<Kind> buildKinds()
         k.cancelRefusal = u"您没有取消审核采购进货单的权限！"_s;
         k.printLog = u"打印采购进货单"_s;
         k.printWord = u"cgjh"_s;
+        k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}, {u"j_yhje"_s, 0},
+                            {u"j_hkje"_s, 0}, {u"j_th"_s, 0}};
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.dueExcludesDiscountGoods = true;
+        k.paidIncludesDiscountGoods = true;
+        k.paidDefault = PaidDefault::Purchase;
+        k.saveLog = u"增加未审核进货单%1，共%2种商品"_s;
+        k.deleteLog = u"删除采购进货单：%1"_s;
+        k.movement = Movement::Receipt;
+        k.counterColumn = u"g_cgpl"_s;
+        k.headerDiscountColumn = u"j_yhje"_s;
+        k.ledgerUsedQtyColumn = u"jh_zsl"_s;
+        k.cancelTakesOut = true;
+        takeOutShortage(k);
         all << k;
     }
     {
@@ -105,6 +134,18 @@ QList<Kind> buildKinds()
         k.cancelRefusal = u"您没有取消审核采购退货单的权限！"_s;
         k.printLog = u"打印采购退货单"_s;
         k.printWord = u"cgth"_s;
+        k.storedSign = -1;
+        k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}, {u"th_hkje"_s, 0},
+                            {u"th_qk"_s, 0}};
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.paidIncludesDiscountGoods = true;
+        k.paidDefault = PaidDefault::Purchase;
+        k.saveLog = u"增加未审核退货单%1，共%2种商品"_s;
+        k.deleteLog = u"删除采购退货单：%1"_s;
+        k.movement = Movement::ReceiptReturn;
+        k.counterColumn = u"g_cgpl"_s;
+        k.ledgerUsedQtyColumn = u"th_sl"_s; // the line quantity, as the return posts it
+        returnShortage(k);
         all << k;
     }
     {
@@ -136,6 +177,24 @@ QList<Kind> buildKinds()
         k.cancelRefusal = u"您没有取消审核商品销售单的权限！"_s;
         k.printLog = u"打印商品销售单"_s;
         k.printWord = u"spxs"_s;
+        k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}, {u"ls_yhje"_s, 0},
+                            {u"ls_hkje"_s, 0}, {u"ls_th"_s, 0}, {u"ls_qk"_s, 0}};
+        k.lineDiscountColumn = u"ls_dzl"_s;
+        k.lineDiscountedAmountColumn = u"ls_zhje"_s;
+        k.lineGiftColumn = u"t_zp"_s;
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.dueExcludesDiscountGoods = true;
+        k.paidIncludesDiscountGoods = true;
+        k.paidDefault = PaidDefault::Sale;
+        k.saveLog = u"增加未审核销售单%1，共%2种商品"_s;
+        k.deleteLog = u"删除商品销售单：%1"_s;
+        k.movement = Movement::Issue;
+        k.counterColumn = u"g_xspl"_s;
+        k.headerDiscountColumn = u"ls_yhje"_s;
+        k.ledgerUsedQtyColumn = u"ls_zsl"_s;
+        k.partnerAddressColumn = u"kh_address"_s;
+        k.shortageQuestion = u"”：销售将会出现负库存，是否继续？"_s;
+        k.shortageRefusal = u"”：不能销售！"_s;
         all << k;
     }
     {
@@ -167,6 +226,22 @@ QList<Kind> buildKinds()
         k.cancelRefusal = u"您没有取消审核顾客退货单的权限！"_s;
         k.printLog = u"打印顾客退货单"_s;
         k.printWord = u"xsth"_s;
+        k.storedSign = -1;
+        k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}, {u"th_hkje"_s, 0},
+                            {u"th_qk"_s, 0}};
+        k.lineDiscountColumn = u"th_dzl"_s;
+        k.lineDiscountedAmountColumn = u"th_zhje"_s;
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.paidIncludesDiscountGoods = true;
+        k.paidDefault = PaidDefault::Sale;
+        k.saveLog = u"增加未审核顾客退货单%1，共%2种商品"_s;
+        k.deleteLog = u"删除顾客退货单：%1"_s;
+        k.movement = Movement::IssueReturn;
+        k.counterColumn = u"g_xspl"_s;
+        k.ledgerUsedQtyColumn = u"th_zsl"_s;
+        k.partnerAddressColumn = u"kh_address"_s;
+        k.cancelTakesOut = true;
+        takeOutShortage(k);
         all << k;
     }
 
@@ -194,6 +269,12 @@ QList<Kind> buildKinds()
         k.lineFactorColumn = u"g_zhxs"_s;
         k.ledgerSign = flag;
         k.printWord = u"bmly"_s;
+        k.storedSign = flag;
+        k.dueColumn = u"ly_zje"_s;
+        k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}};
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.movement = Movement::Requisition;
+        k.ledgerUsedQtyColumn = u"ly_zsl"_s;
         return k;
     };
     {
@@ -206,6 +287,10 @@ QList<Kind> buildKinds()
         k.cancelLog = u"取消审核部门领用单：%1"_s;
         k.cancelRefusal = u"您没有取消审核部门领用单的权限！"_s;
         k.printLog = u"打印部门领用单"_s;
+        k.saveLog = u"增加未审核部门领用单%1，共%2种商品"_s;
+        k.deleteLog = u"删除部门领用单：%1"_s;
+        k.shortageQuestion = u"”：领用将会出现负库存，是否继续？"_s;
+        k.shortageRefusal = u"”：不能领用！"_s;
         all << k;
     }
     {
@@ -218,6 +303,11 @@ QList<Kind> buildKinds()
         k.cancelLog = u"取消审核部门退回单：%1"_s;
         k.cancelRefusal = u"您没有取消审核部门退回单的权限！"_s;
         k.printLog = u"打印部门退回单"_s;
+        k.saveLog = u"增加未审核部门退回单%1，共%2种商品"_s;
+        k.deleteLog = u"删除部门退回单：%1"_s;
+        k.returnsToSource = true;
+        k.cancelTakesOut = true;
+        takeOutShortage(k);
         all << k;
     }
 
@@ -246,6 +336,15 @@ QList<Kind> buildKinds()
         k.lineFactorColumn = u"g_zhxs"_s;
         k.ledgerSign = flag;
         k.printWord = u"scrk"_s;
+        k.storedSign = flag;
+        k.dueColumn = u"sc_yfje"_s;
+        k.paidColumn = u"sc_sfje"_s;
+        k.headerDefaults = {{u"ghs_sn"_s, u""_s}, {u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}};
+        k.lineSerialColumn = u"g_xlh"_s;
+        k.dueExcludesDiscountGoods = true;
+        k.movement = flag > 0 ? Movement::Receipt : Movement::ReceiptReturn;
+        k.counterColumn = u"g_cgpl"_s;
+        k.ledgerUsedQtyColumn = u"sc_zsl"_s;
         return k;
     };
     {
@@ -258,6 +357,10 @@ QList<Kind> buildKinds()
         k.cancelLog = u"取消审核生产入库单：%1"_s;
         k.cancelRefusal = u"您没有取消审核生产入库单的权限！"_s;
         k.printLog = u"打印生产入库单"_s;
+        k.saveLog = u"增加未审核生产入库单%1，共%2种商品"_s;
+        k.deleteLog = u"删除生产入库单：%1"_s;
+        k.cancelTakesOut = true;
+        takeOutShortage(k);
         all << k;
     }
     {
@@ -270,6 +373,9 @@ QList<Kind> buildKinds()
         k.cancelLog = u"取消审核次品返工单：%1"_s;
         k.cancelRefusal = u"您没有取消审核生产退库单的权限！"_s;
         k.printLog = u"打印生产退回单"_s;
+        k.saveLog = u"增加次品返工商品%1，共%2种商品"_s;
+        k.deleteLog = u"删除生产退库单：%1"_s;
+        returnShortage(k);
         all << k;
     }
 
@@ -300,6 +406,15 @@ QList<Kind> buildKinds()
         k.cancelRefusal = u"您没有取消审核库存盘点单的权限！"_s;
         k.printLog = u"打印库存盘点单"_s;
         k.printWord = u"kcpd"_s;
+        k.lineUnitColumn.clear();
+        k.lineBarcodeColumn.clear();
+        k.lineNoteColumn.clear();
+        k.headerQtyColumn = u"pd_sl"_s;
+        k.headerBookQtyColumn = u"kc_sl"_s;
+        k.saveLog = u"增加库存盘点单%1，共%2种商品"_s;
+        k.deleteLog = u"删除库存盘点单：%1"_s;
+        k.movement = Movement::Count;
+        k.cancelChecksReviewer = false;
         all << k;
     }
 

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 // The document kinds of the books, as data: where each kind keeps its
 // header and lines, how its lines enter the stock ledger, which partner it
@@ -15,6 +18,22 @@ struct Right
     QString column; // cggl, xsgl, kcgl, tjgl, wlzk, qtcz
     int position = 0; // 1-based; 0 when the kind has no such right
 };
+
+// How a posted line moves its goods record (stock, counters, average).
+enum class Movement {
+    None,          // money kinds
+    Receipt,       // CJ, SC: stock up at the line's price, g_cgpl + 1
+    ReceiptReturn, // CT, ST: stock down at the line's price, g_cgpl - 1
+    Issue,         // XS: stock down at the average, g_xspl + 1
+    IssueReturn,   // XT: stock up at the average, g_xspl - 1
+    Requisition,   // LY, LT: stock moves against the row's quantity
+    Count          // PD: stock moves by counted minus book
+};
+
+// Which paid-amount default may keep a pending document's paid amount when
+// its lines change (cs_cgje for purchases, cs_xsje for sales; "1" = the
+// paid amount defaults to zero and is left alone when the settlement is 1).
+enum class PaidDefault { None, Purchase, Sale };
 
 enum class Family {
     Trade, // CJ, CT, XS, XT: posted into both ledgers by the posting routines
@@ -80,6 +99,57 @@ struct Kind
     // The kind word of the print variables: cgjh, cgth, spxs, xsth, scrk,
     // bmly, kcpd ("" for the money kinds).
     QString printWord;
+
+    // ---- The document store ------------------------------------------------
+    // Header and line amounts of returns are stored negative (CT, XT, LT,
+    // ST): -1; else 1. Windows hand amounts over as the user sees them.
+    int storedSign = 1;
+    // Header columns written at save beyond the common ones (number, party,
+    // date, amounts, note, settlement, operator, status, reviewer), with the
+    // value every new header gets: ck_sn '', u_sn '', j_yhje 0, ...
+    QList<std::pair<QString, QVariant>> headerDefaults;
+    // Line columns beyond quantity, base quantity, price, amount and factor.
+    QString lineUnitColumn = QStringLiteral("dw_name"); // "" for PD
+    QString lineBarcodeColumn = QStringLiteral("g_sptm"); // "" for PD
+    QString lineNoteColumn = QStringLiteral("t_ph");      // "" for PD
+    QString lineDiscountColumn;        // XS ls_dzl, XT th_dzl (always 1)
+    QString lineDiscountedAmountColumn; // XS ls_zhje, XT th_zhje: the amount again
+    QString lineGiftColumn;            // XS t_zp: "(赠品)" on gift lines
+    QString lineSerialColumn;          // g_xlh where the line table has it
+    // LT: a return line points at the requisition line it gives back
+    // (id2, gl_djh2); posting and cancel give the quantity back through it.
+    bool returnsToSource = false;
+    // Re-total of a pending header (and the totals a save writes):
+    //   due  = storedSign × Σ line amounts, without the discount goods
+    //          "00000000" when dueExcludesDiscountGoods;
+    //   paid = storedSign × Σ every line amount (paidIncludesDiscountGoods)
+    //          or the due (SC, ST), unless the paid default keeps it: the
+    //          header's settlement is 1 and the default is on;
+    //   PD: headerQtyColumn := Σ counted, headerBookQtyColumn := Σ book.
+    bool dueExcludesDiscountGoods = false; // CJ, XS, SC, ST
+    bool paidIncludesDiscountGoods = false; // CJ, CT, XS, XT
+    PaidDefault paidDefault = PaidDefault::None;
+    QString headerQtyColumn;     // PD pd_sl
+    QString headerBookQtyColumn; // PD kc_sl
+    // Texts of the store's commands: %1 the number, %2 the number of lines.
+    QString saveLog;   // without review on save: "增加未审核进货单%1，共%2种商品"
+    QString deleteLog; // a pending document deleted: "删除采购进货单：%1"
+
+    // ---- Posting and cancel review -----------------------------------------
+    Movement movement = Movement::None;
+    QString counterColumn;         // g_cgpl (CJ CT SC ST), g_xspl (XS XT), ""
+    QString headerDiscountColumn;  // CJ j_yhje, XS ls_yhje: the review records what was let off
+    QString ledgerUsedQtyColumn;   // the line column posted as gl_sysl (CT th_sl, else the base quantity)
+    QString partnerAddressColumn;  // XS, XT kh_address: posted as ck_name
+    // The cancel of a review takes goods out of stock (CJ, SC, XT, LT) and
+    // so asks the shortage question; the reviewer rule holds for all but PD.
+    bool cancelTakesOut = false;
+    bool cancelChecksReviewer = true;
+    // The endings of the shortage text after "该单据中至少一种商品库存不足，
+    // \r\n\r\n“" + goods: the question when negative stock is allowed, the
+    // refusal otherwise ("" for PD and the money kinds).
+    QString shortageQuestion; // "”：出库将会出现负库存，是否继续？"
+    QString shortageRefusal;  // "”：不能出库！"
 };
 
 // Every kind: the nine stock kinds (CJ CT XS XT LY LT SC ST PD), then the

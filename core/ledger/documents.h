@@ -1,0 +1,181 @@
+#pragma once
+
+#include "db/rows.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// The document store: every write of a document header or line of the nine
+// stock-document kinds (CJ CT XS XT LY LT SC ST PD), for the windows that
+// enter them. Each routine is one transaction (nested into the caller's when
+// one is open), values bound; each reads its tables and columns from the
+// kind table (kinds.h).
+//
+// Life of a document (header status: 0 saved, 1 reviewed):
+//   entered  - lines under the entry number, owned by their operator (a_name);
+//              no header. Entry routines touch only the operator's own lines.
+//   saved    - the save writes the header; pending routines change it by its
+//              header id, with the lines of its number (every operator's).
+//   reviewed - commands.h posts it; nothing here touches it any more.
+//
+// Shared numbers. Several operators, or one operator at two workstations,
+// may enter under the same proposed number: the number is taken only by a
+// saved header. One rule keeps documents apart, inside the command's
+// BEGIN IMMEDIATE transaction (whose write lock keeps two processes off one
+// number):
+//   - adding entry lines: when the number's lines are all another
+//     operator's (Numbering::isDjNoTakenByOther), the entry first moves to a
+//     fresh number for its date, and the routine returns it;
+//   - saving: when another operator's line or any header already carries the
+//     number, the operator's lines move to a fresh number before the header
+//     is written.
+// A fresh number is one that no header and no line carries
+// (Numbering::getNewDjNoForDate over both tables).
+//
+// Pending routines act on one unreviewed header by id, never on a reviewed
+// document sharing its number: when other headers carry the number, each
+// routine first repairs it inside its transaction
+// (Numbering::fixDuplicateDjNo); when the header went as a copy of its
+// operator's reviewed document the routine does nothing (Pending::Gone).
+// A header found reviewed is refused (a review from another workstation).
+namespace Documents {
+
+// One line as a window enters it. Quantity and price are in the line's unit.
+struct LineInput
+{
+    QString goods;
+    double qty = 0;        // PD: the counted quantity (base units)
+    double price = 0;      // per line unit; PD: unused
+    double factor = 1;     // base units per line unit (g_zhxs)
+    QString unit;          // dw_name; "" = the goods' base unit
+    // The amount as the window shows it; unset = qty × price × discount at
+    // the money decimals. The base quantity is qty × factor.
+    std::optional<double> amount;
+    double discount = 1;   // XS ls_dzl (XT th_dzl is always 1)
+    double cost = 0;       // XS, XT: cost per line unit; the total cost is cost × qty
+    QString gift;          // XS t_zp: "(赠品)" on gift lines
+    QString barcode;       // g_sptm
+    QString note;          // t_ph
+    QString serial;        // g_xlh
+    double bookQty = 0;    // PD: the book quantity captured with the line (kc_sl)
+    qint64 sourceLine = 0; // LT: the requisition line returned (id2)
+    QString sourceNumber;  // LT: its requisition's number (gl_djh2)
+};
+
+// ---- Entry (unsaved lines of the current operator) ------------------------
+
+struct Added
+{
+    QString number;        // the entry number afterwards (a fresh one when the rule moved it)
+    QList<qint64> lineIds; // in the order of the input
+};
+
+// Adds lines to the operator's entry under `number`, dated `date`
+// ("yyyy-MM-dd"; the date a fresh number is taken for).
+Added addEntryLines(const QString &kind, const QString &number, const QString &date,
+                    const QList<LineInput> &lines);
+// Rewrites a line of the operator's entry; false when it is gone or not the
+// operator's.
+bool modifyEntryLine(const QString &kind, qint64 lineId, const LineInput &line);
+// Deletes a line of the operator's entry; false when it is gone or not the
+// operator's.
+bool deleteEntryLine(const QString &kind, qint64 lineId);
+// Deletes every line of the operator's entry (closing without saving).
+void discardEntry(const QString &kind, const QString &number);
+
+// The operator's lines of the entry, in line order, with the goods' name
+// (carrying the gift mark), short code, specification, colour, origin,
+// stock and note; XS adds the discounted price sj.
+Db::Rows entryLines(const QString &kind, const QString &number);
+
+struct Totals
+{
+    int lines = 0;      // every line, the discount goods included
+    double qty = 0;     // Σ line quantity
+    double due = 0;     // Σ amounts without the discount goods where the kind leaves it out
+    double all = 0;     // Σ every amount
+    double book = 0;    // PD: Σ book quantity
+};
+// Totals of the operator's entry lines (amounts as the user sees them).
+Totals entryTotals(const QString &kind, const QString &number);
+
+// ---- Save ---------------------------------------------------------------------
+
+// The header as the window shows it. Amounts are positive for returns too;
+// the store writes them with the kind's stored sign.
+struct HeaderInput
+{
+    QString date;      // "yyyy-MM-dd" (XS may carry " HH:mm:ss")
+    QString partner;   // supplier, customer or department code; "" for PD
+    double due = 0;    // CJ CT XS XT LY SC ST
+    double paid = 0;   // CJ CT XS XT SC ST (SC, ST: the due again)
+    int settlement = 1; // CJ CT XS XT
+    QString note;
+    // Further header columns of the kind that its window fills (XS:
+    // ls_zftype, ls_transactionid); each must be a column of the header.
+    QVariantMap extra;
+};
+
+struct Saved
+{
+    QString number;    // the number the header was written under
+    qint64 headerId = 0;
+    int lines = 0;     // the operator's lines saved
+};
+
+// Writes the header of the operator's entry under `number` (moved to a fresh
+// number by the rule above) with status 0 and no reviewer. PD headers get
+// the sums of counted and book quantity. Unless `reviewFollows` (the window
+// reviews at once, and the review logs), writes the kind's save log.
+// Refuses an entry without lines: "单据中没有业务发生，不能保存！".
+Saved saveDocument(const QString &kind, const QString &number, const HeaderInput &header,
+                   bool reviewFollows = false);
+
+// ---- Pending documents (saved, not reviewed) --------------------------------
+
+struct Pending
+{
+    enum class Status {
+        Done,
+        Gone // the header was deleted as a copy of a reviewed document: nothing done
+    };
+    Status status = Status::Done;
+    QString number;          // the header's number afterwards
+    bool headerDeleted = false; // the last line went, and the header with it
+};
+
+// Every operator's lines of the pending document, in line order, with the
+// goods' columns as entryLines gives them.
+Db::Rows pendingLines(const QString &kind, qint64 headerId);
+
+// Re-totals the header from its lines (kinds.h: the kind's re-total rule).
+Pending retotal(const QString &kind, qint64 headerId);
+// Deletes a line; the last line takes its header, else the header is
+// re-totalled.
+Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId);
+// Rewrites a line; the editing operator becomes its owner; re-totals.
+Pending modifyPendingLine(const QString &kind, qint64 headerId, qint64 lineId,
+                          const LineInput &line);
+// Adds lines under the header's number; re-totals.
+Pending addPendingLines(const QString &kind, qint64 headerId, const QList<LineInput> &lines);
+// Deletes the header and every line of its number, and logs the kind's
+// delete text.
+Pending deletePendingDocument(const QString &kind, qint64 headerId);
+
+// What the date change dialog hands over.
+struct HeaderChange
+{
+    QString date;                // "yyyy-MM-dd"
+    QString partner;             // "" keeps the partner (PD has none)
+    std::optional<QString> note; // unset keeps the note
+};
+
+// The date change dialog's command: the header gets the date (and partner,
+// note) and a number for the new date: the next after the saved headers of
+// that day, or a fresh one when other lines carry it. The lines of every
+// operator move with it.
+Pending changePendingHeader(const QString &kind, qint64 headerId, const HeaderChange &change);
+
+} // namespace Documents
