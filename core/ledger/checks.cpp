@@ -9,7 +9,7 @@
 #include "kinds.h"
 #include "services/session.h"
 
-#include <cmath>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,81 +34,69 @@ const Kind &stockKind(const QString &code, const char *routine)
     return k;
 }
 
-// The endings of the shortage text: the question when negative stock is
-// allowed, the refusal otherwise. Receipts and returns from customers or
-// departments are cancelled by taking goods out, hence "出库".
-struct ShortageEnding
+// Which lines of a purchase receipt or a sale take a share when the
+// document is balanced to the amount paid: those with a quantity, and on a
+// sale not the gift lines, which keep what they carry.
+QString shareable(const Kind &k)
 {
-    const char16_t *code;
-    const char16_t *question;
-    const char16_t *refusal;
-};
-
-constexpr ShortageEnding shortageEndings[] = {
-    {u"CJ", u"”：出库将会出现负库存，是否继续？", u"”：不能出库！"},
-    {u"XT", u"”：出库将会出现负库存，是否继续？", u"”：不能出库！"},
-    {u"LT", u"”：出库将会出现负库存，是否继续？", u"”：不能出库！"},
-    {u"SC", u"”：出库将会出现负库存，是否继续？", u"”：不能出库！"},
-    {u"CT", u"”：退货将会出现负库存，是否继续？", u"”：不能退货！"},
-    {u"ST", u"”：退货将会出现负库存，是否继续？", u"”：不能退货！"},
-    {u"XS", u"”：销售将会出现负库存，是否继续？", u"”：不能销售！"},
-    {u"LY", u"”：领用将会出现负库存，是否继续？", u"”：不能领用！"},
-};
-
-// How a purchase receipt and a sale are balanced to the amount paid: which
-// lines take a share of the difference, how their price follows the amount,
-// and how a discount line is added.
-struct SettleTables
-{
-    QString lines;
-    QString header;
-    QString amount;        // line amount
-    QString price;         // line price
-    QString shareable;     // condition: lines that take a share
-    QString priceFromAmount;
-    QString due;           // header columns
-    QString paid;
-    QString insertDiscountLine; // values: number, amount, operator
-};
-
-const SettleTables &purchaseTables()
-{
-    static const SettleTables t{
-        u"jxc_jhsp"_s,
-        u"jxc_jhd"_s,
-        u"jh_zje"_s,
-        u"jh_dj"_s,
-        u"jh_sl>0"_s,
-        u"round(jh_zje/jh_sl,3)"_s,
-        u"j_yfje"_s,
-        u"j_sfje"_s,
-        u"insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,g_zhxs,jh_zsl,"
-        u"dw_name,g_sptm) values (?,0,0,?,'00000000',?,'',1,0,'','')"_s,
-    };
-    return t;
+    const QString quantity = k.lineQtyColumn + u">0"_s;
+    if (k.lineGiftColumn.isEmpty())
+        return quantity;
+    return u"coalesce(%1,'')='' and "_s.arg(k.lineGiftColumn) + quantity;
 }
 
-const SettleTables &saleTables()
+// A shared line's price follows its amount, to 3 decimals: amount over
+// quantity, and on a sale over quantity × discount rate (a line without a
+// rate counts as undiscounted rather than dividing by zero).
+QString priceFromAmount(const Kind &k)
 {
-    // Gift lines keep what they carry. A line without a discount rate counts
-    // as undiscounted rather than dividing by zero.
-    static const SettleTables t{
-        u"jxc_lsxssp"_s,
-        u"jxc_lsxsd"_s,
-        u"ls_zje"_s,
-        u"ls_dj"_s,
-        u"coalesce(t_zp,'')='' and ls_sl>0"_s,
-        u"round(ls_zje/(ls_sl*coalesce(nullif(ls_dzl,0),1)),3)"_s,
-        u"ls_yfje"_s,
-        u"ls_sfje"_s,
-        u"insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,"
-        u"t_zp,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb) values "
-        u"(?,0,0,?,'00000000',?,1,0,'','',1,0,'','',0,0)"_s,
-    };
-    return t;
+    if (k.lineDiscountColumn.isEmpty())
+        return u"round(%1/%2,3)"_s.arg(k.lineAmountColumn, k.lineQtyColumn);
+    return u"round(%1/(%2*coalesce(nullif(%3,0),1)),3)"_s.arg(k.lineAmountColumn, k.lineQtyColumn,
+                                                             k.lineDiscountColumn);
 }
 
-void settleByPaid(const SettleTables &t, const QString &number, double paid, double due,
+// Adds the discount goods line that carries `amount`: no price, quantity or
+// cost, factor 1, empty texts; on a sale discount rate 1 and no gift mark.
+void insertDiscountLine(const Kind &k, const QString &number, double amount)
+{
+    QStringList columns;
+    QStringList values;
+    Db::Params params;
+    const auto bound = [&](const QString &column, const QVariant &value) {
+        columns << column;
+        values << u"?"_s;
+        params << value;
+    };
+    const auto fixed = [&](const QString &column, const QString &literal) {
+        if (column.isEmpty())
+            return;
+        columns << column;
+        values << literal;
+    };
+    bound(u"gl_djh"_s, number);
+    fixed(k.linePriceColumn, u"0"_s);
+    fixed(k.lineQtyColumn, u"0"_s);
+    bound(k.lineAmountColumn, amount);
+    bound(u"g_sn"_s, discountGoods);
+    bound(k.operatorColumn, Session::state().curOperatorName);
+    fixed(k.lineDiscountColumn, u"1"_s);
+    fixed(k.lineDiscountedAmountColumn, u"0"_s);
+    fixed(k.lineNoteColumn, u"''"_s);
+    fixed(k.lineGiftColumn, u"''"_s);
+    fixed(k.lineFactorColumn, u"1"_s);
+    fixed(k.lineBaseQtyColumn, u"0"_s);
+    fixed(k.lineUnitColumn, u"''"_s);
+    fixed(k.lineBarcodeColumn, u"''"_s);
+    fixed(k.lineCostColumn, u"0"_s);
+    fixed(k.lineTotalCostColumn, u"0"_s);
+    Db::execSql(u"insert into %1 (%2) values (%3)"_s.arg(k.lines, columns.join(u','),
+                                                         values.join(u',')),
+                params);
+}
+
+// Balances a purchase receipt or a sale to the amount paid (see checks.h).
+void settleByPaid(const Kind &k, const QString &number, double paid, double due,
                   const char *routine)
 {
     Db::requireTx(Db::accountSet(), routine);
@@ -120,50 +108,55 @@ void settleByPaid(const SettleTables &t, const QString &number, double paid, dou
         // replaces its amount instead of adding a second line.
         const double diff = Db::round(paid - due, money);
         const int changed = Db::execSql(
-            u"update %1 set %2=? where g_sn='00000000' and gl_djh=?"_s.arg(t.lines, t.amount),
-            {diff, number});
+            u"update %1 set %2=? where g_sn=? and gl_djh=?"_s.arg(k.lines, k.lineAmountColumn),
+            {diff, discountGoods, number});
         if (changed == 0)
-            Db::execSql(t.insertDiscountLine, {number, diff, s.curOperatorName});
+            insertDiscountLine(k, number, diff);
         return;
     }
     if (s.paramDiscountBalance != u"0"_s)
         return;
 
+    const QString shared = shareable(k);
+    const QString amount = k.lineAmountColumn;
     const Db::Params key{number};
     const int n = Db::getSqlValue(
-        u"select count(*) from %1 where %2 and gl_djh=?"_s.arg(t.lines, t.shareable), key).toInt();
+        u"select count(*) from %1 where %2 and gl_djh=?"_s.arg(k.lines, shared), key).toInt();
     if (n == 0)
         return;
 
     const double share = Db::round((due - paid) / n, money);
-    Db::execSql(u"update %1 set %2=%2-? where %3 and %2>=? and gl_djh=?"_s.arg(t.lines, t.amount,
-                                                                              t.shareable),
+    Db::execSql(u"update %1 set %2=%2-? where %3 and %2>=? and gl_djh=?"_s.arg(k.lines, amount,
+                                                                              shared),
                 {share, share, number});
 
     // Rounding the share, and lines worth less than it, leave a remainder:
-    // the largest line takes it, so the document adds up to what was paid.
+    // the largest line takes it, so the document adds up to what was paid,
+    // at the money decimals (a remainder below them would leave the lines
+    // off the header's rounded sum).
     const double total =
-        Db::getSqlValue(u"select sum(%1) from %2 where gl_djh=?"_s.arg(t.amount, t.lines), key)
+        Db::getSqlValue(u"select sum(%1) from %2 where gl_djh=?"_s.arg(amount, k.lines), key)
             .toDouble();
-    const double remainder = paid - total;
-    if (std::abs(remainder) >= 1e-9) {
+    const double remainder = Db::round(Db::round(paid, money) - total, money);
+    if (remainder != 0) {
         const QString largest = Db::getSqlValue(
             u"select id from %1 where %2 and gl_djh=? order by %3 desc, id limit 1"_s.arg(
-                t.lines, t.shareable, t.amount),
+                k.lines, shared, amount),
             key);
-        Db::execSql(u"update %1 set %2=%2+? where id=?"_s.arg(t.lines, t.amount),
+        Db::execSql(u"update %1 set %2=%2+? where id=?"_s.arg(k.lines, amount),
                     {remainder, largest.toLongLong()});
     }
 
-    Db::execSql(u"update %1 set %2=%3 where %4 and gl_djh=?"_s.arg(t.lines, t.price,
-                                                                  t.priceFromAmount, t.shareable),
+    Db::execSql(u"update %1 set %2=%3 where %4 and gl_djh=?"_s.arg(
+                    k.lines, k.linePriceColumn, priceFromAmount(k), shared),
                 key);
 
     const double settled = Db::round(
-        Db::getSqlValue(u"select sum(%1) from %2 where gl_djh=?"_s.arg(t.amount, t.lines), key)
+        Db::getSqlValue(u"select sum(%1) from %2 where gl_djh=?"_s.arg(amount, k.lines), key)
             .toDouble(),
         money);
-    Db::execSql(u"update %1 set %2=?,%3=? where gl_djh=?"_s.arg(t.header, t.due, t.paid),
+    Db::execSql(u"update %1 set %2=?,%3=? where gl_djh=?"_s.arg(k.header, k.dueColumn,
+                                                               k.paidColumn),
                 {settled, settled, number});
 }
 
@@ -195,14 +188,9 @@ QString checkStocktakeBeforeReview(const QString &number, const QString &date)
 
 QString checkStockShortage(const QString &number, const QString &kindCode)
 {
-    const ShortageEnding *ending = nullptr;
-    for (const ShortageEnding &e : shortageEndings) {
-        if (kindCode == QStringView(e.code))
-            ending = &e;
-    }
-    if (!ending)
-        usage("checkStockShortage", u"no shortage check for kind "_s + kindCode);
     const Kind &k = stockKind(kindCode, "checkStockShortage");
+    if (k.shortageQuestion.isEmpty())
+        usage("checkStockShortage", u"no shortage check for kind "_s + kindCode);
 
     // Both sides rounded to the quantity decimals: 0.1+0.2 of a goods with
     // 0.3 in stock is not short.
@@ -217,17 +205,17 @@ QString checkStockShortage(const QString &number, const QString &kindCode)
         return {};
     const bool allowed = Session::isTrue(Session::state().paramAllowZeroStockIssue);
     return u"该单据中至少一种商品库存不足，\r\n\r\n“"_s + goods
-           + QString::fromUtf16(allowed ? ending->question : ending->refusal);
+           + (allowed ? k.shortageQuestion : k.shortageRefusal);
 }
 
 void settlePurchaseByPaid(const QString &number, double paid, double due)
 {
-    settleByPaid(purchaseTables(), number, paid, due, "settlePurchaseByPaid");
+    settleByPaid(kind(u"CJ"_s), number, paid, due, "settlePurchaseByPaid");
 }
 
 void settleSaleByPaid(const QString &number, double paid, double due)
 {
-    settleByPaid(saleTables(), number, paid, due, "settleSaleByPaid");
+    settleByPaid(kind(u"XS"_s), number, paid, due, "settleSaleByPaid");
 }
 
 } // namespace Ledger

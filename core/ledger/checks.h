@@ -31,9 +31,10 @@ QString checkStockShortage(const QString &number, const QString &kind);
 //   "0": (due - paid) / n, rounded to the money decimals, is taken off each of
 //        the n lines with a positive quantity that is worth at least that
 //        much; what rounding and the lines too small to take their share
-//        leave over goes on the largest such line, so the lines sum exactly
-//        to the amount paid. Prices follow the amounts (3 decimals) and the
-//        header's due and paid become that sum.
+//        leave over, rounded to the money decimals, goes on the largest such
+//        line, so the lines sum exactly to the amount paid at the money
+//        decimals. Prices follow the amounts (3 decimals) and the header's
+//        due and paid become that sum.
 // Any other value changes nothing. Needs an open Tx.
 void settlePurchaseByPaid(const QString &number, double paid, double due);
 

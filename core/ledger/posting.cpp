@@ -31,127 +31,135 @@ namespace {
     throw DbError(DbError::Kind::Usage, QString::fromLatin1(routine), message);
 }
 
-// How a goods record follows one of its new ledger rows before the ledger of
-// the goods is recomputed. The stock and average written here are
-// provisional (the recomputation sets both from the goods' last row); the
-// counters, the last purchase price and the supplier are the update's own.
-enum class GoodsMove {
-    Receipt,       // CJ, SC: stock up, average moved, g_cgpl + 1, g_scjj := price
-    ReceiptReturn, // CT, ST: stock down at the row's price, g_cgpl - 1
-    Issue,         // XS: stock down, g_xspl + 1
-    IssueReturn,   // XT: stock up, g_xspl - 1
-    Requisition,   // LY, LT: stock moves against the row's quantity
-    Count          // PD: stock moves by counted minus book
-};
-
-// One kind's posting: the stock-ledger row written for a line, as one
-// INSERT … SELECT over the line (b), the reviewed header (c), the goods (d)
-// and the partner or department (g, joined so that a missing record only
-// leaves the name empty), with p carrying the bound reviewer, review date
-// and money decimals.
-struct Posting
+// The refusal of a document whose line cannot be posted for its goods.
+Refusal missingGoods(const QString &goods)
 {
-    const char16_t *code;
-    const char16_t *ledgerColumns;
-    const char16_t *ledgerValues;
-    const char16_t *partnerJoin;
-    GoodsMove move;
-    bool supplierOnGoods; // CJ, CT: the goods' supplier becomes the document's
-    bool setsId2;         // lines remember their own id (returns point at it)
-};
+    return Refusal(u"单据中的商品："_s + goods + u"，在商品资料中不存在，不能审核！"_s);
+}
 
-// The base-unit factor of a line; a line without one is in the base unit.
-#define FACTOR u"coalesce(nullif(b.g_zhxs,0),1)"
-
-// The column lists of the stock ledger rows: purchases and stock movements,
-// and sales with their cost, serial text and customer address.
-#define COLUMNS                                                                                  \
-    u"gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"    \
-    u"ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,"        \
-    u"gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,id2"
-#define SALE_COLUMNS                                                                             \
-    u"gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"    \
-    u"ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,t_ph,gl_note,gl_kc,gl_pjjj,"      \
-    u"gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,ck_name,id2,gl_cbj,gl_zcb"
-
-constexpr Posting postings[] = {
-    {u"CJ", COLUMNS,
-     u"'cj',b.gl_djh,c.j_jhrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.jh_dj,0)/" FACTOR u",6),coalesce(b.jh_zsl,0),coalesce(b.jh_zje,0),0,"
-     u"b.a_name,c.ghs_sn,coalesce(g.ghs_name,''),d.gg_name,d.color_name,coalesce(b.jh_zsl,0),"
-     u"'',0,c.j_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_ghsxx g on g.ghs_sn=c.ghs_sn", GoodsMove::Receipt, true, true},
-    {u"CT", COLUMNS,
-     u"'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.th_dj,0)/" FACTOR u",6),-coalesce(b.th_zsl,0),-coalesce(b.th_zje,0),0,"
-     u"b.a_name,c.ghs_sn,coalesce(g.ghs_name,''),d.gg_name,d.color_name,coalesce(b.th_sl,0),"
-     u"'',0,c.th_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_ghsxx g on g.ghs_sn=c.ghs_sn", GoodsMove::ReceiptReturn, true, true},
-    {u"XS", SALE_COLUMNS,
-     u"'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),d.g_jm,"
-     u"d.dw_name,round(coalesce(b.ls_dj,0)/" FACTOR u",6),coalesce(b.ls_zsl,0),"
-     u"coalesce(b.ls_zje,0),coalesce(b.ls_zje,0)-coalesce(b.ls_zcb,0),b.a_name,c.kh_sn,"
-     u"coalesce(g.kh_name,''),d.gg_name,d.color_name,coalesce(b.ls_zsl,0),'',0,b.g_xlh,b.t_ph,"
-     u"c.ls_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,coalesce(g.kh_address,''),"
-     u"b.id2,round(coalesce(b.ls_cbj,0)/" FACTOR u",6),coalesce(b.ls_zcb,0)",
-     u"left join jxc_khxx g on g.kh_sn=c.kh_sn", GoodsMove::Issue, false, true},
-    {u"XT", SALE_COLUMNS,
-     u"'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.th_dj,0)/" FACTOR u",6),-coalesce(b.th_zsl,0),-coalesce(b.th_zje,0),"
-     u"coalesce(b.th_zcb,0)-coalesce(b.th_zje,0),b.a_name,c.kh_sn,coalesce(g.kh_name,''),"
-     u"d.gg_name,d.color_name,coalesce(b.th_zsl,0),'',0,b.g_xlh,b.t_ph,c.th_note,0,"
-     u"coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,coalesce(g.kh_address,''),b.id2,"
-     u"round(coalesce(b.th_cbj,0)/" FACTOR u",6),-coalesce(b.th_zcb,0)",
-     u"left join jxc_khxx g on g.kh_sn=c.kh_sn", GoodsMove::IssueReturn, false, true},
-    {u"LY", COLUMNS,
-     u"'ly',b.gl_djh,c.ly_rq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.ly_dj,0)/" FACTOR u",6),coalesce(b.ly_zsl,0),coalesce(b.ly_zje,0),0,"
-     u"b.a_name,c.de_sn,coalesce(g.de_name,''),d.gg_name,d.color_name,coalesce(b.ly_zsl,0),"
-     u"'',0,c.ly_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_dept g on g.de_sn=c.de_sn", GoodsMove::Requisition, false, true},
-    // A return line's id2 already points at the requisition line it gives
-    // back; it is carried, not overwritten.
-    {u"LT", COLUMNS,
-     u"'lt',b.gl_djh,c.ly_rq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.ly_dj,0)/" FACTOR u",6),-coalesce(b.ly_zsl,0),-coalesce(b.ly_zje,0),0,"
-     u"b.a_name,c.de_sn,coalesce(g.de_name,''),d.gg_name,d.color_name,coalesce(b.ly_zsl,0),"
-     u"'',0,c.ly_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_dept g on g.de_sn=c.de_sn", GoodsMove::Requisition, false, false},
-    {u"SC", COLUMNS,
-     u"'sc',b.gl_djh,c.sc_rq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.sc_dj,0)/" FACTOR u",6),coalesce(b.sc_zsl,0),coalesce(b.sc_zje,0),0,"
-     u"b.a_name,c.de_sn,coalesce(g.de_name,''),d.gg_name,d.color_name,coalesce(b.sc_zsl,0),"
-     u"'',0,c.sc_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_dept g on g.de_sn=c.de_sn", GoodsMove::Receipt, false, true},
-    {u"ST", COLUMNS,
-     u"'st',b.gl_djh,c.sc_rq,b.g_sn,d.g_name,d.g_jm,d.dw_name,"
-     u"round(coalesce(b.sc_dj,0)/" FACTOR u",6),-coalesce(b.sc_zsl,0),-coalesce(b.sc_zje,0),0,"
-     u"b.a_name,c.de_sn,coalesce(g.de_name,''),d.gg_name,d.color_name,coalesce(b.sc_zsl,0),"
-     u"'',0,c.sc_note,0,coalesce(d.g_pjjj,0),0,p.checker,p.today,0,0,b.t_ph,b.id2",
-     u"left join jxc_dept g on g.de_sn=c.de_sn", GoodsMove::ReceiptReturn, false, true},
-    // A stock taking moves the stock by counted minus book at the average
-    // cost; it has no party, and its lines no id2 column (id2 := line id).
-    {u"PD", COLUMNS,
-     u"'pd',b.gl_djh,c.pd_rq,b.g_sn,d.g_name,d.g_jm,d.dw_name,coalesce(d.g_pjjj,0),"
-     u"coalesce(b.pd_sl,0)-coalesce(b.kc_sl,0),"
-     u"round(coalesce(d.g_pjjj,0)*(coalesce(b.pd_sl,0)-coalesce(b.kc_sl,0)),p.money),0,"
-     u"b.a_name,d.ghs_sn,'库存盘点',d.gg_name,d.color_name,"
-     u"coalesce(b.pd_sl,0)-coalesce(b.kc_sl,0),'',0,'库存盘点',0,0,0,p.checker,p.today,0,0,'',"
-     u"b.id",
-     u"", GoodsMove::Count, false, false},
-};
-
-#undef FACTOR
-#undef COLUMNS
-#undef SALE_COLUMNS
-
-const Posting &postingOf(const QString &code, const char *routine)
+// One column of a stock-ledger row and the expression that fills it.
+struct LedgerValue
 {
-    for (const Posting &p : postings) {
-        if (code == QStringView(p.code))
-            return p;
+    QString column;
+    QString expression;
+};
+
+// The ledger row of a line moved at the line's own price and quantity (every
+// kind but the stock taking). Quantities and amounts take the kind's ledger
+// sign; prices are per base unit. The sales kinds also carry the line's cost,
+// the profit (an issue earns amount − cost, a return loses it), the serial
+// number and the customer's address.
+QList<LedgerValue> lineValues(const Kind &k)
+{
+    const QString sign = k.ledgerSign < 0 ? u"-"_s : QString();
+    const QString factor = u"coalesce(nullif(b.%1,0),1)"_s.arg(k.lineFactorColumn);
+    const auto line = [](const QString &column) { return u"coalesce(b.%1,0)"_s.arg(column); };
+    const auto perBaseUnit = [&](const QString &column) {
+        return u"round(%1/%2,6)"_s.arg(line(column), factor);
+    };
+
+    QList<LedgerValue> values{
+        {u"g_name"_s, k.lineGiftColumn.isEmpty()
+                          ? u"d.g_name"_s
+                          : u"coalesce(d.g_name,'')||coalesce(b.%1,'')"_s.arg(k.lineGiftColumn)},
+        {u"gl_dj"_s, perBaseUnit(k.linePriceColumn)},
+        {u"gl_sl"_s, sign + line(k.lineBaseQtyColumn)},
+        {u"gl_zje"_s, sign + line(k.lineAmountColumn)},
+        {u"gl_sysl"_s, line(k.ledgerUsedQtyColumn)},
+        {u"ghs_sn"_s, u"c."_s + k.partnerColumn},
+        {u"ghs_name"_s, u"coalesce(g.%1,'')"_s.arg(k.partnerNameColumn)},
+        {u"gl_note"_s, u"c."_s + k.noteColumn},
+        {u"gl_pjjj"_s, u"coalesce(d.g_pjjj,0)"_s},
+        {u"t_ph"_s, u"b."_s + k.lineNoteColumn},
+        {u"id2"_s, u"b.id2"_s},
+    };
+    if (k.lineCostColumn.isEmpty()) {
+        values << LedgerValue{u"gl_lr"_s, u"0"_s};
+    } else {
+        const QString amount = line(k.lineAmountColumn);
+        const QString cost = line(k.lineTotalCostColumn);
+        values << LedgerValue{u"gl_lr"_s, k.ledgerSign < 0 ? cost + u'-' + amount
+                                                           : amount + u'-' + cost}
+               << LedgerValue{u"gl_cbj"_s, perBaseUnit(k.lineCostColumn)}
+               << LedgerValue{u"gl_zcb"_s, sign + cost}
+               << LedgerValue{u"g_xlh"_s, u"b."_s + k.lineSerialColumn};
     }
-    usage(routine, u"no posting for kind "_s + code);
+    if (!k.partnerAddressColumn.isEmpty())
+        values << LedgerValue{u"ck_name"_s, u"coalesce(g.%1,'')"_s.arg(k.partnerAddressColumn)};
+    return values;
+}
+
+// The ledger row of a stock-taking line: the stock moves by counted minus
+// book at the goods' average cost, under the party name and note
+// "库存盘点" and the goods' own supplier. Its lines have no id2: the row
+// carries the line's id.
+QList<LedgerValue> countValues(const Kind &k)
+{
+    const QString moved =
+        u"coalesce(b.%1,0)-coalesce(b.%2,0)"_s.arg(k.lineQtyColumn, k.lineBookQtyColumn);
+    return {
+        {u"g_name"_s, u"d.g_name"_s},
+        {u"gl_dj"_s, u"coalesce(d.g_pjjj,0)"_s},
+        {u"gl_sl"_s, moved},
+        {u"gl_zje"_s, u"round(coalesce(d.g_pjjj,0)*(%1),p.money)"_s.arg(moved)},
+        {u"gl_lr"_s, u"0"_s},
+        {u"gl_sysl"_s, moved},
+        {u"ghs_sn"_s, u"d.ghs_sn"_s},
+        {u"ghs_name"_s, u"'库存盘点'"_s},
+        {u"gl_note"_s, u"'库存盘点'"_s},
+        {u"gl_pjjj"_s, u"0"_s},
+        {u"t_ph"_s, u"''"_s},
+        {u"id2"_s, u"b.id"_s},
+    };
+}
+
+// The statement that writes the stock-ledger row of one line: an INSERT …
+// SELECT over the line (b, bound by id), the reviewed header (c, by id), the
+// goods (d) and the partner record (g, left joined so that a missing record
+// only leaves the name empty; the header names its partner by the record's
+// own key column), with p carrying the bound reviewer, review date and money
+// decimals. The running columns are 0 until the recomputation fills them.
+QString ledgerInsert(const Kind &k, const char *routine)
+{
+    if (k.movement == Movement::None || k.ledgerFlag.isEmpty())
+        usage(routine, u"no posting for kind "_s + k.code);
+
+    QList<LedgerValue> values{
+        {u"gl_flag"_s, u"'%1'"_s.arg(k.ledgerFlag)},
+        {u"gl_djh"_s, u"b.gl_djh"_s},
+        {u"gl_kdrq"_s, u"c."_s + k.dateColumn},
+        {u"g_sn"_s, u"b.g_sn"_s},
+        {u"g_jm"_s, u"d.g_jm"_s},
+        {u"dw_name"_s, u"d.dw_name"_s},
+        {u"gg_name"_s, u"d.gg_name"_s},
+        {u"color_name"_s, u"d.color_name"_s},
+        {u"a_name"_s, u"b."_s + k.operatorColumn},
+        {u"gl_checker"_s, u"p.checker"_s},
+        {u"gl_chkrq"_s, u"p.today"_s},
+        {u"gl_fdmc"_s, u"''"_s},
+        {u"gl_dqkc"_s, u"0"_s},
+        {u"gl_kc"_s, u"0"_s},
+        {u"gl_kczje"_s, u"0"_s},
+        {u"gl_sqsl"_s, u"0"_s},
+        {u"gl_sqje"_s, u"0"_s},
+    };
+    values << (k.movement == Movement::Count ? countValues(k) : lineValues(k));
+
+    QStringList columns;
+    QStringList expressions;
+    for (const LedgerValue &v : values) {
+        columns << v.column;
+        expressions << v.expression;
+    }
+    const QString partnerJoin =
+        k.partnerTable.isEmpty()
+            ? QString()
+            : u" left join %1 g on g.%2=c.%2"_s.arg(k.partnerTable, k.partnerColumn);
+    return u"insert into jxc_goodslist (%1) select %2 from "
+           u"(select ? as checker, ? as today, ? as money) p "
+           u"join %3 b on b.id=? join %4 c on c.id=? join jxc_goods d on d.g_sn=b.g_sn%5 "
+           u"limit 1"_s.arg(columns.join(u','), expressions.join(u','), k.lines, k.header,
+                            partnerJoin);
 }
 
 const QString quoteNote = u"最近交易价"_s;
@@ -160,9 +168,9 @@ const QString quoteNote = u"最近交易价"_s;
 struct PostedRow
 {
     qint64 rowId = 0;
-    qint64 sourceLineId = 0; // LT: the requisition line given back
+    qint64 sourceLineId = 0; // a return to source: the line given back
     double factor = 1;       // base units per line unit
-    bool gift = false;       // XS: a gift line never sets the customer's price
+    bool gift = false;       // a gift line never sets the customer's price
 };
 
 // The reviewed header the posting reads (the newest when copies share the
@@ -187,10 +195,8 @@ void refuseMissingGoods(const Kind &k, const QString &number)
         u"select b.g_sn from %1 b where b.gl_djh=? and not exists "
         u"(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1"_s.arg(k.lines),
         {number});
-    if (!missing.isEmpty()) {
-        throw Refusal(u"单据中的商品："_s + missing[0].text(u"g_sn"_s)
-                      + u"，在商品资料中不存在，不能审核！"_s);
-    }
+    if (!missing.isEmpty())
+        throw missingGoods(missing[0].text(u"g_sn"_s));
 }
 
 // The provisional average of a receipt or a receipt return: the stock value
@@ -207,32 +213,28 @@ double movedAverage(double stock, double average, double quantity, double amount
 }
 
 // Writes the stock-ledger rows of a document, one per line in line order,
-// and returns them with what the goods updates need of their lines.
-QList<PostedRow> insertLedgerRows(const Posting &posting, const Kind &k, qint64 headerId,
-                                  const QString &number)
+// and returns them with what the goods updates need of their lines. A line
+// whose row is not written refuses the review: its goods could not be joined
+// (gone since the check), and the caller's transaction rolls back.
+QList<PostedRow> insertLedgerRows(const Kind &k, qint64 headerId, const QString &number,
+                                  const char *routine)
 {
     Db::Connection &db = Db::accountSet();
     const Session::State &s = Session::state();
-    const bool sale = k.code == u"XS"_s;
-    const bool returnsToSource = k.code == u"LT"_s;
 
-    const QString lineColumns = u"id"_s
-                                + (k.lineFactorColumn.isEmpty() ? u",1 as f"_s
-                                                                : u",g_zhxs as f"_s)
-                                + (sale ? u",t_zp"_s : QString())
-                                + (returnsToSource ? u",id2"_s : QString());
+    QString lineColumns = u"id,g_sn"_s
+                          + (k.lineFactorColumn.isEmpty() ? u",1 as f"_s
+                                                          : u",%1 as f"_s.arg(k.lineFactorColumn));
+    if (!k.lineGiftColumn.isEmpty())
+        lineColumns += u",%1 as gift"_s.arg(k.lineGiftColumn);
+    if (k.returnsToSource)
+        lineColumns += u",id2"_s;
     const Db::Rows lines = Db::openQuerySelect(
         u"select %1 from %2 where gl_djh=? order by id"_s.arg(lineColumns, k.lines), {number});
 
     // One statement per line, so every line gets exactly one row even if a
     // partner code were stored twice.
-    const QString join = QString::fromUtf16(posting.partnerJoin);
-    Db::Statement insert(
-        db, u"insert into jxc_goodslist (%1) select %2 from "
-            u"(select ? as checker, ? as today, ? as money) p "
-            u"join %3 b on b.id=? join %4 c on c.id=? join jxc_goods d on d.g_sn=b.g_sn %5 "
-            u"limit 1"_s.arg(QString::fromUtf16(posting.ledgerColumns),
-                             QString::fromUtf16(posting.ledgerValues), k.lines, k.header, join));
+    Db::Statement insert(db, ledgerInsert(k, routine));
 
     QList<PostedRow> rows;
     rows.reserve(lines.count());
@@ -241,14 +243,14 @@ QList<PostedRow> insertLedgerRows(const Posting &posting, const Kind &k, qint64 
         const int written = insert.exec(
             {s.curOperatorName, today, s.paramMoneyDecimals, line.integer(u"id"_s), headerId});
         if (written == 0)
-            continue; // defensive: goods and header were checked before
+            throw missingGoods(line.text(u"g_sn"_s));
         PostedRow row;
         row.rowId = Db::getSqlValue(db, u"select last_insert_rowid()"_s).toLongLong();
         const double factor = line.number(u"f"_s);
         row.factor = factor == 0 ? 1 : factor;
-        if (sale)
-            row.gift = !line.text(u"t_zp"_s).isEmpty();
-        if (returnsToSource)
+        if (!k.lineGiftColumn.isEmpty())
+            row.gift = !line.text(u"gift"_s).isEmpty();
+        if (k.returnsToSource)
             row.sourceLineId = line.integer(u"id2"_s);
         rows << row;
     }
@@ -257,23 +259,28 @@ QList<PostedRow> insertLedgerRows(const Posting &posting, const Kind &k, qint64 
 
 // Steps 2 to 4 of the posting for every kind: ledger rows, goods updates with
 // the recomputation of each goods' ledger, and the log line.
-void postLines(const Kind &k, const Posting &posting, const Db::Row &header,
-               const QString &number, const QString &partner)
+void postLines(const Kind &k, const Db::Row &header, const QString &number,
+               const QString &partner, const char *routine)
 {
     Db::Connection &db = Db::accountSet();
     const Session::State &s = Session::state();
     const qint64 headerId = header.integer(u"id"_s);
 
-    if (posting.setsId2) {
+    // Lines remember their own id, which returns point at; a return's line
+    // already points at its source, and a stock taking's lines have no id2.
+    if (!k.returnsToSource && k.movement != Movement::Count) {
         Db::execSql(u"update %1 set id2=id where gl_djh=?"_s.arg(k.lines), {number});
         if (k.code == u"LY"_s) {
-            // A requisition starts with nothing given back or written off.
+            // The requisition's own rule: it starts with nothing given back
+            // or written off.
             Db::execSql(u"update jxc_bmlysp set ly_qxsl=0,ly_hhsl=0 where gl_djh=?"_s, {number});
         }
     }
 
-    const QList<PostedRow> rows = insertLedgerRows(posting, k, headerId, number);
+    const QList<PostedRow> rows = insertLedgerRows(k, headerId, number, routine);
 
+    // A purchase makes the document's supplier the goods' supplier.
+    const bool supplierOnGoods = k.family == Family::Trade && k.partnerKind == u"ghs"_s;
     Db::Statement readRow(db, u"select g_sn,gl_sl,gl_dj,gl_zje from jxc_goodslist where id=?"_s);
     Db::Statement readGoods(db, u"select g_kc,g_pjjj from jxc_goods where g_sn=?"_s);
     Db::Statement discountProfit(db, u"update jxc_goodslist set gl_lr=gl_zje where id=?"_s);
@@ -287,13 +294,17 @@ void postLines(const Kind &k, const Posting &posting, const Db::Row &header,
     int walked = 0;
     for (const PostedRow &posted : rows) {
         const Db::Rows found = readRow.select({posted.rowId});
-        if (found.isEmpty())
-            continue; // defensive: the statement wrote nothing for the line
+        if (found.isEmpty()) {
+            // Defensive: the row was written a moment ago in this transaction.
+            throw DbError(DbError::Kind::Statement, QString::fromLatin1(routine),
+                          u"ledger row %1 of document %2 not found"_s.arg(posted.rowId)
+                              .arg(number));
+        }
         const Db::Row row = found[0];
         const QString goods = row.text(u"g_sn"_s);
         if (goods == discountGoods) {
             // The discount carried on a sale is all profit (or loss).
-            if (k.code == u"XS"_s)
+            if (k.movement == Movement::Issue)
                 discountProfit.exec({posted.rowId});
             continue;
         }
@@ -302,21 +313,22 @@ void postLines(const Kind &k, const Posting &posting, const Db::Row &header,
         const double price = row.number(u"gl_dj"_s);
         const double amount = row.number(u"gl_zje"_s);
 
-        switch (posting.move) {
-        case GoodsMove::Receipt:
-        case GoodsMove::ReceiptReturn: {
+        switch (k.movement) {
+        case Movement::Receipt:
+        case Movement::ReceiptReturn: {
             const Db::Rows g = readGoods.select({goods});
             const double stock = g.isEmpty() ? 0 : g[0].number(u"g_kc"_s);
             const double average = g.isEmpty() ? 0 : g[0].number(u"g_pjjj"_s);
-            const bool receipt = posting.move == GoodsMove::Receipt;
+            const bool receipt = k.movement == Movement::Receipt;
             QString sql = u"update jxc_goods set g_pjjj=?,g_kc=coalesce(g_kc,0)+?,"
-                          u"g_cgpl=coalesce(g_cgpl,0)%1"_s.arg(receipt ? u"+1"_s : u"-1"_s);
+                          u"%1=coalesce(%1,0)%2"_s.arg(k.counterColumn,
+                                                       receipt ? u"+1"_s : u"-1"_s);
             Db::Params params{movedAverage(stock, average, quantity, amount, price), quantity};
             if (receipt) {
                 sql += u",g_scjj=?"_s;
                 params << price;
             }
-            if (posting.supplierOnGoods) {
+            if (supplierOnGoods) {
                 sql += u",ghs_sn=?"_s;
                 params << partner;
             }
@@ -324,34 +336,34 @@ void postLines(const Kind &k, const Posting &posting, const Db::Row &header,
             Db::execSql(sql + u" where g_sn=?"_s, params);
             break;
         }
-        case GoodsMove::Issue:
-            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-?,g_xspl=coalesce(g_xspl,0)+1 "
-                        u"where g_sn=?"_s,
+        case Movement::Issue:
+        case Movement::IssueReturn:
+            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-?,%1=coalesce(%1,0)%2 "
+                        u"where g_sn=?"_s.arg(k.counterColumn, k.movement == Movement::Issue
+                                                                   ? u"+1"_s
+                                                                   : u"-1"_s),
                         {quantity, goods});
             break;
-        case GoodsMove::IssueReturn:
-            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-?,g_xspl=coalesce(g_xspl,0)-1 "
-                        u"where g_sn=?"_s,
-                        {quantity, goods});
-            break;
-        case GoodsMove::Requisition:
+        case Movement::Requisition:
             Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"_s,
                         {quantity, goods});
-            if (k.code == u"LT"_s && posted.sourceLineId != 0) {
+            if (k.returnsToSource && posted.sourceLineId != 0) {
                 // The requisition line gets back what this row returns, in
                 // its own unit; each ledger row gives back once.
                 giveBack.exec({Db::round(-quantity / posted.factor, 6), posted.sourceLineId});
             }
             break;
-        case GoodsMove::Count:
+        case Movement::Count:
             Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"_s,
                         {quantity, goods});
             break;
+        case Movement::None:
+            break; // refused by ledgerInsert
         }
 
         recalcStockLedger(posted.rowId, RecalcMode::FromRow);
 
-        if (posting.move == GoodsMove::Issue && !posted.gift) {
+        if (k.movement == Movement::Issue && !posted.gift) {
             // The customer's last price of the goods, per base unit; gifts
             // were given away and say nothing about the price.
             if (updateQuote.exec({price, today, quoteNote, partner, goods}) == 0)
@@ -368,7 +380,6 @@ void postTrade(const QString &code, const QString &number, const char *routine)
 {
     Db::requireTx(Db::accountSet(), routine);
     const Kind &k = kind(code);
-    const Posting &posting = postingOf(code, routine);
     const Db::Rows headerRows = readReviewedHeader(k, number, routine);
     const Db::Row header = headerRows[0];
     refuseMissingGoods(k, number);
@@ -391,7 +402,7 @@ void postTrade(const QString &code, const QString &number, const char *routine)
          balance, header.text(k.noteColumn), header.text(u"a_name"_s)});
     recalcPartyBalances(partner, k.partnerKind, date);
 
-    postLines(k, posting, header, number, partner);
+    postLines(k, header, number, partner, routine);
 }
 
 // Columns of the review that only purchases and sales have.
@@ -445,11 +456,10 @@ void postStockMovement(const QString &code, const QString &number)
     const Kind &k = kind(code);
     if (k.family != Family::Stock)
         usage(routine, u"not a stock movement: "_s + code);
-    const Posting &posting = postingOf(code, routine);
     const Db::Rows headerRows = readReviewedHeader(k, number, routine);
     const Db::Row header = headerRows[0];
     refuseMissingGoods(k, number);
-    postLines(k, posting, header, number, QString());
+    postLines(k, header, number, QString(), routine);
 }
 
 ReviewOutcome reviewTradeDocument(const QString &code, const QString &number, qint64 headerId,

@@ -19,15 +19,18 @@
 //   1. for purchases and sales, one receivable/payable row, then the
 //      partner's running balance from the document date on (balances.h);
 //   2. one stock-ledger row per line, in line order, its quantity and price
-//      per base unit (a line's id is kept in id2, which returns point at);
+//      per base unit (a line's id is kept in id2, which returns point at),
+//      by a statement built from the kind's columns (kinds.h);
 //   3. per ledger row of a real goods (never the discount goods "00000000"):
 //      the goods' counters, last purchase price and supplier, customer
 //      quote, and the goods' stock ledger recomputed from the new row
 //      (stockledger.h), which sets the goods' stock, average and value;
 //   4. the operation log line of the kind.
 // A document whose line names a goods missing from the goods records is
-// refused before anything is written (Refusal). A missing partner record
-// leaves the partner's name empty on the ledger rows.
+// refused before anything is written (Refusal). A line whose ledger row is
+// still not written is refused the same way, naming its goods, and the
+// caller's transaction rolls back: no line is ever dropped. A missing
+// partner record leaves the partner's name empty on the ledger rows.
 //
 // Every routine here writes inside the caller's Tx, except
 // reviewTradeDocument, which is one transaction of its own.

@@ -285,6 +285,60 @@ TEST_F(ChecksTest, SpreadingPutsTheRemainderOnTheLargestLine)
     }
 }
 
+TEST_F(ChecksTest, RemainderIsRoundedToTheMoneyDecimals)
+{
+    Session::state().paramDiscountBalance = u"0"_s;
+    makeGoods(u"G1"_s, u"螺丝"_s);
+    makeGoods(u"G2"_s, u"垫片"_s);
+    makeGoods(u"G3"_s, u"铁丝"_s);
+
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        int money;
+        QList<LedgerTest::Line> lines;
+        double paid;
+        QStringList amounts;
+        const char *settled; // the lines' sum, and the header's due and paid
+    };
+    const Case cases[] = {
+        {"half a cent less rounds back to the due", "CJ", 2,
+         {{u"G1"_s, 1, 50}, {u"G2"_s, 1, 50}}, 99.995, {u"50"_s, u"50"_s}, "100"},
+        {"six tenths of a cent less is one cent", "XS", 2,
+         {{u"G1"_s, 1, 50}, {u"G2"_s, 1, 50}}, 99.994, {u"49.99"_s, u"50"_s}, "99.99"},
+        {"whole units: the share takes it all", "XS", 0,
+         {{u"G1"_s, 1, 30}, {u"G2"_s, 1, 30}, {u"G3"_s, 1, 40}}, 90.5,
+         {u"27"_s, u"27"_s, u"37"_s}, "91"},
+        {"whole units: a remainder of one", "CJ", 0,
+         {{u"G1"_s, 1, 10}, {u"G2"_s, 1, 10}, {u"G3"_s, 1, 10}}, 20.4,
+         {u"6"_s, u"7"_s, u"7"_s}, "20"},
+    };
+    for (const Case &c : cases) {
+        Session::state().paramMoneyDecimals = c.money;
+        const Ledger::Kind &k = Ledger::kind(QString::fromLatin1(c.kind));
+        const QString number = makeDocument({k.code, u"2026-12-01"_s, {}, c.lines});
+        const QString sum = u"select sum(%1) from %2 where gl_djh=?"_s.arg(k.lineAmountColumn, k.lines);
+        const double due = this->number(sum, {number});
+        {
+            Db::Tx tx;
+            if (k.code == u"XS"_s)
+                Ledger::settleSaleByPaid(number, c.paid, due);
+            else
+                Ledger::settlePurchaseByPaid(number, c.paid, due);
+            tx.commit();
+        }
+        const QString settled = QString::fromLatin1(c.settled);
+        EXPECT_EQ(column(k.lines, k.lineAmountColumn, number), c.amounts) << c.name;
+        EXPECT_EQ(Db::numberText(this->number(sum, {number})), settled) << c.name;
+        EXPECT_EQ(header(u"select %1, %2 from %3 where gl_djh=?"_s.arg(k.dueColumn, k.paidColumn,
+                                                                      k.header),
+                         number),
+                  settled + u' ' + settled)
+            << c.name;
+    }
+}
+
 TEST_F(ChecksTest, DiscountLineCarriesTheDifferenceOnce)
 {
     Session::state().paramDiscountBalance = u"1"_s;

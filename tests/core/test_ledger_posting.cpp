@@ -357,6 +357,43 @@ TEST_F(PostingTest, MissingGoodsRefusesBeforeAnyWrite)
     }
 }
 
+TEST_F(PostingTest, LineWhoseLedgerRowIsNotWrittenRefusesTheWholeReview)
+{
+    makeGoods(u"G1"_s, u"螺丝"_s, u"个"_s, 12, 100);
+    makeGoods(u"G2"_s, u"垫片"_s, u"个"_s, 12, 100);
+    // The goods passes the check before posting, but its ledger row is
+    // silently not written: the review must not go on without it.
+    exec(u"create temp trigger skip_g1 before insert on jxc_goodslist when new.g_sn='G1' "
+         "begin select raise(ignore); end"_s);
+    const QString refusal = u"单据中的商品：G1，在商品资料中不存在，不能审核！"_s;
+
+    for (const char *code : {"CJ", "CT", "XS", "XT", "LY", "LT", "SC", "ST", "PD"}) {
+        const QString kind = QString::fromLatin1(code);
+        const Ledger::Kind &k = Ledger::kind(kind);
+        // The first line posts before the second is refused.
+        const QString number =
+            makeDocument({kind, u"2026-12-01"_s, {}, {{u"G2"_s, 1, 12}, {u"G1"_s, 2, 12}}});
+        const QString before = dump();
+        try {
+            if (k.family == Ledger::Family::Trade) {
+                review(kind, number);
+            } else {
+                Db::Tx tx;
+                Db::execSql(u"update "_s + k.header + u" set "_s + k.statusColumn
+                                + u"=1 where gl_djh=?"_s,
+                            {number});
+                Ledger::postStockMovement(kind, number);
+                tx.commit();
+            }
+            ADD_FAILURE() << code << ": posted";
+        } catch (const Ledger::Refusal &r) {
+            EXPECT_EQ(r.text(), refusal) << code;
+        }
+        EXPECT_EQ(dump(), before) << code;
+    }
+    exec(u"drop trigger temp.skip_g1"_s);
+}
+
 TEST_F(PostingTest, ReviewRechecksStocktakeAndShortageInsideItsTransaction)
 {
     makeGoods(u"G1"_s, u"螺丝"_s);
