@@ -21,7 +21,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/balances.h"
-#include "ledger/posting.h"
+#include "ledger/commands.h"
 #include "ledger/stockledger.h"
 #include "schema/firststart.h"
 #include "services/session.h"
@@ -515,6 +515,9 @@ void report(benchmark::State &state, const char *what, int rows, double ms)
 
 // ---- The 20-line sale reviewed today --------------------------------------------------
 
+// The window asked the shortage question, if any, and the user said Yes.
+const Ledger::ReviewInput reviewAnswered{{}, {{Ledger::Question::Kind::Shortage}}};
+
 void BM_Sale20(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -525,9 +528,9 @@ void BM_Sale20(benchmark::State &state)
         const Entered sale = enterSale(b);
         state.ResumeTiming();
         timer.start();
-        const Ledger::ReviewOutcome outcome = Ledger::reviewTradeDocument(u"XS"_s, sale.number, sale.headerId);
+        const Ledger::Outcome outcome = Ledger::review(u"XS"_s, sale.headerId, reviewAnswered);
         timer.stop();
-        if (!outcome.posted)
+        if (!outcome.done())
             state.SkipWithError("the sale was not posted");
     }
     report(state, "sale20", rows, timer.mean());
@@ -632,7 +635,7 @@ void BM_BackdatedReceipt(benchmark::State &state)
         state.ResumeTiming();
         timer.start();
         const qint64 before = sqlite3_total_changes64(db);
-        Ledger::reviewTradeDocument(u"CJ"_s, receipt.number, receipt.headerId);
+        Ledger::review(u"CJ"_s, receipt.headerId);
         written = sqlite3_total_changes64(db) - before;
         timer.stop();
     }

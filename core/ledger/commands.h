@@ -14,24 +14,31 @@
 //   run    one transaction. It re-checks the state the check saw (another
 //          workstation may have reviewed, cancelled, counted or issued
 //          meanwhile) and refuses when it changed: a new refusal, or a
-//          question that now arises and was not answered Yes. Otherwise it
-//          writes, and returns what it did.
+//          question that now arises and was not answered Yes (the shortage
+//          then refuses in its refusal's words, "…：不能出库！"). Otherwise
+//          it writes, and returns what it did.
 //
 // Core never shows a box or asks: the window shows the refusal or asks the
 // questions between the check and the run, and hands the answers to the run.
-// A run that refuses has rolled its transaction back; a database error
-// reaches the caller as DbError with everything rolled back.
+// A run that refuses has rolled its transaction back and returns the
+// refusal as its outcome; a database error reaches the caller as DbError
+// with everything rolled back.
 //
 // Review has one entry, review(kind, headerId, input), which chooses the
-// command by the kind's family: the purchase and sales kinds (CJ CT XS XT)
-// are reviewed here; the stock movements (LY LT SC ST PD) and the money
+// command by the kind's family. The purchase and sales kinds (CJ CT XS XT)
+// are reviewed here. The stock movements (LY LT SC ST PD) and the money
 // documents (YS SK YF FK) add their own review command behind the same
-// entry, with their check beside checkReview.
+// entry, with their check beside checkReview; until then both entries
+// refuse those kinds as a usage error.
+//
+// Cancel review has one entry for the nine stock kinds; the number tells
+// the kind. Money documents are un-reviewed by their own command.
 namespace Ledger {
 
 // A refusal the user is shown ("系统提示"): the command stops and its
-// transaction rolls back. Thrown inside core; the runs below return it as
-// their outcome.
+// transaction rolls back. Thrown inside core (posting throws it for a goods
+// missing from the goods records); the runs below return it as their
+// outcome.
 class Refusal : public std::runtime_error
 {
 public:
@@ -48,7 +55,7 @@ struct Question
 {
     enum class Kind {
         Shortage,     // the document takes goods below their stock; negative stock is allowed
-        Confirmation  // "您的操作将取消当前选中的已审核单据：…，确认吗？"
+        Confirmation  // "您的操作将取消当前选中的已审核单据：…，确认吗？" (PD: "您的操作将取消当前的单据，确认吗？")
     };
     Kind kind = Kind::Confirmation;
     QString text;
@@ -56,7 +63,7 @@ struct Question
 
 struct Check
 {
-    QString refusal;          // "" when the command may go on
+    QString refusal;           // "" when the command may go on
     QList<Question> questions; // asked only when refusal is ""
 
     bool refused() const { return !refusal.isEmpty(); }
@@ -79,10 +86,13 @@ struct Outcome
         Refused    // refusal holds the text; nothing was written
     };
     Status status = Status::Unchanged;
-    QString number;  // the number the document carries afterwards (a repair may renumber it)
+    // The number the document carries afterwards (a repair may renumber
+    // it); "" when the header went as a copy or no longer exists.
+    QString number;
     QString refusal;
 
     bool done() const { return status == Status::Done; }
+    bool refused() const { return status == Status::Refused; }
 };
 
 // ---- Review ---------------------------------------------------------------
@@ -106,6 +116,9 @@ struct ReviewInput
 // Refusals and questions of a review of the header with id `headerId`:
 // a stock taking standing in the way (refusal), and for CT and XS the
 // shortage (a question when negative stock is allowed, else a refusal).
+// Nothing to say (an empty check) when the header is reviewed already or no
+// longer exists: the run then does nothing. A kind of another family than
+// purchases and sales is a DbError (Usage).
 Check checkReview(const QString &kind, qint64 headerId);
 
 // Reviews the document of the header with id `headerId`, as one
@@ -120,7 +133,8 @@ Check checkReview(const QString &kind, qint64 headerId);
 //   - deletes the number's unreviewed copies;
 //   - from the dialog, settles CJ and XS at the amount paid when that
 //     differs from the stored amount due and the settlement is 0;
-//   - posts (posting.h).
+//   - posts (posting.h); a goods missing from the goods records refuses.
+// Any other family is a DbError (Usage).
 Outcome review(const QString &kind, qint64 headerId, const ReviewInput &input = {});
 
 // ---- Cancel review --------------------------------------------------------
@@ -144,11 +158,11 @@ enum class CancelMode {
 // cancel review (money documents, opening rows) is a DbError (Usage).
 Check checkCancelReview(const QString &number, CancelMode mode = CancelMode::Single);
 
-// One transaction: re-checks the review state and the stock taking, drops
-// the number's unreviewed copies, walks the ledger rows back, marks the
-// header unreviewed, removes the remaining ledger and receivable/payable
-// rows with the partners' balances recomputed, and logs. Refused when the
-// state changed or a question arises that `answers` did not accept (the
+// One transaction: re-checks all that checkCancelReview checks, drops the
+// number's unreviewed copies, walks the ledger rows back, marks the header
+// unreviewed, removes the remaining ledger and receivable/payable rows with
+// the partners' balances recomputed, and logs. Refused when the state
+// changed or a question arises that `answers` did not accept (the
 // confirmation must be accepted in Single mode).
 Outcome cancelReview(const QString &number, const Answers &answers,
                      CancelMode mode = CancelMode::Single);

@@ -104,6 +104,7 @@ QList<Kind> buildKinds()
         k.headerDiscountColumn = u"j_yhje"_s;
         k.ledgerUsedQtyColumn = u"jh_zsl"_s;
         k.cancelTakesOut = true;
+        k.cancelAverage = AverageBackOut::WhileInStock;
         takeOutShortage(k);
         all << k;
     }
@@ -145,6 +146,7 @@ QList<Kind> buildKinds()
         k.movement = Movement::ReceiptReturn;
         k.counterColumn = u"g_cgpl"_s;
         k.ledgerUsedQtyColumn = u"th_sl"_s; // the line quantity, as the return posts it
+        k.cancelAverage = AverageBackOut::WhileInStock;
         returnShortage(k);
         all << k;
     }
@@ -345,6 +347,7 @@ QList<Kind> buildKinds()
         k.movement = flag > 0 ? Movement::Receipt : Movement::ReceiptReturn;
         k.counterColumn = u"g_cgpl"_s;
         k.ledgerUsedQtyColumn = u"sc_zsl"_s;
+        k.cancelAverage = flag > 0 ? AverageBackOut::OrRowPrice : AverageBackOut::WhileInStock;
         return k;
     };
     {

@@ -30,6 +30,16 @@ enum class Movement {
     Count          // PD: stock moves by counted minus book
 };
 
+// How the cancel of a review moves the goods' average back before their
+// ledger is recomputed (the recomputation keeps it only when the goods'
+// last ledger row went).
+enum class AverageBackOut {
+    None,         // issues, requisitions, stock taking: the average stays
+    WhileInStock, // CJ CT ST: (value - row amount) / (stock - row quantity),
+                  // while that stock stays above 0
+    OrRowPrice    // SC: the same, else the row's price
+};
+
 // Which paid-amount default may keep a pending document's paid amount when
 // its lines change (cs_cgje for purchases, cs_xsje for sales; "1" = the
 // paid amount defaults to zero and is left alone when the settlement is 1).
@@ -145,6 +155,7 @@ struct Kind
     // so asks the shortage question; the reviewer rule holds for all but PD.
     bool cancelTakesOut = false;
     bool cancelChecksReviewer = true;
+    AverageBackOut cancelAverage = AverageBackOut::None;
     // The endings of the shortage text after "该单据中至少一种商品库存不足，
     // \r\n\r\n“" + goods: the question when negative stock is allowed, the
     // refusal otherwise ("" for PD and the money kinds).

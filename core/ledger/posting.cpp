@@ -22,8 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Ledger {
 
-Refusal::Refusal(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-
 namespace {
 
 [[noreturn]] void usage(const char *routine, const QString &message)
@@ -405,28 +403,6 @@ void postTrade(const QString &code, const QString &number, const char *routine)
     postLines(k, header, number, partner, routine);
 }
 
-// Columns of the review that only purchases and sales have.
-QString discountColumn(const QString &code)
-{
-    if (code == u"CJ"_s)
-        return u"j_yhje"_s;
-    if (code == u"XS"_s)
-        return u"ls_yhje"_s;
-    return {};
-}
-
-void post(const QString &code, const QString &number)
-{
-    if (code == u"CJ"_s)
-        postPurchaseReceipt(number);
-    else if (code == u"CT"_s)
-        postPurchaseReturn(number);
-    else if (code == u"XS"_s)
-        postSale(number);
-    else
-        postSalesReturn(number);
-}
-
 } // namespace
 
 void postPurchaseReceipt(const QString &number)
@@ -460,97 +436,6 @@ void postStockMovement(const QString &code, const QString &number)
     const Db::Row header = headerRows[0];
     refuseMissingGoods(k, number);
     postLines(k, header, number, QString(), routine);
-}
-
-ReviewOutcome reviewTradeDocument(const QString &code, const QString &number, qint64 headerId,
-                                  const std::optional<ReviewDialogInput> &dialog)
-{
-    const char *routine = "reviewTradeDocument";
-    const Kind &k = kind(code);
-    if (k.family != Family::Trade)
-        usage(routine, u"not a purchase or sales document: "_s + code);
-    const Session::State &s = Session::state();
-
-    Db::Tx tx;
-    const QString current = Numbering::fixDuplicateDjNo(number, code, headerId);
-    const Db::Rows headerRows =
-        current.isEmpty()
-            ? Db::Rows()
-            : Db::openQuerySelect(u"select * from %1 where id=?"_s.arg(k.header), {headerId});
-    if (headerRows.isEmpty()) {
-        // Deleted as a copy of its operator's reviewed document: nothing to
-        // post, but the repair of the others stands.
-        tx.commit();
-        return {};
-    }
-    const Db::Row header = headerRows[0];
-    const QString deleteCopies =
-        u"delete from %1 where %2=0 and gl_djh=?"_s.arg(k.header, k.statusColumn);
-    if (header.text(k.statusColumn) == u"1"_s) {
-        Db::execSql(deleteCopies, {current});
-        tx.commit();
-        return {false, current};
-    }
-
-    // Another workstation may have posted a stock taking or taken the stock
-    // since the window asked.
-    const QString stocktake = checkStocktakeBeforeReview(current, header.text(k.dateColumn));
-    if (stocktake != u"ok"_s)
-        throw Refusal(stocktake);
-    if ((code == u"CT"_s || code == u"XS"_s) && !Session::isTrue(s.paramAllowZeroStockIssue)) {
-        const QString shortage = checkStockShortage(current, code);
-        if (!shortage.isEmpty())
-            throw Refusal(shortage);
-    }
-
-    const double storedDue = header.number(k.dueColumn);
-    const QString discount = discountColumn(code);
-    QStringList sets{k.statusColumn + u"=1"_s, k.checkerColumn + u"=?"_s,
-                     k.checkDateColumn + u"=?"_s};
-    Db::Params params{s.curOperatorName, Clock::todayText()};
-    bool settle = false;
-    if (!dialog) {
-        // Saved from the window: the amounts stand as saved; a document
-        // settled at the amount paid records what was let off.
-        if (!discount.isEmpty() && header.text(k.settlementColumn) == u"0"_s) {
-            sets << discount + u"=?"_s;
-            params << storedDue - header.number(k.paidColumn);
-        }
-    } else if (!discount.isEmpty()) {
-        const double paid = dialog->paid;
-        double due = storedDue;
-        double let = 0;
-        if (dialog->settlement == 0) {
-            let = storedDue - paid;
-            if (s.paramDiscountBalance == u"0"_s) {
-                // Spread over the lines: the document becomes what was paid.
-                due = paid;
-                let = 0;
-            }
-        }
-        sets << k.dueColumn + u"=?"_s << k.paidColumn + u"=?"_s << discount + u"=?"_s
-             << k.settlementColumn + u"=?"_s << k.noteColumn + u"=?"_s;
-        params << due << paid << let << dialog->settlement
-               << Text::sanitizeText(dialog->note.trimmed().left(100));
-        settle = dialog->settlement == 0 && !Db::sameAmount(paid, storedDue, s.paramMoneyDecimals);
-    } else {
-        // Returns store what was paid back as a negative amount.
-        sets << k.paidColumn + u"=?"_s << k.noteColumn + u"=?"_s;
-        params << -dialog->paid << Text::sanitizeTextLight(dialog->note.trimmed()).left(100);
-    }
-    params << headerId;
-    Db::execSql(u"update %1 set %2 where id=?"_s.arg(k.header, sets.join(u',')), params);
-    Db::execSql(deleteCopies, {current});
-
-    if (settle) {
-        if (code == u"CJ"_s)
-            settlePurchaseByPaid(current, dialog->paid, storedDue);
-        else
-            settleSaleByPaid(current, dialog->paid, storedDue);
-    }
-    post(code, current);
-    tx.commit();
-    return {true, current};
 }
 
 } // namespace Ledger

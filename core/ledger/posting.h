@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commands.h"
+
 #include <QString>
-#include <optional>
-#include <stdexcept>
 
 // Posting turns a reviewed stock document into ledger entries.
 //
@@ -11,9 +11,11 @@
 //   saved    - header with status 0 (the window's save)
 //   reviewed - status 1 with reviewer and review date; posted into the stock
 //              ledger (and for purchases and sales into the
-//              receivable/payable ledger) by reviewTradeDocument, or by the
-//              stock windows' own review calling postStockMovement
-//   cancelled- back to status 0, its ledger rows gone (cancel.h)
+//              receivable/payable ledger) by the review command
+//              (Ledger::review, commands.h), or by the stock windows' own
+//              review calling postStockMovement
+//   cancelled- back to status 0, its ledger rows gone (Ledger::cancelReview,
+//              commands.h)
 //
 // Posting writes, per document:
 //   1. for purchases and sales, one receivable/payable row, then the
@@ -27,26 +29,14 @@
 //      (stockledger.h), which sets the goods' stock, average and value;
 //   4. the operation log line of the kind.
 // A document whose line names a goods missing from the goods records is
-// refused before anything is written (Refusal). A line whose ledger row is
-// still not written is refused the same way, naming its goods, and the
-// caller's transaction rolls back: no line is ever dropped. A missing
-// partner record leaves the partner's name empty on the ledger rows.
+// refused before anything is written (Refusal, commands.h). A line whose
+// ledger row is still not written is refused the same way, naming its
+// goods, and the caller's transaction rolls back: no line is ever dropped.
+// A missing partner record leaves the partner's name empty on the ledger rows.
 //
-// Every routine here writes inside the caller's Tx, except
-// reviewTradeDocument, which is one transaction of its own.
+// Every routine here writes inside the caller's Tx: the review command's,
+// or a stock window's review.
 namespace Ledger {
-
-// A refusal the user is shown ("系统提示"): the command stops and its
-// transaction rolls back.
-class Refusal : public std::runtime_error
-{
-public:
-    explicit Refusal(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
 
 // The four trade kinds. The header carries the number and status 1 (the
 // reviewed one is posted when copies share the number). Need an open Tx;
@@ -61,36 +51,5 @@ void postSalesReturn(const QString &number);     // XT
 // A requisition return also raises the returned quantity of each source
 // requisition line. Needs an open Tx.
 void postStockMovement(const QString &kind, const QString &number);
-
-// What the review dialog of a purchase or sales document hands over.
-struct ReviewDialogInput
-{
-    double paid = 0;     // the amount paid as typed (positive for returns too)
-    int settlement = 1;  // CJ, XS: 0 settle at the amount paid, 1 rest to the account
-    QString note;        // the note as typed; escaped and cut to 100 characters here
-};
-
-struct ReviewOutcome
-{
-    bool posted = false; // false: already reviewed, or deleted as a copy
-    QString number;      // the number posted under ("" when not posted)
-};
-
-// Reviews the purchase or sales document (CJ, CT, XS, XT) whose header has
-// id `headerId`, as one transaction:
-//   - repairs a number carried by several headers so that this header is
-//     the one posted (it may get a new number);
-//   - an already reviewed document only loses its unreviewed copies;
-//   - re-checks the stock taking (and, where no negative stock is allowed,
-//     the shortage of CT and XS) and throws Refusal with the text;
-//   - marks the header reviewed: from the window (no dialog input) as saved,
-//     from the review dialog with its paid amount, settlement and note;
-//   - deletes the number's unreviewed copies;
-//   - from the dialog, settles CJ and XS at the amount paid when that
-//     differs from the stored amount due and the settlement is 0;
-//   - posts.
-// The window asks its questions (stock taking, shortage, prepayment) before.
-ReviewOutcome reviewTradeDocument(const QString &kind, const QString &number, qint64 headerId,
-                                  const std::optional<ReviewDialogInput> &dialog = std::nullopt);
 
 } // namespace Ledger

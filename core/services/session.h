@@ -91,6 +91,12 @@ State &state();
 // opened it, in which mode, for which key, and through which the dialog
 // answers. All start empty; an opener sets a value just before showing the
 // dialog and clears it after.
+//
+// No field is added here: a dialog takes what it needs as parameters (its
+// opener, too, through FormRegistry::open's prepare) and returns a typed
+// result, and a book command returns its outcome. Forms keep a field only
+// where a window reads it after another window closed and no parameter can
+// carry it.
 struct HandOver
 {
     QString lookupCaller;
@@ -99,7 +105,6 @@ struct HandOver
     QString dialogMode;
     QString docPage;
     QString selCustomerSN;
-    QString callerTag;
     QString detailGoodsSN;
     QString openedFromMenu;
     QString passValue;
@@ -108,7 +113,6 @@ struct HandOver
     QString payDocNumber;
     QString dialogValue;
     QString dateDialogCaller;
-    QString cancelReviewResult;
     QString layoutEditing;
     // Set by the closing handlers of document windows and pickers: false
     // after the user chose Cancel at the unsaved-document question.

@@ -1,9 +1,10 @@
 #include "db/connection.h"
 #include "db/datamodule.h"
+#include "db/dberror.h"
 #include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
-#include "ledger/cancel.h"
+#include "ledger/commands.h"
 #include "ledger/kinds.h"
 #include "ledger/posting.h"
 #include "ledgerfixture.h"
@@ -17,37 +18,40 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Dialogs::Answer;
-using Dialogs::Shown;
-
-Ledger::CancelRoutine routineOf(const QString &kind)
-{
-    const Ledger::CancelRoutine routine = Ledger::cancelRoutine(kind);
-    if (!routine)
-        throw std::logic_error("no routine");
-    return routine;
-}
+using Ledger::CancelMode;
+using Ledger::Outcome;
+using Ledger::Question;
 
 const QStringList stockKinds = {u"CJ"_s, u"CT"_s, u"SC"_s, u"ST"_s, u"XS"_s,
                                 u"XT"_s, u"LY"_s, u"LT"_s, u"PD"_s};
 
-// Asks like the scripted service, but first lets "another workstation" act
-// while the question is on the screen.
-class MidwayMessages : public Dialogs::ScriptedMessages
-{
-public:
-    std::function<void()> meanwhile;
+const Ledger::Answers everything{{Question::Kind::Shortage, Question::Kind::Confirmation}};
 
-    Answer question(const QString &text, const QString &title) override
-    {
-        if (meanwhile) {
-            const auto act = std::move(meanwhile);
-            meanwhile = {};
-            act();
-        }
-        return ScriptedMessages::question(text, title);
+QString confirmation(const QString &number)
+{
+    return u"您的操作将取消当前选中的已审核单据："_s + number + u"，确认吗？"_s;
+}
+
+QString shortageQuestion(const QString &goods)
+{
+    return u"该单据中至少一种商品库存不足，\r\n\r\n“"_s + goods + u"”：出库将会出现负库存，是否继续？"_s;
+}
+
+QString shortageRefusal(const QString &goods)
+{
+    return u"该单据中至少一种商品库存不足，\r\n\r\n“"_s + goods + u"”：不能出库！"_s;
+}
+
+// The questions of a check as "kind: text" lines, for comparing whole lists.
+QStringList asked(const Ledger::Check &check)
+{
+    QStringList out;
+    for (const Question &q : check.questions) {
+        out << (q.kind == Question::Kind::Shortage ? u"shortage: "_s : u"confirmation: "_s)
+                   + q.text;
     }
-};
+    return out;
+}
 
 class CancelTest : public LedgerTest
 {
@@ -67,8 +71,16 @@ protected:
         addOpeningRow(u"G2"_s, u"2010-01-01"_s, 5, 8);
     }
 
-    // Reviews as the windows do: purchases and sales through
-    // reviewTradeDocument, stock movements marked reviewed and posted.
+    // Core shows no box and asks nothing, whatever a test did.
+    void TearDown() override
+    {
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        LedgerTest::TearDown();
+    }
+
+    // Reviews as the windows do: purchases and sales through the review
+    // command with every question answered Yes, stock movements marked
+    // reviewed and posted.
     void review(const QString &kind, const QString &number,
                 const std::optional<Ledger::ReviewDialogInput> &dialog = std::nullopt)
     {
@@ -78,13 +90,25 @@ protected:
                                         + u" where gl_djh=? order by id desc limit 1"_s,
                                     {number})
                                   .toLongLong();
-            ASSERT_TRUE(Ledger::reviewTradeDocument(kind, number, id, dialog).posted) << number.toStdString();
+            const Ledger::Answers yes = Ledger::Answers::allOf(Ledger::checkReview(kind, id));
+            ASSERT_TRUE(Ledger::review(kind, id, {dialog, yes}).done()) << number.toStdString();
         } else {
             Db::Tx tx;
             setStatus(kind, number, 1);
             Ledger::postStockMovement(kind, number);
             tx.commit();
         }
+    }
+
+    // Cancels as the window does: the check, every question answered Yes,
+    // the run. True when the run un-reviewed the document.
+    bool cancel(const QString &number, CancelMode mode = CancelMode::Single)
+    {
+        const Ledger::Check check = Ledger::checkCancelReview(number, mode);
+        EXPECT_FALSE(check.refused()) << check.refusal.toStdString();
+        const Outcome outcome = Ledger::cancelReview(number, Ledger::Answers::allOf(check), mode);
+        EXPECT_EQ(outcome.refusal, QString());
+        return outcome.done();
     }
 
     QString post(const Document &d)
@@ -211,10 +235,6 @@ protected:
 
     QString dump() { return TestDb::dump(Db::accountSet()); }
 
-    const Shown *onlyShown()
-    {
-        return m_messages.shown().size() == 1 ? &m_messages.shown().first() : nullptr;
-    }
 };
 
 // ---- Round trips ------------------------------------------------------------
@@ -243,26 +263,24 @@ TEST_F(CancelTest, PostThenCancelRestoresStockCostLedgersAndBalanceForEveryKind)
         const QString quotesPosted = quotes();
         const QString ledgersPosted = ledgerText(u"G1"_s) + u'\n' + ledgerText(u"G2"_s);
 
-        m_messages.clear();
-        m_messages.queue(Answer::Yes);
-        Session::handOver().cancelReviewResult.clear();
-        EXPECT_TRUE(routineOf(kind)(doc));
+        const Ledger::Check check = Ledger::checkCancelReview(doc);
+        EXPECT_EQ(check.refusal, QString());
+        const QString question = kind == u"PD"_s ? u"您的操作将取消当前的单据，确认吗？"_s
+                                                 : confirmation(doc);
+        EXPECT_EQ(asked(check), QStringList{u"confirmation: "_s + question});
+        EXPECT_EQ(books(), posted);
 
-        EXPECT_EQ(Session::handOver().cancelReviewResult, u"ok"_s);
+        const Outcome outcome = Ledger::cancelReview(doc, Ledger::Answers::allOf(check));
+        EXPECT_EQ(outcome.status, Outcome::Status::Done);
+        EXPECT_EQ(outcome.number, doc);
+        EXPECT_EQ(outcome.refusal, QString());
+
         EXPECT_EQ(books(), before);
         EXPECT_EQ(balances(), balancesBefore);
         EXPECT_EQ(quotes(), quotesPosted);
         EXPECT_EQ(value(u"select count(*) from jxc_goodslist where gl_djh=?"_s, {doc}), u"0"_s);
         EXPECT_EQ(value(u"select count(*) from jxc_ysyfk where gl_djh=?"_s, {doc}), u"0"_s);
         EXPECT_EQ(logNotes().last(), Ledger::kind(kind).cancelLog.arg(doc));
-        EXPECT_TRUE(m_messages.allAnswered());
-        const QString question = kind == u"PD"_s
-            ? u"您的操作将取消当前的单据，确认吗？"_s
-            : u"您的操作将取消当前选中的已审核单据："_s + doc + u"，确认吗？"_s;
-        ASSERT_NE(onlyShown(), nullptr);
-        EXPECT_EQ(onlyShown()->kind, Shown::Kind::Question);
-        EXPECT_EQ(onlyShown()->title, u"信息提醒"_s);
-        EXPECT_EQ(onlyShown()->text, question);
 
         // Reviewed again, the document posts as it did the first time.
         reviewTarget(kind, doc);
@@ -277,8 +295,7 @@ TEST_F(CancelTest, CancelRestoresTheRunningColumnsOfLaterRows)
     const QString cj = enterTarget(u"CJ"_s);
     reviewTarget(u"CJ"_s, cj);
     ASSERT_NE(ledgerText(u"G1"_s), before);
-    m_messages.queue(Answer::Yes);
-    ASSERT_TRUE(Ledger::cancelReviewPurchaseReceipt(cj));
+    ASSERT_TRUE(cancel(cj));
     EXPECT_EQ(ledgerText(u"G1"_s),
               u"qc 20@10: 0/0 -> 20 x 10 = 200\n"
               u"ly 6@10: 20/200 -> 14 x 10 = 140\n"
@@ -297,8 +314,7 @@ TEST_F(CancelTest, RequisitionReturnGivesTheQuantityBackInTheLineUnit)
     const QString lt = enterTarget(u"LT"_s);
     reviewTarget(u"LT"_s, lt);
     EXPECT_EQ(value(u"select ly_hhsl from jxc_bmlysp where id=?"_s, {source}), u"1"_s);
-    m_messages.queue(Answer::Yes);
-    ASSERT_TRUE(Ledger::cancelReviewRequisitionReturn(lt));
+    ASSERT_TRUE(cancel(lt));
     EXPECT_EQ(value(u"select ly_hhsl from jxc_bmlysp where id=?"_s, {source}), u"0"_s);
 }
 
@@ -311,36 +327,41 @@ TEST_F(CancelTest, UnreviewedCopiesOfTheNumberGoWithTheReview)
                              .note = u"reviewed"_s});
     makeDocument({.kind = u"CJ"_s, .date = u"2026-12-05"_s, .note = u"copy"_s, .number = cj,
                   .operatorName = u"张三"_s});
-    m_messages.queue(Answer::Yes);
-    ASSERT_TRUE(Ledger::cancelReviewPurchaseReceipt(cj));
+    ASSERT_TRUE(cancel(cj));
     EXPECT_EQ(value(u"select group_concat(j_note||' '||j_status||' '||j_checker, ';') from jxc_jhd "
                     "where gl_djh=?"_s,
                     {cj}),
               u"reviewed 0 "_s);
 }
 
-TEST_F(CancelTest, DispatcherChoosesTheRoutineByNumberPrefix)
+TEST_F(CancelTest, TheNumberTellsTheKind)
 {
-    // Without any cancel right each routine refuses first, with its own
-    // kind's text, which tells which routine ran.
+    // Without any cancel right every kind refuses first, with its own
+    // kind's text, which tells which kind the number was taken for.
     makeRole(u"200009"_s, {.cggl = rightString({1}), .xsgl = rightString({1}), .kcgl = rightString({1})});
     makeOperator(u"赵六"_s, u"200009"_s);
     loginAs(u"赵六"_s);
     for (const QString &kind : stockKinds) {
-        m_messages.clear();
-        EXPECT_FALSE(Ledger::cancelReview(kind + u"26120510001"_s));
-        ASSERT_NE(onlyShown(), nullptr) << kind.toStdString();
-        EXPECT_EQ(onlyShown()->text, Ledger::kind(kind).cancelRefusal);
+        SCOPED_TRACE(kind.toStdString());
+        const QString number = kind + u"26120510001"_s;
+        const Ledger::Check check = Ledger::checkCancelReview(number);
+        EXPECT_EQ(check.refusal, Ledger::kind(kind).cancelRefusal);
+        EXPECT_TRUE(check.questions.isEmpty());
+        const Outcome outcome = Ledger::cancelReview(number, everything);
+        EXPECT_EQ(outcome.status, Outcome::Status::Refused);
+        EXPECT_EQ(outcome.refusal, Ledger::kind(kind).cancelRefusal);
     }
-    m_messages.clear();
-    for (const QString &number : {u"YS26121210001"_s, u"QC"_s, QString()})
-        EXPECT_FALSE(Ledger::cancelReview(number));
-    EXPECT_TRUE(m_messages.shown().isEmpty());
+    // Money documents, opening rows and numbers of no kind have no cancel
+    // review here.
+    for (const QString &number : {u"YS26121210001"_s, u"QC"_s, QString()}) {
+        EXPECT_THROW(Ledger::checkCancelReview(number), DbError) << number.toStdString();
+        EXPECT_THROW(Ledger::cancelReview(number, everything), DbError) << number.toStdString();
+    }
 }
 
 // ---- Refusals ---------------------------------------------------------------
 
-TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
+TEST_F(CancelTest, EveryRefusalIsReturnedAsDataAndChangesNothing)
 {
     makeRole(u"200001"_s, {.cggl = rightString({12, 13, 14, 15}), .xsgl = rightString({12, 13, 14, 15}),
                            .kcgl = rightString({5})});
@@ -357,9 +378,8 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
         // Builds the situation and returns the number to cancel and the
         // text the user must see.
         std::function<std::pair<QString, QString>()> setup;
-        QString kind;
         QString operatorName = u"admin"_s;
-        bool bulk = false;
+        CancelMode mode = CancelMode::Single;
     };
     const QString notReviewedEnd = u"，还未审核，不能取消审核！"_s;
     const Case cases[] = {
@@ -367,24 +387,23 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
          [&] {
              const QString n = enterTarget(u"CJ"_s);
              return std::pair{n, u"单据："_s + n + notReviewedEnd};
-         },
-         u"CJ"_s},
+         }},
         {"stock taking not reviewed, in bulk mode",
          [&] {
              const QString n = enterTarget(u"PD"_s);
              return std::pair{n, u"单据："_s + n + notReviewedEnd};
          },
-         u"PD"_s, u"admin"_s, true},
+         u"admin"_s, CancelMode::Bulk},
         {"no right to cancel a purchase receipt",
          [&] { return std::pair{post({.kind = u"CJ"_s, .date = u"2026-12-05"_s,
                                       .lines = {{.goods = u"G1"_s, .qty = 1, .price = 10}}}),
                                 u"您没有取消审核采购进货单的权限！"_s}; },
-         u"CJ"_s, u"张三"_s},
+         u"张三"_s},
         {"no right to cancel a stock taking",
          [&] { return std::pair{post({.kind = u"PD"_s, .date = u"2026-12-05"_s,
                                       .lines = {{.goods = u"G1"_s, .qty = 19}}}),
                                 u"您没有取消审核库存盘点单的权限！"_s}; },
-         u"PD"_s, u"张三"_s},
+         u"张三"_s},
         {"purchase return reviewed by an operator whose role lacks the receipt's cancel right",
          [&] {
              loginAs(u"张三"_s);
@@ -393,7 +412,7 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
              loginAs(u"admin"_s);
              return std::pair{n, u"单据："_s + n + u"，的审核人：张三\r\n\r\n不允许其他人取消审核！"_s};
          },
-         u"CT"_s, u"李四"_s},
+         u"李四"_s},
         {"requisition return reviewed by another, in bulk mode",
          [&] {
              loginAs(u"张三"_s);
@@ -406,7 +425,7 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
              loginAs(u"admin"_s);
              return std::pair{n, u"单据："_s + n + u"，的审核人：张三\r\n\r\n不允许其他人取消审核！"_s};
          },
-         u"LT"_s, u"李四"_s, true},
+         u"李四"_s, CancelMode::Bulk},
         {"sale before a later stock taking of one of its goods",
          [&] {
              const QString n = post({.kind = u"XS"_s, .date = u"2026-12-05"_s,
@@ -416,8 +435,7 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
                                       .lines = {{.goods = u"G2"_s, .qty = 3}}});
              return std::pair{n, u"在此单据‘"_s + n + u"’之后已做过库存盘点单，\r\n\r\n单号为：【"_s + pd
                                      + u"】，\r\n\r\n在库存盘点单之前的单据不能取消审核！"_s};
-         },
-         u"XS"_s},
+         }},
         {"stock taking with business of another goods after its date",
          [&] {
              const QString n = post({.kind = u"PD"_s, .date = u"2026-12-05"_s,
@@ -426,8 +444,7 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
                                       .lines = {{.goods = u"G2"_s, .qty = 1, .price = 8}}});
              return std::pair{n, u"在【2026-12-05】日期之后盘点商品已发生业务，\r\n\r\n单号为：【"_s + cj
                                      + u"】，\r\n\r\n该盘点单 "_s + n + u" 不能撤销！"_s};
-         },
-         u"PD"_s},
+         }},
         {"purchase receipt whose goods were sold, negative stock not allowed",
          [&] {
              const QString n = post({.kind = u"CJ"_s, .date = u"2026-12-05"_s,
@@ -437,7 +454,7 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
              Session::state().paramAllowZeroStockIssue = u"0"_s;
              return std::pair{n, u"该单据中至少一种商品库存不足，\r\n\r\n“G3”：不能出库！"_s};
          },
-         u"CJ"_s, u"admin"_s, true},
+         u"admin"_s, CancelMode::Bulk},
     };
 
     for (const Case &c : cases) {
@@ -445,22 +462,17 @@ TEST_F(CancelTest, EveryRefusalShowsItsTextAndChangesNothing)
         Session::state().paramAllowZeroStockIssue = u"1"_s;
         const auto [number, text] = c.setup();
         loginAs(c.operatorName);
-        Session::handOver().callerTag = c.bulk ? u"kcpd"_s : QString();
-        Session::handOver().cancelReviewResult.clear();
-        m_messages.clear();
         const QString before = dump();
 
-        // No answer is queued: a question asked here would throw.
-        EXPECT_FALSE(routineOf(c.kind)(number));
-
-        ASSERT_NE(onlyShown(), nullptr);
-        EXPECT_EQ(onlyShown()->kind, Shown::Kind::Information);
-        EXPECT_EQ(onlyShown()->title, u"系统提示"_s);
-        EXPECT_EQ(onlyShown()->text, text);
-        EXPECT_EQ(Session::handOver().cancelReviewResult, QString());
+        const Ledger::Check check = Ledger::checkCancelReview(number, c.mode);
+        EXPECT_EQ(check.refusal, text);
+        EXPECT_TRUE(check.questions.isEmpty());
+        // The run refuses the same way, whatever the answers.
+        const Outcome outcome = Ledger::cancelReview(number, everything, c.mode);
+        EXPECT_EQ(outcome.status, Outcome::Status::Refused);
+        EXPECT_EQ(outcome.refusal, text);
         EXPECT_EQ(dump(), before);
         loginAs(u"admin"_s);
-        Session::handOver().callerTag.clear();
     }
 }
 
@@ -494,22 +506,18 @@ TEST_F(CancelTest, ReviewerRuleReadsPositionTwelveOfTheKindsColumn)
         loginAs(c.reviewer);
         review(c.kind, number);
         loginAs(c.canceller);
-        m_messages.clear();
-        if (c.allowed)
-            m_messages.queue(Answer::Yes);
-        EXPECT_EQ(routineOf(c.kind)(number), c.allowed);
-        EXPECT_TRUE(m_messages.allAnswered());
-        if (!c.allowed) {
-            ASSERT_NE(onlyShown(), nullptr);
-            EXPECT_EQ(onlyShown()->text, u"单据："_s + number + u"，的审核人："_s + c.reviewer
-                                             + u"\r\n\r\n不允许其他人取消审核！"_s);
+        if (c.allowed) {
+            EXPECT_TRUE(cancel(number));
+        } else {
+            const QString refusal = u"单据："_s + number + u"，的审核人："_s + c.reviewer
+                                    + u"\r\n\r\n不允许其他人取消审核！"_s;
+            EXPECT_EQ(Ledger::checkCancelReview(number).refusal, refusal);
+            EXPECT_EQ(Ledger::cancelReview(number, everything).refusal, refusal);
+            // Leave the ledger clean for the next case.
+            loginAs(u"admin"_s);
+            ASSERT_TRUE(cancel(number));
         }
         loginAs(u"admin"_s);
-        // Leave the ledger clean for the next case.
-        if (!c.allowed) {
-            m_messages.queue(Answer::Yes);
-            ASSERT_TRUE(routineOf(c.kind)(number));
-        }
     }
 }
 
@@ -521,47 +529,52 @@ TEST_F(CancelTest, ShortageIsAskedWhenNegativeStockIsAllowed)
     const QString cj = post({.kind = u"CJ"_s, .date = u"2026-12-05"_s,
                              .lines = {{.goods = u"G3"_s, .qty = 10, .price = 5}}});
     post({.kind = u"XS"_s, .date = u"2026-12-06"_s, .lines = {{.goods = u"G3"_s, .qty = 8, .price = 7}}});
-    const QString shortage = u"该单据中至少一种商品库存不足，\r\n\r\n“G3”：出库将会出现负库存，是否继续？"_s;
 
-    // "No" at the shortage question ends the command without the
-    // confirmation.
+    const Ledger::Check check = Ledger::checkCancelReview(cj);
+    EXPECT_EQ(check.refusal, QString());
+    EXPECT_EQ(asked(check), (QStringList{u"shortage: "_s + shortageQuestion(u"G3"_s),
+                                         u"confirmation: "_s + confirmation(cj)}));
+
+    // "No" at the shortage question: the window ends the command; a run
+    // without that answer refuses in the refusal's words.
     const QString before = dump();
-    m_messages.queue(Answer::No);
-    EXPECT_FALSE(Ledger::cancelReviewPurchaseReceipt(cj));
-    EXPECT_EQ(m_messages.texts(), QStringList{shortage});
+    const Outcome refused = Ledger::cancelReview(cj, {{Question::Kind::Confirmation}});
+    EXPECT_EQ(refused.status, Outcome::Status::Refused);
+    EXPECT_EQ(refused.refusal, shortageRefusal(u"G3"_s));
     EXPECT_EQ(dump(), before);
 
-    m_messages.clear();
-    m_messages.queue(Answer::Yes);
-    m_messages.queue(Answer::Yes);
-    EXPECT_TRUE(Ledger::cancelReviewPurchaseReceipt(cj));
-    EXPECT_EQ(m_messages.texts(),
-              (QStringList{shortage, u"您的操作将取消当前选中的已审核单据："_s + cj + u"，确认吗？"_s}));
+    EXPECT_TRUE(Ledger::cancelReview(cj, Ledger::Answers::allOf(check)).done());
     EXPECT_EQ(goodsState(u"G3"_s).stock, -8);
 }
 
-TEST_F(CancelTest, BulkModeSkipsOnlyTheConfirmation)
+TEST_F(CancelTest, BulkModeLeavesOnlyTheConfirmationOut)
 {
     makeGoods(u"G3"_s, u"垫片"_s);
     const QString cj = post({.kind = u"CJ"_s, .date = u"2026-12-05"_s,
                              .lines = {{.goods = u"G3"_s, .qty = 10, .price = 5}}});
     const QString xs = post({.kind = u"XS"_s, .date = u"2026-12-06"_s,
                              .lines = {{.goods = u"G3"_s, .qty = 8, .price = 7}}});
-    Session::handOver().callerTag = u"kcpd"_s;
 
-    // No answer queued: any question would throw.
-    EXPECT_TRUE(Ledger::cancelReviewSale(xs));
-    EXPECT_TRUE(m_messages.shown().isEmpty());
-    EXPECT_EQ(Session::handOver().cancelReviewResult, u"ok"_s);
+    // Nothing to ask in bulk mode, and no answer needed.
+    const Ledger::Check sale = Ledger::checkCancelReview(xs, CancelMode::Bulk);
+    EXPECT_FALSE(sale.refused());
+    EXPECT_EQ(asked(sale), QStringList());
+    EXPECT_TRUE(Ledger::cancelReview(xs, {}, CancelMode::Bulk).done());
 
-    // Cancelling the receipt would now leave 0: no shortage, no question.
+    // Cancelling the receipt would now leave 0: no shortage. After a
+    // second sale the shortage question stays in bulk mode.
     post({.kind = u"XS"_s, .date = u"2026-12-07"_s, .lines = {{.goods = u"G3"_s, .qty = 8, .price = 7}}});
-    m_messages.queue(Answer::Yes);
-    EXPECT_TRUE(Ledger::cancelReviewPurchaseReceipt(cj));
-    ASSERT_NE(onlyShown(), nullptr);
-    EXPECT_EQ(onlyShown()->kind, Shown::Kind::Question);
-    EXPECT_EQ(onlyShown()->text,
-              u"该单据中至少一种商品库存不足，\r\n\r\n“G3”：出库将会出现负库存，是否继续？"_s);
+    const Ledger::Check receipt = Ledger::checkCancelReview(cj, CancelMode::Bulk);
+    EXPECT_FALSE(receipt.refused());
+    EXPECT_EQ(asked(receipt), QStringList{u"shortage: "_s + shortageQuestion(u"G3"_s)});
+    EXPECT_EQ(asked(Ledger::checkCancelReview(cj)),
+              (QStringList{u"shortage: "_s + shortageQuestion(u"G3"_s),
+                           u"confirmation: "_s + confirmation(cj)}));
+
+    const QString before = dump();
+    EXPECT_EQ(Ledger::cancelReview(cj, {}, CancelMode::Bulk).refusal, shortageRefusal(u"G3"_s));
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(Ledger::cancelReview(cj, Ledger::Answers::allOf(receipt), CancelMode::Bulk).done());
 }
 
 TEST_F(CancelTest, NoAtTheConfirmationChangesNothing)
@@ -570,27 +583,32 @@ TEST_F(CancelTest, NoAtTheConfirmationChangesNothing)
     const QString xs = enterTarget(u"XS"_s);
     reviewTarget(u"XS"_s, xs);
     const QString before = dump();
-    Session::handOver().cancelReviewResult = u"left"_s;
-    m_messages.queue(Answer::No);
-    EXPECT_FALSE(Ledger::cancelReviewSale(xs));
+    const Outcome outcome = Ledger::cancelReview(xs, {});
+    EXPECT_EQ(outcome.status, Outcome::Status::Refused);
+    EXPECT_EQ(outcome.refusal, confirmation(xs));
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(Session::handOver().cancelReviewResult, u"left"_s);
 }
 
 // ---- Inside the transaction -------------------------------------------------
 
-TEST_F(CancelTest, StateChangedWhileTheQuestionWasOpenIsRefusedInside)
+TEST_F(CancelTest, StateChangedBetweenCheckAndRunIsRefusedInside)
 {
-    MidwayMessages midway;
-    Dialogs::setMessages(&midway);
     postHistory();
+    makeGoods(u"G3"_s, u"垫片"_s);
 
     struct Case
     {
         const char *name;
         QString kind;
-        // What another workstation does; returns the refusal expected.
+        // What another workstation does while the window asks; returns the
+        // refusal expected.
         std::function<QString(const QString &number)> meanwhile;
+        bool negativeStockAllowed = true;
+    };
+    const auto sellAllG3 = [&](const QString &) {
+        post({.kind = u"XS"_s, .date = u"2026-12-12"_s,
+              .lines = {{.goods = u"G3"_s, .qty = 10, .price = 7}}});
+        return shortageRefusal(u"G3"_s);
     };
     const Case cases[] = {
         {"another workstation cancelled it", u"XT"_s,
@@ -608,26 +626,32 @@ TEST_F(CancelTest, StateChangedWhileTheQuestionWasOpenIsRefusedInside)
              return u"在此单据‘"_s + n + u"’之后已做过库存盘点单，\r\n\r\n单号为：【"_s + pd
                  + u"】，\r\n\r\n在库存盘点单之前的单据不能取消审核！"_s;
          }},
+        {"the stock was taken, negative stock allowed: a question not answered", u"CJ"_s,
+         sellAllG3},
+        {"the stock was taken, negative stock not allowed", u"CJ"_s, sellAllG3, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString number = enterTarget(c.kind);
-        reviewTarget(c.kind, number);
-        QString expected, after;
-        midway.clear();
-        midway.meanwhile = [&] {
-            expected = c.meanwhile(number);
-            after = dump();
-        };
-        midway.queue(Answer::Yes);
-        Session::handOver().cancelReviewResult.clear();
-        EXPECT_FALSE(routineOf(c.kind)(number));
-        EXPECT_EQ(midway.texts().last(), expected);
-        EXPECT_EQ(midway.shown().last().kind, Shown::Kind::Information);
+        Session::state().paramAllowZeroStockIssue = c.negativeStockAllowed ? u"1"_s : u"0"_s;
+        const QString number =
+            c.kind == u"CJ"_s
+                ? post({.kind = u"CJ"_s, .date = u"2026-12-12"_s,
+                        .lines = {{.goods = u"G3"_s, .qty = 10, .price = 5}}})
+                : enterTarget(c.kind);
+        if (c.kind != u"CJ"_s)
+            reviewTarget(c.kind, number);
+
+        const Ledger::Check check = Ledger::checkCancelReview(number);
+        ASSERT_FALSE(check.refused()) << check.refusal.toStdString();
+        EXPECT_EQ(asked(check), QStringList{u"confirmation: "_s + confirmation(number)});
+        const QString expected = c.meanwhile(number);
+        const QString after = dump();
+
+        const Outcome outcome = Ledger::cancelReview(number, Ledger::Answers::allOf(check));
+        EXPECT_EQ(outcome.status, Outcome::Status::Refused);
+        EXPECT_EQ(outcome.refusal, expected);
         EXPECT_EQ(dump(), after);
-        EXPECT_EQ(Session::handOver().cancelReviewResult, QString());
     }
-    Dialogs::setMessages(&m_messages);
 }
 
 TEST_F(CancelTest, FailureAtAnyWriteLeavesNoTrace)
@@ -639,20 +663,19 @@ TEST_F(CancelTest, FailureAtAnyWriteLeavesNoTrace)
         postHistory();
         const QString number = enterTarget(kind);
         reviewTarget(kind, number);
+        const Ledger::Answers yes = Ledger::Answers::allOf(Ledger::checkCancelReview(number));
         const QString snapshot = dump();
         int n = 1;
+        Outcome outcome;
         for (;; ++n) {
             int writes = 0;
             Db::setWriteHook([&](const QString &) {
                 if (++writes == n)
                     throw std::runtime_error("injected failure");
             });
-            m_messages.clear();
-            m_messages.queue(Answer::Yes);
-            Session::handOver().cancelReviewResult.clear();
             bool failed = false;
             try {
-                routineOf(kind)(number);
+                outcome = Ledger::cancelReview(number, yes);
             } catch (const std::runtime_error &) {
                 failed = true;
             }
@@ -660,11 +683,10 @@ TEST_F(CancelTest, FailureAtAnyWriteLeavesNoTrace)
             if (!failed)
                 break;
             ASSERT_EQ(dump(), snapshot) << "failing at write " << n;
-            ASSERT_EQ(Session::handOver().cancelReviewResult, QString()) << "at write " << n;
             ASSERT_TRUE(TestDb::integrityOk(Db::accountSet()));
         }
         EXPECT_GT(n, 5);
-        EXPECT_EQ(Session::handOver().cancelReviewResult, u"ok"_s);
+        EXPECT_TRUE(outcome.done());
         EXPECT_EQ(value(u"select count(*) from jxc_goodslist where gl_djh=?"_s, {number}), u"0"_s);
     }
 }
@@ -704,8 +726,7 @@ TEST_F(CancelTest, DiscountGoodsRowsAreDeletedButNeverWalked)
         ASSERT_EQ(value(u"select count(*) from jxc_goodslist where gl_djh=? and g_sn=?"_s,
                         {number, Ledger::discountGoods}),
                   u"1"_s);
-        m_messages.queue(Answer::Yes);
-        ASSERT_TRUE(routineOf(kind)(number));
+        ASSERT_TRUE(cancel(number));
         EXPECT_EQ(value(u"select count(*) from jxc_goodslist where gl_djh=?"_s, {number}), u"0"_s);
         EXPECT_EQ(placeholder(), before);
         EXPECT_EQ(goodsState(u"G1"_s).stock, 20);
@@ -721,8 +742,7 @@ TEST_F(CancelTest, EveryLedgerReadAndWriteUsesAnIndex)
         SCOPED_TRACE(kind.toStdString());
         const QString number = enterTarget(kind);
         reviewTarget(kind, number);
-        m_messages.queue(Answer::Yes);
-        const QStringList statements = statementsRun([&] { ASSERT_TRUE(routineOf(kind)(number)); });
+        const QStringList statements = statementsRun([&] { EXPECT_TRUE(cancel(number)); });
         int ledgerStatements = 0;
         for (const QString &sql : statements) {
             const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();

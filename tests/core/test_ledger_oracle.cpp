@@ -2,8 +2,8 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/balances.h"
-#include "ledger/cancel.h"
 #include "ledger/checks.h"
+#include "ledger/commands.h"
 #include "ledger/kinds.h"
 #include "ledger/posting.h"
 #include "ledger/stockledger.h"
@@ -52,7 +52,6 @@ const QStringList customers = {u"100001"_s, u"C2"_s, u"C3"_s, u"C9"_s}; // C9: n
 const QStringList departments = {u"100001"_s, u"100002"_s, u"100003"_s};
 const QString boxUnit = u"箱"_s;
 constexpr double boxFactor = 12; // G1 comes in boxes of 12
-const QString bulkCancelTag = u"kcpd"_s;
 
 // ---- The stream ---------------------------------------------------------------
 
@@ -377,8 +376,7 @@ protected:
         for (const QString &goods : goodsCodes) {
             const QString number = makeDocument(
                 {.kind = u"CJ"_s, .date = u"2026-10-01"_s, .lines = {{.goods = goods, .qty = 10, .price = 10}}});
-            Ledger::reviewTradeDocument(
-                u"CJ"_s, number, value(u"select id from jxc_jhd where gl_djh=?"_s, {number}).toLongLong());
+            Ledger::review(u"CJ"_s, value(u"select id from jxc_jhd where gl_djh=?"_s, {number}).toLongLong());
         }
         openingRow(u"G5"_s, u"2026-10-15"_s, 30, 9);
     }
@@ -498,10 +496,10 @@ protected:
             m_statements.insert(sql);
     }
 
-    // Reviews as the windows do: purchases and sales through
-    // reviewTradeDocument (from the window or the review dialog), stock
-    // movements after the window's stock-taking check, marked reviewed and
-    // posted in one transaction.
+    // Reviews as the windows do: purchases and sales through the review
+    // command (from the window or the review dialog, every question
+    // answered Yes), stock movements after the window's stock-taking check,
+    // marked reviewed and posted in one transaction.
     void review(const Doc &d)
     {
         const Ledger::Kind &k = Ledger::kind(d.kind);
@@ -521,12 +519,16 @@ protected:
                     a.way == ReviewWay::DialogSettle ? 0 : 1, QString()};
             }
             Session::state().paramDiscountBalance = a.discountBalance;
-            try {
-                traced([&] { Ledger::reviewTradeDocument(d.kind, d.number, headerId, dialog); });
-                ++m_counts.reviewed;
-            } catch (const Ledger::Refusal &) {
+            bool refused = false;
+            traced([&] {
+                const Ledger::Answers yes =
+                    Ledger::Answers::allOf(Ledger::checkReview(d.kind, headerId));
+                refused = Ledger::review(d.kind, headerId, {dialog, yes}).refused();
+            });
+            if (refused)
                 ++m_counts.refused;
-            }
+            else
+                ++m_counts.reviewed;
             return;
         }
         const QString date =
@@ -548,23 +550,16 @@ protected:
     // The user answers Yes to the shortage question and the confirmation.
     bool cancelNumber(const QString &kind, const QString &number, CancelWay way)
     {
-        m_messages.clear();
-        m_messages.queue(Dialogs::Answer::Yes);
-        m_messages.queue(Dialogs::Answer::Yes);
-        Session::handOver().cancelReviewResult.clear();
-        Session::handOver().callerTag = way == CancelWay::Bulk ? bulkCancelTag : QString();
+        const Ledger::CancelMode mode =
+            way == CancelWay::Bulk ? Ledger::CancelMode::Bulk : Ledger::CancelMode::Single;
         bool done = false;
         traced([&] {
-            if (way == CancelWay::Dispatcher || way == CancelWay::Bulk) {
-                done = Ledger::cancelReview(number);
+            const Ledger::Check check = Ledger::checkCancelReview(number, mode);
+            if (check.refused())
                 return;
-            }
-            done = Ledger::cancelRoutine(kind)(number);
+            done = Ledger::cancelReview(number, Ledger::Answers::allOf(check), mode).done();
         });
-        Session::handOver().callerTag.clear();
-        m_messages.clear();
         if (done) {
-            EXPECT_EQ(Session::handOver().cancelReviewResult, u"ok"_s) << number.toStdString();
             ++m_counts.cancelled;
         } else {
             ++m_counts.cancelRefused;

@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/checks.h"
+#include "ledger/commands.h"
 #include "ledger/kinds.h"
 #include "ledger/posting.h"
 #include "ledgerfixture.h"
@@ -45,10 +46,12 @@ protected:
             .toLongLong();
     }
 
-    Ledger::ReviewOutcome review(const QString &kind, const QString &number,
-                                 const std::optional<Ledger::ReviewDialogInput> &dialog = {})
+    // Reviews as the window does: every question of the check answered Yes.
+    Ledger::Outcome review(const QString &kind, const QString &number,
+                           const std::optional<Ledger::ReviewDialogInput> &dialog = {})
     {
-        return Ledger::reviewTradeDocument(kind, number, headerId(kind, number), dialog);
+        const qint64 id = headerId(kind, number);
+        return Ledger::review(kind, id, {dialog, Ledger::Answers::allOf(Ledger::checkReview(kind, id))});
     }
 
     // Enters and reviews a trade document from its window.
@@ -193,8 +196,8 @@ TEST_F(PostingTest, EachTradeKindWritesBothLedgersAndTheGoods)
             c.before(goods, partner);
 
         const QString number = makeDocument(document);
-        const Ledger::ReviewOutcome outcome = review(document.kind, number);
-        EXPECT_TRUE(outcome.posted) << c.name;
+        const Ledger::Outcome outcome = review(document.kind, number);
+        EXPECT_TRUE(outcome.done()) << c.name;
         EXPECT_EQ(outcome.number, number) << c.name;
 
         EXPECT_EQ(ledgerText(goods), c.ledger) << c.name;
@@ -279,7 +282,7 @@ TEST_F(PostingTest, DiscountGoodsIsCopiedButNeverWalked)
     posted({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 10, 12}}});
     const QString number = makeDocument({u"XS"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 2, 10}}});
     const auto outcome = review(u"XS"_s, number, Ledger::ReviewDialogInput{15, 0, {}});
-    EXPECT_TRUE(outcome.posted);
+    EXPECT_TRUE(outcome.done());
 
     EXPECT_EQ(column(u"select g_sn || ' ' || gl_sl || ' ' || gl_zje || ' ' || gl_lr from jxc_goodslist "
                      "where gl_djh=? order by id"_s,
@@ -331,12 +334,9 @@ TEST_F(PostingTest, MissingGoodsRefusesBeforeAnyWrite)
         const QString before = dump();
 
         if (Ledger::kind(kind).family == Ledger::Family::Trade) {
-            try {
-                review(kind, number);
-                ADD_FAILURE() << code << ": posted";
-            } catch (const Ledger::Refusal &r) {
-                EXPECT_EQ(r.text(), refusal) << code;
-            }
+            const Ledger::Outcome outcome = review(kind, number);
+            EXPECT_TRUE(outcome.refused()) << code;
+            EXPECT_EQ(outcome.refusal, refusal) << code;
         } else {
             Db::Tx tx;
             const Ledger::Kind &k = Ledger::kind(kind);
@@ -420,18 +420,16 @@ TEST_F(PostingTest, ReviewRechecksStocktakeAndShortageInsideItsTransaction)
     };
     for (const Case &c : cases) {
         const QString before = dump();
-        try {
-            review(QString::fromLatin1(c.kind), c.number);
-            ADD_FAILURE() << c.kind << ": posted";
-        } catch (const Ledger::Refusal &r) {
-            EXPECT_EQ(r.text(), c.refusal) << c.kind;
-        }
+        const QString kind = QString::fromLatin1(c.kind);
+        const Ledger::Outcome outcome = Ledger::review(kind, headerId(kind, c.number));
+        EXPECT_TRUE(outcome.refused()) << c.kind;
+        EXPECT_EQ(outcome.refusal, c.refusal) << c.kind;
         EXPECT_EQ(dump(), before) << c.kind;
     }
 
     // With negative stock allowed the window asked, and the review goes on.
     Session::state().paramAllowZeroStockIssue = u"1"_s;
-    EXPECT_TRUE(review(u"XS"_s, xs).posted);
+    EXPECT_TRUE(review(u"XS"_s, xs).done());
     EXPECT_EQ(goodsState(u"G1"_s).stock, -1);
 }
 
@@ -450,7 +448,7 @@ TEST_F(PostingTest, RoutinesNeedATransactionAndAReviewedHeader)
         EXPECT_THROW(Ledger::postPurchaseReceipt(cj), DbError);
         EXPECT_THROW(Ledger::postStockMovement(u"LY"_s, ly), DbError);
         EXPECT_THROW(Ledger::postStockMovement(u"CJ"_s, cj), DbError);
-        EXPECT_THROW(Ledger::reviewTradeDocument(u"LY"_s, ly, 1), DbError);
+        EXPECT_THROW(Ledger::review(u"LY"_s, 1), DbError);
     }
     EXPECT_EQ(dump(), before);
 }
@@ -574,8 +572,8 @@ TEST_F(PostingTest, WindowReviewRecordsWhatASettledDocumentLetOff)
     makeGoods(u"G1"_s, u"螺丝"_s);
     const QString cj = makeDocument({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 6, 10}}, 60, 50, 0});
     const QString xs = makeDocument({u"XS"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 1, 20}}, 20, 15, 1});
-    EXPECT_TRUE(review(u"CJ"_s, cj).posted);
-    EXPECT_TRUE(review(u"XS"_s, xs).posted);
+    EXPECT_TRUE(review(u"CJ"_s, cj).done());
+    EXPECT_TRUE(review(u"XS"_s, xs).done());
     EXPECT_EQ(row(u"select j_yfje, j_sfje, j_yhje, j_jsfs, j_status, j_checker, j_chkrq from jxc_jhd "
                   "where gl_djh=?"_s,
                   {cj}),
@@ -611,7 +609,7 @@ TEST_F(PostingTest, DialogReviewSettlesAtThePaidAmountInBothModes)
         const QString number = makeDocument(
             {kind, u"2026-12-01"_s, {}, {{u"G1"_s, 1, 10}, {u"G2"_s, 2, 10}, {u"G3"_s, 3, 10}}});
         const auto outcome = review(kind, number, Ledger::ReviewDialogInput{50, 0, u"按实付"_s});
-        EXPECT_TRUE(outcome.posted) << c.kind << c.mode;
+        EXPECT_TRUE(outcome.done()) << c.kind << c.mode;
 
         EXPECT_EQ(column(u"select gl_zje from jxc_goodslist where gl_djh=? order by id"_s, {number}),
                   c.amounts)
@@ -656,7 +654,7 @@ TEST_F(PostingTest, DialogReviewStoresPaidSettlementAndEscapedNote)
         const QString kind = QString::fromLatin1(c.kind);
         const Ledger::Kind &k = Ledger::kind(kind);
         const QString number = makeDocument({kind, u"2026-12-02"_s, {}, {{u"G1"_s, 4, 20}}});
-        EXPECT_TRUE(review(kind, number, c.input).posted) << c.kind;
+        EXPECT_TRUE(review(kind, number, c.input).done()) << c.kind;
         EXPECT_EQ(row(u"select "_s + k.dueColumn + u", "_s + k.paidColumn + u", length("_s
                           + k.noteColumn + u"), substr("_s + k.noteColumn + u", 1, 9) from "_s
                           + k.header + u" where gl_djh=?"_s,
@@ -687,9 +685,8 @@ TEST_F(PostingTest, AlreadyReviewedDocumentOnlyLosesItsCopies)
             const QString before = dump();
             makeDocument({kind, u"2026-12-01"_s, {}, {}, unset, unset, 1, {}, number});
             const qint64 copy = headerId(kind, number);
-            const Ledger::ReviewOutcome outcome =
-                Ledger::reviewTradeDocument(kind, number, viaCopy ? copy : reviewed);
-            EXPECT_FALSE(outcome.posted) << code;
+            const Ledger::Outcome outcome = Ledger::review(kind, viaCopy ? copy : reviewed);
+            EXPECT_EQ(outcome.status, Ledger::Outcome::Status::Unchanged) << code;
             EXPECT_EQ(outcome.number, viaCopy ? QString() : number) << code;
             EXPECT_EQ(dump(), before) << code << (viaCopy ? " via the copy" : "");
         }
@@ -711,8 +708,8 @@ TEST_F(PostingTest, DuplicatedNumberPostsTheDocumentUnderReview)
     makeDocument({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G2"_s, 2, 5}}, unset, unset, 1, {}, number});
     const qint64 mine = headerId(u"CJ"_s, number);
 
-    const Ledger::ReviewOutcome outcome = Ledger::reviewTradeDocument(u"CJ"_s, number, mine);
-    EXPECT_TRUE(outcome.posted);
+    const Ledger::Outcome outcome = Ledger::review(u"CJ"_s, mine);
+    EXPECT_TRUE(outcome.done());
     EXPECT_EQ(outcome.number, number);
     EXPECT_EQ(column(u"select g_sn from jxc_goodslist where gl_djh=? order by id"_s, {number}),
               QStringList{u"G2"_s});
@@ -728,9 +725,8 @@ TEST_F(PostingTest, DuplicatedNumberPostsTheDocumentUnderReview)
     // number of its own.
     makeDocument({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 3, 10}}, unset, unset, 1, {}, number,
                   u"张三"_s});
-    const Ledger::ReviewOutcome late =
-        Ledger::reviewTradeDocument(u"CJ"_s, number, headerId(u"CJ"_s, number));
-    EXPECT_TRUE(late.posted);
+    const Ledger::Outcome late = Ledger::review(u"CJ"_s, headerId(u"CJ"_s, number));
+    EXPECT_TRUE(late.done());
     EXPECT_NE(late.number, number);
     EXPECT_EQ(column(u"select g_sn || ' ' || gl_sl from jxc_goodslist where gl_djh=?"_s, {late.number}),
               QStringList{u"G1 3.0"_s});

@@ -2,8 +2,8 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/balances.h"
+#include "ledger/commands.h"
 #include "ledger/kinds.h"
-#include "ledger/posting.h"
 #include "ledger/printdata.h"
 #include "ledgerfixture.h"
 #include "services/session.h"
@@ -59,9 +59,10 @@ protected:
 
     void review(const QString &kind, const QString &number)
     {
-        const Ledger::ReviewOutcome outcome =
-            Ledger::reviewTradeDocument(kind, number, headerId(kind, number));
-        ASSERT_TRUE(outcome.posted);
+        const qint64 id = headerId(kind, number);
+        const Ledger::Outcome outcome =
+            Ledger::review(kind, id, {{}, Ledger::Answers::allOf(Ledger::checkReview(kind, id))});
+        ASSERT_TRUE(outcome.done());
     }
 
     // A customer whose receivable balance is `balance` before any document.

@@ -7,6 +7,7 @@
 #include "edits.h"
 #include "formregistry.h"
 #include "ledger/balances.h"
+#include "ledger/commands.h"
 #include "ledger/kinds.h"
 #include "ledger/posting.h"
 #include "ledger/stockledger.h"
@@ -51,7 +52,7 @@ protected:
     }
 
     // Reviews as the windows do: purchases and sales through
-    // reviewTradeDocument, stock movements marked reviewed and posted.
+    // the review command, stock movements marked reviewed and posted.
     void review(const QString &kind, const QString &number)
     {
         const Ledger::Kind &k = Ledger::kind(kind);
@@ -60,7 +61,8 @@ protected:
                                         + u" where gl_djh=? order by id desc limit 1"_s,
                                     {number})
                                   .toLongLong();
-            ASSERT_TRUE(Ledger::reviewTradeDocument(kind, number, id).posted) << number.toStdString();
+            const Ledger::Answers yes = Ledger::Answers::allOf(Ledger::checkReview(kind, id));
+            ASSERT_TRUE(Ledger::review(kind, id, {{}, yes}).done()) << number.toStdString();
         } else {
             Db::Tx tx;
             setStatus(kind, number, 1);

@@ -4,7 +4,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "formregistry.h"
-#include "ledger/posting.h"
+#include "ledger/commands.h"
 #include "ledgerfixture.h"
 #include "services/productinfo.h"
 #include "services/session.h"
@@ -83,7 +83,7 @@ protected:
         addOpeningRow(u"G1"_s, u"2010-01-01"_s, 20, 10);
         const QString cj = makeDocument({u"CJ"_s, u"2026-03-01"_s, u"200001"_s, {{u"G1"_s, 5, 12}}});
         const qint64 id = value(u"select id from jxc_jhd where gl_djh=?"_s, {cj}).toLongLong();
-        Ledger::reviewTradeDocument(u"CJ"_s, cj, id);
+        Ledger::review(u"CJ"_s, id);
         makeOperator(u"张三"_s, u"100001"_s);
         exec(u"insert into jxc_backup (back_auto, back_sj, back_days, back_path, back_exit) "
              "values (1, 2, 7, ?, 0)"_s,
