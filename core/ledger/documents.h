@@ -26,20 +26,30 @@
 // BEGIN IMMEDIATE transaction (whose write lock keeps two processes off one
 // number):
 //   - adding entry lines: when the number's lines are all another
-//     operator's (Numbering::isDjNoTakenByOther), the entry first moves to a
-//     fresh number for its date, and the routine returns it;
+//     operator's (Numbering::isDjNoTakenByOther), or a header carries it,
+//     the new lines go under a fresh number for the entry's date, and the
+//     routine returns it;
 //   - saving: when another operator's line or any header already carries the
 //     number, the operator's lines move to a fresh number before the header
 //     is written.
 // A fresh number is one that no header and no line carries
-// (Numbering::getNewDjNoForDate over both tables).
+// (Numbering::getFreeDjNo). Entry routines never touch a line whose number a
+// header carries: such a line belongs to a saved document.
+//
+// Amounts (line amounts, total costs, header totals) are rounded to the
+// money decimals where they enter the books, quantities to the quantity
+// decimals; prices, costs per unit and factors are kept as given.
 //
 // Pending routines act on one unreviewed header by id, never on a reviewed
 // document sharing its number: when other headers carry the number, each
 // routine first repairs it inside its transaction
 // (Numbering::fixDuplicateDjNo); when the header went as a copy of its
 // operator's reviewed document the routine does nothing (Pending::Gone).
-// A header found reviewed is refused (a review from another workstation).
+// A header found reviewed is refused (a review from another workstation):
+// Ledger::Refusal "单据：<number>，已审核，不能修改！".
+//
+// Kinds that share their tables (LY/LT, SC/ST) see only their own headers
+// and lines. Every command is one Db::Tx; a refusal or an error rolls it back.
 namespace Documents {
 
 // One line as a window enters it. Quantity and price are in the line's unit.
@@ -76,8 +86,8 @@ struct Added
 // ("yyyy-MM-dd"; the date a fresh number is taken for).
 Added addEntryLines(const QString &kind, const QString &number, const QString &date,
                     const QList<LineInput> &lines);
-// Rewrites a line of the operator's entry; false when it is gone or not the
-// operator's.
+// Rewrites a line of the operator's entry (every column LineInput holds);
+// false when it is gone or not the operator's.
 bool modifyEntryLine(const QString &kind, qint64 lineId, const LineInput &line);
 // Deletes a line of the operator's entry; false when it is gone or not the
 // operator's.
@@ -85,9 +95,12 @@ bool deleteEntryLine(const QString &kind, qint64 lineId);
 // Deletes every line of the operator's entry (closing without saving).
 void discardEntry(const QString &kind, const QString &number);
 
-// The operator's lines of the entry, in line order, with the goods' name
-// (carrying the gift mark), short code, specification, colour, origin,
-// stock and note; XS adds the discounted price sj.
+// The operator's lines of the entry, in line order: the line's columns and
+// the goods' name g_name (XS: with the gift mark appended), short code g_jm,
+// preset purchase price g_jj, specification gg_name, colour color_name,
+// maker g_sccs, stock g_kc and note g_bz (g_dw, the goods' unit, where the
+// line has no unit column); XS adds the discounted price sj = ls_dj × ls_dzl.
+// A line whose goods record is missing is listed with these columns empty.
 Db::Rows entryLines(const QString &kind, const QString &number);
 
 struct Totals
@@ -114,7 +127,9 @@ struct HeaderInput
     int settlement = 1; // CJ CT XS XT
     QString note;
     // Further header columns of the kind that its window fills (XS:
-    // ls_zftype, ls_transactionid); each must be a column of the header.
+    // ls_zftype, ls_transactionid); a value here replaces the kind's header
+    // default of that column. A key that is no column of the header, or one
+    // the store writes from the fields above, is a DbError (Usage).
     QVariantMap extra;
 };
 
@@ -139,7 +154,8 @@ struct Pending
 {
     enum class Status {
         Done,
-        Gone // the header was deleted as a copy of a reviewed document: nothing done
+        Gone // the header is gone (deleted as a copy of its operator's reviewed
+             // document, or by another workstation): nothing done
     };
     Status status = Status::Done;
     QString number;          // the header's number afterwards
@@ -152,8 +168,8 @@ Db::Rows pendingLines(const QString &kind, qint64 headerId);
 
 // Re-totals the header from its lines (kinds.h: the kind's re-total rule).
 Pending retotal(const QString &kind, qint64 headerId);
-// Deletes a line; the last line takes its header, else the header is
-// re-totalled.
+// Deletes a line of the document; the last line takes its header, else the
+// header is re-totalled.
 Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId);
 // Rewrites a line; the editing operator becomes its owner; re-totals.
 Pending modifyPendingLine(const QString &kind, qint64 headerId, qint64 lineId,
@@ -173,9 +189,21 @@ struct HeaderChange
 };
 
 // The date change dialog's command: the header gets the date (and partner,
-// note) and a number for the new date: the next after the saved headers of
-// that day, or a fresh one when other lines carry it. The lines of every
-// operator move with it.
+// note). On another day it gets the number for the new date, the next after
+// the saved headers of that day (Numbering::getNewDjNoForDate), or a fresh
+// one when any line or another header carries that number; the lines of
+// every operator move with it. On the same day the number stays.
+// A partner for PD (which has none) is a DbError (Usage).
 Pending changePendingHeader(const QString &kind, qint64 headerId, const HeaderChange &change);
+
+// ---- Row writers ------------------------------------------------------------
+// The rows the commands above write, without their rules (number ownership,
+// duplicate repair, re-totals, logs): lines, and a header with the sums a
+// save writes, under `number` as the current operator. A Tx must be open.
+// Windows use the commands; these build the states the rules exist for
+// (two operators' lines under one number, two headers carrying it).
+QList<qint64> writeLines(const QString &kind, const QString &number,
+                         const QList<LineInput> &lines);
+qint64 writeHeader(const QString &kind, const QString &number, const HeaderInput &header);
 
 } // namespace Documents

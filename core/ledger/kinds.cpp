@@ -274,6 +274,7 @@ QList<Kind> buildKinds()
         k.storedSign = flag;
         k.dueColumn = u"ly_zje"_s;
         k.headerDefaults = {{u"ck_sn"_s, u""_s}, {u"u_sn"_s, u""_s}};
+        k.lineDefaults = {{u"ly_hhsl"_s, 0}, {u"ly_qxsl"_s, 0}};
         k.lineSerialColumn = u"g_xlh"_s;
         k.movement = Movement::Requisition;
         k.ledgerUsedQtyColumn = u"ly_zsl"_s;
@@ -281,6 +282,7 @@ QList<Kind> buildKinds()
     };
     {
         Kind k = requisition(u"LY"_s, u"部门领用单"_s, 1);
+        k.lineDefaults.append({u"gl_djh2"_s, u""_s});
         k.ledgerFlag = u"ly"_s;
         k.entryRight = {u"xsgl"_s, 5};
         k.reviewRight = {u"xsgl"_s, 6};

@@ -71,6 +71,7 @@ struct Kind
     QString settlementColumn; // j_jsfs
     // Kinds that share a header table tell themselves apart by a flag
     // column: ly_flag / sc_flag 1 or -1 ("" when the table is the kind's own).
+    // Their line table carries the same column with the same value.
     QString kindFlagColumn;
     int kindFlagValue = 0;
 
@@ -111,13 +112,18 @@ struct Kind
     QString printWord;
 
     // ---- The document store ------------------------------------------------
-    // Header and line amounts of returns are stored negative (CT, XT, LT,
-    // ST): -1; else 1. Windows hand amounts over as the user sees them.
+    // Header amounts of returns are stored negative (CT, XT, LT, ST): -1;
+    // else 1. Line amounts stay positive. Windows hand amounts over as the
+    // user sees them.
     int storedSign = 1;
     // Header columns written at save beyond the common ones (number, party,
     // date, amounts, note, settlement, operator, status, reviewer), with the
     // value every new header gets: ck_sn '', u_sn '', j_yhje 0, ...
     QList<std::pair<QString, QVariant>> headerDefaults;
+    // Line columns written with a fixed value on every new line (LY, LT:
+    // nothing returned or written off yet, ly_hhsl 0, ly_qxsl 0; LY: no
+    // source, gl_djh2 '').
+    QList<std::pair<QString, QVariant>> lineDefaults;
     // Line columns beyond quantity, base quantity, price, amount and factor.
     QString lineUnitColumn = QStringLiteral("dw_name"); // "" for PD
     QString lineBarcodeColumn = QStringLiteral("g_sptm"); // "" for PD

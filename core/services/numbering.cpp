@@ -7,6 +7,7 @@
 #include "db/sharedquery.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "ledger/kinds.h"
 #include "services/pinyin.h"
 #include "services/session.h"
 
@@ -20,59 +21,10 @@ namespace Numbering {
 
 namespace {
 
-// ---- Tables of the document kinds -------------------------------------------
-
-// Where the documents of each kind keep their numbers: the table of saved
-// headers (for the money kinds, the money documents) and the table of lines
-// (for the money kinds, the receivable/payable ledger), both with gl_djh and
-// the operator a_name; and the table whose numbers the document windows
-// propose from (the saved headers; for the money kinds the ledger, whose
-// search takes in the money documents too).
-struct DocTables
-{
-    const char *kind;
-    const char *header;
-    const char *lines;
-    const char *proposal;
-};
-
-constexpr DocTables docTables[] = {
-    {"CJ", "jxc_jhd", "jxc_jhsp", "jxc_jhd"},
-    {"CT", "jxc_thd", "jxc_thsp", "jxc_thd"},
-    {"XS", "jxc_lsxsd", "jxc_lsxssp", "jxc_lsxsd"},
-    {"XT", "jxc_xsthd", "jxc_xsthsp", "jxc_xsthd"},
-    {"LY", "jxc_bmlyd", "jxc_bmlysp", "jxc_bmlyd"},
-    {"LT", "jxc_bmlyd", "jxc_bmlysp", "jxc_bmlyd"},
-    {"SC", "jxc_scrkd", "jxc_scrksp", "jxc_scrkd"},
-    {"ST", "jxc_scrkd", "jxc_scrksp", "jxc_scrkd"},
-    {"PD", "jxc_kcpd", "jxc_kcpdsp", "jxc_kcpd"},
-    {"YS", "jxc_ysyfk_dj", "jxc_ysyfk", "jxc_ysyfk"},
-    {"SK", "jxc_ysyfk_dj", "jxc_ysyfk", "jxc_ysyfk"},
-    {"YF", "jxc_ysyfk_dj", "jxc_ysyfk", "jxc_ysyfk"},
-    {"FK", "jxc_ysyfk_dj", "jxc_ysyfk", "jxc_ysyfk"},
-};
-
-// The purchase and sales documents whose numbers are repaired at review.
-struct TradeTables
-{
-    const char *kind;
-    const char *header;
-    const char *lines;
-    const char *status; // 0 entered, 1 reviewed
-    const char *date;   // document date, "yyyy-MM-dd" or a date-time text
-};
-
-constexpr TradeTables tradeTables[] = {
-    {"CJ", "jxc_jhd", "jxc_jhsp", "j_status", "j_jhrq"},
-    {"CT", "jxc_thd", "jxc_thsp", "th_status", "th_thrq"},
-    {"XS", "jxc_lsxsd", "jxc_lsxssp", "ls_status", "ls_xsrq"},
-    {"XT", "jxc_xsthd", "jxc_xsthsp", "th_status", "th_xsrq"},
-};
-
-// Money documents are numbered in two tables: the ledger jxc_ysyfk and the
-// documents themselves.
-const QStringList moneyKinds = {u"YS"_s, u"SK"_s, u"YF"_s, u"FK"_s};
-constexpr const char *moneyDocTable = "jxc_ysyfk_dj";
+// Money documents are numbered in two tables: the receivable/payable ledger
+// jxc_ysyfk, from which their windows propose, and the money documents
+// themselves, which the kind table names as the kinds' header.
+const QString moneyLedger = u"jxc_ysyfk"_s;
 
 // The day sequence starts here; a stored sequence below 10000 counts as 10000.
 constexpr int sequenceDigits = 5;
@@ -93,22 +45,36 @@ constexpr int goodsCodeMaxLength = 32;
     throw DbError(DbError::Kind::Usage, QString::fromLatin1(routine), message);
 }
 
-const DocTables &docTablesOf(const QString &kind, const char *routine)
+// The kind of a code, or nullptr: numbers may be proposed for any two
+// letters, but only the kind table's kinds have tables to search beyond the
+// caller's.
+const Ledger::Kind *findKind(const QString &code)
 {
-    for (const DocTables &t : docTables) {
-        if (kind == QLatin1String(t.kind))
-            return t;
+    for (const Ledger::Kind &k : Ledger::kinds()) {
+        if (k.code == code)
+            return &k;
     }
-    usage(routine, u"unknown document kind: "_s + kind);
+    return nullptr;
 }
 
-const TradeTables &tradeTablesOf(const QString &kind, const char *routine)
+// The kinds whose documents have header and line tables of their own.
+const Ledger::Kind &stockKind(const QString &code, const char *routine)
 {
-    for (const TradeTables &t : tradeTables) {
-        if (kind == QLatin1String(t.kind))
-            return t;
-    }
-    usage(routine, u"not a purchase or sales document kind: "_s + kind);
+    const Ledger::Kind *k = findKind(code);
+    if (!k || k->family == Ledger::Family::Money)
+        usage(routine, u"not a stock document kind: "_s + code);
+    return *k;
+}
+
+// " and <flag>=?" for kinds that share their tables (LY/LT, SC/ST: the
+// header and the line table both carry the flag), with its value appended
+// to `params`; nothing for a kind with tables of its own.
+QString ownRows(const Ledger::Kind &k, Db::Params &params)
+{
+    if (k.kindFlagColumn.isEmpty())
+        return {};
+    params << k.kindFlagValue;
+    return u" and "_s + k.kindFlagColumn + u"=?"_s;
 }
 
 // ---- Digit strings --------------------------------------------------------------
@@ -221,33 +187,23 @@ QString newNumber(Db::Connection &connection, const QString &table, const QStrin
     Db::requireIdentifier(column, routine);
     const QString head = numberHead(kind, date, routine);
     QString highest = highestNumber(connection, table, column, head);
-    if (moneyKinds.contains(kind))
-        highest = larger(highest, highestNumber(connection, QLatin1String(moneyDocTable),
-                                                u"gl_djh"_s, head));
+    const Ledger::Kind *k = findKind(kind);
+    if (k && k->family == Ledger::Family::Money)
+        highest = larger(highest, highestNumber(connection, k->header, u"gl_djh"_s, head));
     return nextNumber(head, highest);
 }
 
 // The number after every number of that kind and day in both the header and
 // the lines table: no row carries it yet.
-QString freeNumber(Db::Connection &connection, const DocTables &tables, const QString &kind,
-                   const QString &date, const char *routine)
+QString freeNumber(Db::Connection &connection, const QString &code, const QString &date,
+                   const char *routine)
 {
-    return larger(newNumber(connection, QLatin1String(tables.header), u"gl_djh"_s, kind, date,
-                            routine),
-                  newNumber(connection, QLatin1String(tables.lines), u"gl_djh"_s, kind, date,
-                            routine));
-}
-
-bool numberInUse(Db::Connection &connection, const DocTables &tables, const QString &number)
-{
-    return Db::exists(connection,
-                      u"select 1 from %1 where gl_djh=? limit 1"_s.arg(
-                          QLatin1String(tables.header)),
-                      {number})
-        || Db::exists(connection,
-                      u"select 1 from %1 where gl_djh=? limit 1"_s.arg(
-                          QLatin1String(tables.lines)),
-                      {number});
+    const Ledger::Kind *k = findKind(code);
+    if (!k)
+        usage(routine, u"unknown document kind: "_s + code);
+    const QString lines = k->family == Ledger::Family::Money ? moneyLedger : k->lines;
+    return larger(newNumber(connection, k->header, u"gl_djh"_s, code, date, routine),
+                  newNumber(connection, lines, u"gl_djh"_s, code, date, routine));
 }
 
 // ---- Goods codes ---------------------------------------------------------------------
@@ -360,68 +316,59 @@ bool isDjNoTakenByOther(Db::Connection &connection, const QString &table, const 
                        {number, Session::state().curOperatorName});
 }
 
-QString claimDjNo(const QString &kind, const QString &date, const FirstRowWriter &firstRowWriter)
+QString getFreeDjNo(const QString &kind, const QString &date)
 {
-    return claimDjNo(Db::accountSet(), kind, date, firstRowWriter);
-}
-
-QString claimDjNo(Db::Connection &connection, const QString &kind, const QString &date,
-                  const FirstRowWriter &firstRowWriter)
-{
-    const DocTables &tables = docTablesOf(kind, "claimDjNo");
-    // BEGIN IMMEDIATE takes the write lock before the first read: a second
-    // workstation waits here until this number and its first row are
-    // committed, and then sees them.
-    Db::Tx tx(connection);
-    QString number = newNumber(connection, QLatin1String(tables.proposal), u"gl_djh"_s, kind,
-                               date, "claimDjNo");
-    // Lines belong to operators by name only, and one name may be logged in
-    // at two workstations, so any row under the number makes it taken.
-    if (numberInUse(connection, tables, number))
-        number = freeNumber(connection, tables, kind, date, "claimDjNo");
-    firstRowWriter(number);
-    tx.commit();
-    return number;
+    return freeNumber(Db::accountSet(), kind, date, "getFreeDjNo");
 }
 
 QString fixDuplicateDjNo(const QString &number, const QString &kind, qint64 idUnderReview)
 {
+    const char *routine = "fixDuplicateDjNo";
     Db::Connection &connection = Db::accountSet();
-    Db::requireTx(connection, "fixDuplicateDjNo");
-    const TradeTables &t = tradeTablesOf(kind, "fixDuplicateDjNo");
-    const QString header = QLatin1String(t.header);
-    const QString lines = QLatin1String(t.lines);
-    const QString status = QLatin1String(t.status);
-    const DocTables &docs = docTablesOf(kind, "fixDuplicateDjNo");
+    Db::requireTx(connection, routine);
+    const Ledger::Kind &k = stockKind(kind, routine);
+    for (const QString &name : {k.header, k.lines, k.statusColumn, k.dateColumn})
+        Db::requireIdentifier(name, routine);
+    if (!k.kindFlagColumn.isEmpty())
+        Db::requireIdentifier(k.kindFlagColumn, routine);
+    const QString &header = k.header;
+    const QString &status = k.statusColumn;
 
     // The header under review decides which number is repaired: when another
     // workstation's repair renumbered it meanwhile, its own number is the one
-    // the caller must review under.
+    // the caller must go on with.
+    Db::Params params{idUnderReview};
     const Db::Rows underReview = Db::openQuerySelect(
-        connection, u"select gl_djh from %1 where id=?"_s.arg(header), {idUnderReview});
+        connection, u"select gl_djh from %1 where id=?%2"_s.arg(header, ownRows(k, params)),
+        params);
     if (underReview.isEmpty())
         return {};
     const QString current = underReview[0].text(u"gl_djh"_s);
     const QString repaired = current.isEmpty() ? number : current;
+    params = {repaired};
     const int carriers =
-        Db::getSqlValue(connection, u"select count(*) from %1 where gl_djh=?"_s.arg(header),
-                        {repaired})
+        Db::getSqlValue(connection,
+                        u"select count(*) from %1 where gl_djh=?%2"_s.arg(header, ownRows(k, params)),
+                        params)
             .toInt();
     if (carriers <= 1)
         return repaired;
 
+    params = {repaired};
     const Db::Rows reviewed = Db::openQuerySelect(
         connection,
-        u"select a_name from %1 where %2=1 and gl_djh=? order by id desc limit 1"_s.arg(header,
-                                                                                       status),
-        {repaired});
+        u"select a_name from %1 where %2=1 and gl_djh=?%3 order by id desc limit 1"_s.arg(
+            header, status, ownRows(k, params)),
+        params);
     const bool hasReviewed = !reviewed.isEmpty();
     if (hasReviewed) {
         // The reviewed document is posted already; its operator's unreviewed
         // copies are the same document saved again and go.
+        params = {reviewed[0].text(u"a_name"_s), repaired};
         Db::execSql(connection,
-                    u"delete from %1 where %2=0 and a_name=? and gl_djh=?"_s.arg(header, status),
-                    {reviewed[0].text(u"a_name"_s), repaired});
+                    u"delete from %1 where %2=0 and a_name=? and gl_djh=?%3"_s.arg(
+                        header, status, ownRows(k, params)),
+                    params);
     }
     // The header under review may have been such a copy; the other operators'
     // headers are repaired all the same.
@@ -430,38 +377,40 @@ QString fixDuplicateDjNo(const QString &number, const QString &kind, qint64 idUn
 
     // One group per operator of the unreviewed headers, in order of their
     // first id; `mine` marks the group of the header under review.
+    params = {idUnderReview, repaired};
     const Db::Rows groups = Db::openQuerySelect(
         connection,
         u"select a_name, min(id) as rid, max(case when id=? then 1 else 0 end) as mine "
-        u"from %1 where %2=0 and gl_djh=? group by a_name order by rid"_s.arg(header, status),
-        {idUnderReview, repaired});
+        u"from %1 where %2=0 and gl_djh=?%3 group by a_name order by rid"_s.arg(
+            header, status, ownRows(k, params)),
+        params);
 
     QString result = repaired;
     for (const Db::Row &group : groups) {
         const QString operatorName = group.text(u"a_name"_s);
         const bool mine = group.integer(u"mine"_s) == 1;
         const qint64 keep = mine ? idUnderReview : group.integer(u"rid"_s);
+        // The group's further copies under the old number go.
+        params = {repaired, operatorName, keep};
+        const QString deleteCopies =
+            u"delete from %1 where %2=0 and gl_djh=? and a_name=? and id<>?%3"_s.arg(
+                header, status, ownRows(k, params));
         if (mine && !hasReviewed) {
-            // The document under review keeps the number; further copies of
-            // it by the same operator go.
-            Db::execSql(connection,
-                        u"delete from %1 where %2=0 and gl_djh=? and a_name=? and id<>?"_s.arg(
-                            header, status),
-                        {repaired, operatorName, keep});
+            // The document under review keeps the number.
+            Db::execSql(connection, deleteCopies, params);
             continue;
         }
         const QString date = Db::getSqlValue(
-            connection, u"select %1 from %2 where id=?"_s.arg(QLatin1String(t.date), header),
-            {keep}).left(10);
-        const QString renumbered = freeNumber(connection, docs, kind, date, "fixDuplicateDjNo");
+            connection, u"select %1 from %2 where id=?"_s.arg(k.dateColumn, header), {keep}).left(10);
+        const QString renumbered = freeNumber(connection, kind, date, routine);
         Db::execSql(connection, u"update %1 set gl_djh=? where id=?"_s.arg(header),
                     {renumbered, keep});
-        Db::execSql(connection, u"update %1 set gl_djh=? where gl_djh=? and a_name=?"_s.arg(lines),
-                    {renumbered, repaired, operatorName});
+        Db::Params lineParams{renumbered, repaired, operatorName};
         Db::execSql(connection,
-                    u"delete from %1 where %2=0 and gl_djh=? and a_name=? and id<>?"_s.arg(header,
-                                                                                          status),
-                    {repaired, operatorName, keep});
+                    u"update %1 set gl_djh=? where gl_djh=? and a_name=?%2"_s.arg(
+                        k.lines, ownRows(k, lineParams)),
+                    lineParams);
+        Db::execSql(connection, deleteCopies, params);
         if (mine)
             result = renumbered;
     }

@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 // Every key the program makes up: the six-digit master codes of partners and
 // lookup lists, the code of an account set in the catalogue, the document
 // numbers of all document kinds, and the codes of goods classes and goods.
 //
 // Codes and numbers are proposed from what is stored at the moment of the
-// call; nothing is reserved. Two guards keep document numbers apart when
-// several workstations enter documents into one account set:
-//   - claimDjNo takes the number of a new document and writes its first row
-//     in one transaction, so two processes never take the same number;
-//   - fixDuplicateDjNo, run inside the review, repairs a trade document
-//     number that still ended up on several headers, so that the document
-//     the operator reviews is the one that gets posted.
+// call; nothing is reserved. The document windows show a proposal
+// (getNewDjNo, getNewDjNoForDate) as soon as they open, long before anything
+// is written, so a number cannot be claimed by writing a row when it is
+// shown. Instead every number core takes follows one protocol, inside the
+// BEGIN IMMEDIATE transaction of the command that writes under it (whose
+// write lock already keeps a second process off the same number until the
+// first has committed):
+//   - test the number: for adding entry lines, isDjNoTakenByOther over the
+//     lines (only other operators' lines carry it); for a save, another
+//     operator's line or any header carries it;
+//   - when the test says taken, take getFreeDjNo for the document's date, a
+//     number no header and no line of the kind carries.
+// fixDuplicateDjNo repairs a number that still ended up on several headers
+// (saved before this protocol, or by the same operator at two workstations),
+// so that the document being reviewed or changed is the one that keeps it.
 //
 // Numeric codes are compared by length, then value, so they keep growing
 // past a length's last value (999999 -> 1000000, sequence 99999 -> 100000)
@@ -58,25 +65,17 @@ bool isDjNoTakenByOther(const QString &table, const QString &column, const QStri
 bool isDjNoTakenByOther(Db::Connection &connection, const QString &table, const QString &column,
                         const QString &number);
 
-// Writes the first row of a new document under the number it is given.
-using FirstRowWriter = std::function<void(const QString &number)>;
+// A number for `kind` and `date` ("yyyy-MM-dd") that no header and no line
+// of the kind carries: the larger of getNewDjNoForDate over the kind's
+// header and lines tables (for the money kinds, the money documents and the
+// receivable/payable ledger). Kinds: CJ CT XS XT LY LT SC ST PD YS SK YF FK.
+QString getFreeDjNo(const QString &kind, const QString &date);
 
-// Takes the number for a new document of `kind` dated `date` ("yyyy-MM-dd")
-// and writes its first row, all in one BEGIN IMMEDIATE transaction: the
-// proposal is the next number after the saved headers of that day (what the
-// document windows show; for the money kinds, after the ledger and the money
-// documents); when any header or line already carries it (an
-// unsaved document of another operator, or of the same operator at another
-// workstation) the number after the highest of both tables is taken instead.
-// Returns the number used. Kinds: CJ CT XS XT LY LT SC ST PD YS SK YF FK.
-QString claimDjNo(const QString &kind, const QString &date, const FirstRowWriter &firstRowWriter);
-QString claimDjNo(Db::Connection &connection, const QString &kind, const QString &date,
-                  const FirstRowWriter &firstRowWriter);
-
-// Repairs a purchase or sales document number ("CJ", "CT", "XS", "XT")
-// carried by several headers, just before the header with id
-// `idUnderReview` is reviewed; a Tx must be open (the review's). Headers are
-// grouped by operator (a_name):
+// Repairs the number of a stock document (CJ CT XS XT LY LT SC ST PD)
+// carried by several headers of its kind, just before the header with id
+// `idUnderReview` is reviewed or changed; a Tx must be open (the command's).
+// Kinds that share a table (LY/LT, SC/ST) see only their own headers and
+// lines. Headers are grouped by operator (a_name):
 //   - with a reviewed header, the unreviewed copies of its operator are
 //     deleted and every other operator's unreviewed header gets a new number
 //     with its lines;
@@ -84,7 +83,7 @@ QString claimDjNo(Db::Connection &connection, const QString &kind, const QString
 //     groups, in order of their first id, get new numbers with their lines.
 // A renumbered group keeps one header (the one under review, else its first)
 // and loses its further copies; so does the group under review. New numbers
-// are for each header's own date.
+// are free numbers (getFreeDjNo) for each header's own date.
 // Returns the number the header under review carries afterwards, or "" when
 // it was deleted as a copy of its operator's reviewed document (or is gone);
 // the caller then stops.

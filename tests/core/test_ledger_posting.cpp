@@ -374,10 +374,15 @@ TEST_F(PostingTest, LineWhoseLedgerRowIsNotWrittenRefusesTheWholeReview)
         const QString number =
             makeDocument({kind, u"2026-12-01"_s, {}, {{u"G2"_s, 1, 12}, {u"G1"_s, 2, 12}}});
         const QString before = dump();
+        if (k.family == Ledger::Family::Trade) {
+            const Ledger::Outcome outcome = review(kind, number);
+            EXPECT_TRUE(outcome.refused()) << code << ": posted";
+            EXPECT_EQ(outcome.refusal, refusal) << code;
+            EXPECT_EQ(dump(), before) << code;
+            continue;
+        }
         try {
-            if (k.family == Ledger::Family::Trade) {
-                review(kind, number);
-            } else {
+            {
                 Db::Tx tx;
                 Db::execSql(u"update "_s + k.header + u" set "_s + k.statusColumn
                                 + u"=1 where gl_djh=?"_s,

@@ -5,15 +5,11 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "fixture.h"
+#include "ledger/kinds.h"
 #include "services/numbering.h"
 #include "services/session.h"
 
-#include <QSqlQuery>
 #include <QStringList>
-#include <QThread>
-#include <memory>
-#include <set>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,11 +38,6 @@ void exec(const QString &sql, const Db::Params &params = {})
     Db::Tx tx;
     Db::execSql(sql, params);
     tx.commit();
-}
-
-QString value(const QString &sql, const Db::Params &params = {})
-{
-    return Db::getSqlValue(sql, params);
 }
 
 // Every value of one column, in id order, joined with blanks.
@@ -246,166 +237,44 @@ TEST_F(NumberingTest, NumberIsTakenOnlyWhenAllItsLinesAreOtherOperators)
     }
 }
 
-// ---- Claiming a number ------------------------------------------------------------------
+// ---- Free numbers ---------------------------------------------------------------------
 
-// The first line of a purchase receipt, written by the operator `who`.
-Numbering::FirstRowWriter lineWriter(Db::Connection &connection, const QString &who)
+struct FreeCase
 {
-    return [&connection, who](const QString &number) {
-        Db::execSql(connection, u"insert into jxc_jhsp (gl_djh,g_sn,a_name) values (?,'10000001',?)"_s,
-                    {number, who});
+    const char *name;
+    QString kind;
+    QStringList headers; // numbers in the kind's header table
+    QStringList lines;   // numbers in its lines table (money kinds: the ledger)
+    QString expected;
+};
+
+TEST_F(NumberingTest, FreeNumberIsPastEveryHeaderAndLine)
+{
+    const FreeCase cases[] = {
+        {"nothing yet", u"CJ"_s, {}, {}, u"CJ19040610001"_s},
+        {"lines higher", u"CJ"_s, {u"CJ19040610002"_s}, {u"CJ19040610004"_s}, u"CJ19040610005"_s},
+        {"headers higher", u"XS"_s, {u"XS19040610009"_s}, {u"XS19040610003"_s},
+         u"XS19040610010"_s},
+        {"a sixth digit among the lines", u"PD"_s, {u"PD19040699999"_s}, {u"PD190406100000"_s},
+         u"PD190406100001"_s},
+        {"the other kind of a shared table does not count", u"LY"_s, {u"LT19040610007"_s},
+         {u"LT19040610008"_s, u"LY19040610002"_s}, u"LY19040610003"_s},
+        {"money documents and the ledger", u"SK"_s, {u"SK19040610006"_s}, {u"SK19040610004"_s},
+         u"SK19040610007"_s},
     };
-}
-
-TEST_F(NumberingTest, ClaimTakesTheNextFreeNumberAndWritesTheFirstRow)
-{
-    Db::Connection &c = Db::accountSet();
-    EXPECT_EQ(Numbering::claimDjNo(u"CJ"_s, u"2019-04-06"_s, lineWriter(c, u"张三"_s)),
-              u"CJ19040610001"_s);
-    EXPECT_EQ(value(u"select a_name from jxc_jhsp where gl_djh='CJ19040610001'"_s), u"张三"_s);
-    // The first document is not saved yet, so the windows still show 10001;
-    // its lines make the number taken, for its own operator too.
-    EXPECT_EQ(Numbering::claimDjNo(u"CJ"_s, u"2019-04-06"_s, lineWriter(c, u"李四"_s)),
-              u"CJ19040610002"_s);
-    EXPECT_EQ(Numbering::claimDjNo(u"CJ"_s, u"2019-04-06"_s, lineWriter(c, u"张三"_s)),
-              u"CJ19040610003"_s);
-    // A saved header moves the proposal past it.
-    exec(u"insert into jxc_jhd (gl_djh,a_name,j_status) values ('CJ19040610007','王五',1)"_s);
-    EXPECT_EQ(Numbering::claimDjNo(u"CJ"_s, u"2019-04-06"_s, lineWriter(c, u"张三"_s)),
-              u"CJ19040610008"_s);
-    // Another day starts its own sequence.
-    EXPECT_EQ(Numbering::claimDjNo(u"CJ"_s, u"2019-04-07"_s, lineWriter(c, u"张三"_s)),
-              u"CJ19040710001"_s);
-    EXPECT_EQ(value(u"select count(*) from jxc_jhsp"_s), u"5"_s);
-}
-
-TEST_F(NumberingTest, ClaimOfAMoneyDocumentLooksAtBothTables)
-{
-    exec(u"insert into jxc_ysyfk (gl_djh) values ('SK19040610004')"_s);
-    const QString number = Numbering::claimDjNo(u"SK"_s, u"2019-04-06"_s, [](const QString &n) {
-        Db::execSql(u"insert into jxc_ysyfk_dj (gl_djh,a_name,k_djlx) values (?,'张三','SK')"_s, {n});
-    });
-    EXPECT_EQ(number, u"SK19040610005"_s);
-    EXPECT_EQ(value(u"select k_djlx from jxc_ysyfk_dj where gl_djh=?"_s, {number}), u"SK"_s);
-}
-
-TEST_F(NumberingTest, FailedClaimWritesNothing)
-{
-    const QString before = TestDb::dump(Db::accountSet());
-    EXPECT_THROW(Numbering::claimDjNo(u"CJ"_s, u"2019-04-06"_s,
-                                      [](const QString &n) {
-                                          Db::execSql(u"insert into jxc_jhsp (gl_djh,a_name) values (?,'张三')"_s,
-                                                      {n});
-                                          throw DbError(DbError::Kind::Statement, u"writer"_s,
-                                                        u"disk full"_s);
-                                      }),
-                 DbError);
-    EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
-    EXPECT_FALSE(Db::Tx::isOpen(Db::accountSet()));
-    EXPECT_THROW(Numbering::claimDjNo(u"QQ"_s, u"2019-04-06"_s, [](const QString &) {}), DbError);
-    EXPECT_THROW(Numbering::claimDjNo(u"CJ"_s, u"2019-02-30"_s, [](const QString &) {}), DbError);
-    EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
-}
-
-TEST_F(NumberingTest, TwoConnectionsClaimingAtOnceGetDifferentNumbers)
-{
-    Db::Connection &first = Db::accountSet();
-    Db::Connection second(u"second-workstation"_s);
-    second.open(first.path());
-
-    // Both windows opened before either added a line: they show the same
-    // number.
-    const QString shownFirst =
-        Numbering::getNewDjNoForDate(first, u"jxc_jhd"_s, u"gl_djh"_s, u"XS"_s, u"2019-04-06"_s);
-    const QString shownSecond =
-        Numbering::getNewDjNoForDate(second, u"jxc_jhd"_s, u"gl_djh"_s, u"XS"_s, u"2019-04-06"_s);
-    EXPECT_EQ(shownFirst, shownSecond);
-
-    // The same operator name at both workstations: the name cannot tell the
-    // two documents apart, the claim must.
-    auto saleLine = [](Db::Connection &c, const QString &tag) {
-        return [&c, tag](const QString &number) {
-            Db::execSql(c, u"insert into jxc_lsxssp (gl_djh,g_sn,a_name,t_ph) values (?,'1','张三',?)"_s,
-                        {number, tag});
-        };
-    };
-
-    // While the first workstation is inside its claim, the second cannot
-    // start one: its BEGIN IMMEDIATE waits for the lock and gives up.
-    {
-        QSqlQuery pragma(second.database());
-        ASSERT_TRUE(pragma.exec(u"PRAGMA busy_timeout=50"_s));
+    for (const FreeCase &c : cases) {
+        const Ledger::Kind &k = Ledger::kind(c.kind);
+        const QString lines = k.family == Ledger::Family::Money ? u"jxc_ysyfk"_s : k.lines;
+        exec(u"delete from "_s + k.header);
+        exec(u"delete from "_s + lines);
+        for (const QString &n : c.headers)
+            exec(u"insert into %1 (gl_djh,a_name) values (?,'admin')"_s.arg(k.header), {n});
+        for (const QString &n : c.lines)
+            exec(u"insert into %1 (gl_djh,a_name) values (?,'admin')"_s.arg(lines), {n});
+        EXPECT_EQ(Numbering::getFreeDjNo(c.kind, u"2019-04-06"_s), c.expected) << c.name;
     }
-    QString insideSecond;
-    bool secondRefused = false;
-    const QString a = Numbering::claimDjNo(first, u"XS"_s, u"2019-04-06"_s, [&](const QString &n) {
-        saleLine(first, u"first"_s)(n);
-        try {
-            insideSecond = Numbering::claimDjNo(second, u"XS"_s, u"2019-04-06"_s,
-                                                saleLine(second, u"second"_s));
-        } catch (const DbError &) {
-            secondRefused = true;
-        }
-    });
-    EXPECT_TRUE(secondRefused);
-    EXPECT_EQ(insideSecond, QString());
-    EXPECT_FALSE(Db::Tx::isOpen(second));
-
-    // Once the first has committed, the second sees its line and moves on.
-    const QString b = Numbering::claimDjNo(second, u"XS"_s, u"2019-04-06"_s,
-                                           saleLine(second, u"second"_s));
-    EXPECT_EQ(a, u"XS19040610001"_s);
-    EXPECT_EQ(b, u"XS19040610002"_s);
-    EXPECT_EQ(Db::getSqlValue(first, u"select t_ph from jxc_lsxssp where gl_djh=?"_s, {b}),
-              u"second"_s);
-    EXPECT_EQ(Db::getSqlValue(first, u"select count(*) from jxc_lsxssp"_s), u"2"_s);
-    second.close();
-}
-
-TEST_F(NumberingTest, ConcurrentClaimsFromTwoThreadsNeverShareANumber)
-{
-    // Two workstations claiming in a tight loop, each on its own connection
-    // in its own thread.
-    constexpr int claimsEach = 20;
-    const QString path = Db::accountSet().path();
-    std::vector<std::unique_ptr<Db::Connection>> connections;
-    connections.push_back(std::make_unique<Db::Connection>(u"workstation-1"_s));
-    connections.push_back(std::make_unique<Db::Connection>(u"workstation-2"_s));
-    QStringList numbers[2];
-    QString errors[2];
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int w = 0; w < 2; ++w) {
-        threads.emplace_back(QThread::create([&, w] {
-            Db::Connection &c = *connections[w];
-            try {
-                c.open(path);
-                for (int i = 0; i < claimsEach; ++i) {
-                    numbers[w] << Numbering::claimDjNo(
-                        c, u"CJ"_s, u"2019-04-06"_s, [&c, w](const QString &n) {
-                            Db::execSql(c, u"insert into jxc_jhsp (gl_djh,a_name,t_ph) values (?,'张三',?)"_s,
-                                        {n, QString::number(w)});
-                        });
-                }
-                c.close();
-            } catch (const DbError &e) {
-                errors[w] = e.text();
-            }
-        }));
-        threads.back()->start();
-    }
-    for (auto &t : threads)
-        t->wait();
-    ASSERT_EQ(errors[0], QString());
-    ASSERT_EQ(errors[1], QString());
-
-    std::set<QString> distinct;
-    for (const QStringList &list : numbers)
-        distinct.insert(list.begin(), list.end());
-    EXPECT_EQ(distinct.size(), size_t(2 * claimsEach));
-    EXPECT_EQ(value(u"select count(distinct gl_djh) from jxc_jhsp"_s),
-              QString::number(2 * claimsEach));
-    EXPECT_EQ(value(u"select max(gl_djh) from jxc_jhsp"_s),
-              u"CJ190406%1"_s.arg(10000 + 2 * claimsEach));
+    EXPECT_THROW(Numbering::getFreeDjNo(u"QQ"_s, u"2019-04-06"_s), DbError);
+    EXPECT_THROW(Numbering::getFreeDjNo(u"CJ"_s, u"2019-02-30"_s), DbError);
 }
 
 // ---- Goods codes ---------------------------------------------------------------------------
@@ -700,15 +569,102 @@ TEST_F(DuplicateNumberTest, EveryTradeKindIsRepairedInItsOwnTables)
     }
 }
 
-TEST_F(DuplicateNumberTest, RepairNeedsTheReviewsTransactionAndATradeKind)
+TEST_F(DuplicateNumberTest, RepairNeedsTheReviewsTransactionAndAStockKind)
 {
     const QList<qint64> ids = addHeaders({{u"李四"_s, 0, u"2019-04-06"_s},
                                           {u"张三"_s, 0, u"2019-04-06"_s}});
     EXPECT_THROW(Numbering::fixDuplicateDjNo(QString::fromLatin1(number), u"CJ"_s, ids[1]),
                  DbError);
     Db::Tx tx;
-    EXPECT_THROW(Numbering::fixDuplicateDjNo(QString::fromLatin1(number), u"PD"_s, ids[1]),
-                 DbError);
+    for (const QString &kind : {u"YS"_s, u"QQ"_s}) {
+        EXPECT_THROW(Numbering::fixDuplicateDjNo(QString::fromLatin1(number), kind, ids[1]),
+                     DbError)
+            << kind.toStdString();
+    }
+}
+
+// The stock movements: a reviewed header of 张三, a copy of it, and 李四's
+// header with its lines under the same number. Kinds that share their
+// tables with another kind (LY with LT) must leave the other kind's rows
+// alone, even under a number of the same digits.
+struct StockRepairCase
+{
+    QString kind;
+    QString sharingKind; // the other kind of the same tables, "" for none
+};
+
+TEST_F(DuplicateNumberTest, StockMovementsAreRepairedWithinTheirKind)
+{
+    const StockRepairCase cases[] = {{u"LY"_s, u"LT"_s}, {u"SC"_s, u"ST"_s}, {u"PD"_s, u""_s}};
+    for (const StockRepairCase &c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        const Ledger::Kind &k = Ledger::kind(c.kind);
+        const QString n = c.kind + u"19040610001"_s;
+        const auto flagged = [&](const Ledger::Kind &of, const QString &sql) {
+            return of.kindFlagColumn.isEmpty() ? sql.arg(QString(), QString())
+                                               : sql.arg(u","_s + of.kindFlagColumn,
+                                                         u","_s + QString::number(of.kindFlagValue));
+        };
+        const auto header = [&](const Ledger::Kind &of, const QString &number, const QString &who,
+                                int status) {
+            exec(flagged(of, u"insert into %3 (gl_djh,a_name,%4,%5%1) values (?,?,?,'2019-04-06'%2)"_s
+                                 .arg(u"%1"_s, u"%2"_s, of.header, of.statusColumn, of.dateColumn)),
+                 {number, who, status});
+        };
+        const auto line = [&](const Ledger::Kind &of, const QString &number, const QString &who) {
+            exec(flagged(of, u"insert into %3 (gl_djh,a_name,g_sn%1) values (?,?,?%2)"_s.arg(
+                                 u"%1"_s, u"%2"_s, of.lines)),
+                 {number, who, u"g-"_s + who});
+        };
+        header(k, n, u"张三"_s, 1);
+        line(k, n, u"张三"_s);
+        header(k, n, u"张三"_s, 0);
+        header(k, n, u"李四"_s, 0);
+        line(k, n, u"李四"_s);
+        const qint64 underReview =
+            Db::getSqlValue(u"select max(id) from %1"_s.arg(k.header)).toLongLong();
+        QString untouched;
+        if (!c.sharingKind.isEmpty()) {
+            // The other kind's document, under the other kind's prefix and
+            // under the very number (as old data may hold it).
+            const Ledger::Kind &other = Ledger::kind(c.sharingKind);
+            for (const QString &number : {c.sharingKind + u"19040610001"_s, n}) {
+                header(other, number, u"张三"_s, 0);
+                line(other, number, u"张三"_s);
+            }
+            untouched = column(u"select id||':'||gl_djh||':'||a_name as v from %1 where %2=? "
+                               u"order by id"_s.arg(k.header, other.kindFlagColumn),
+                               {other.kindFlagValue})
+                + u"|"_s
+                + column(u"select id||':'||gl_djh||':'||a_name as v from %1 where %2=? "
+                         u"order by id"_s.arg(k.lines, other.kindFlagColumn),
+                         {other.kindFlagValue});
+        }
+        const QString own = k.kindFlagColumn.isEmpty()
+            ? QString()
+            : u" where %1=%2"_s.arg(k.kindFlagColumn).arg(k.kindFlagValue);
+
+        Db::Tx tx;
+        EXPECT_EQ(Numbering::fixDuplicateDjNo(n, c.kind, underReview), c.kind + u"19040610002"_s);
+        tx.commit();
+        // 张三's copy went; 李四's header and lines took a fresh number.
+        EXPECT_EQ(column(u"select gl_djh||':'||a_name||':'||%1 as v from %2%3 order by id"_s.arg(
+                             k.statusColumn, k.header, own)),
+                  n + u":张三:1 "_s + c.kind + u"19040610002:李四:0"_s);
+        EXPECT_EQ(column(u"select gl_djh||':'||g_sn as v from %1%2 order by id"_s.arg(k.lines, own)),
+                  n + u":g-张三 "_s + c.kind + u"19040610002:g-李四"_s);
+        if (!c.sharingKind.isEmpty()) {
+            const Ledger::Kind &other = Ledger::kind(c.sharingKind);
+            EXPECT_EQ(column(u"select id||':'||gl_djh||':'||a_name as v from %1 where %2=? "
+                             u"order by id"_s.arg(k.header, other.kindFlagColumn),
+                             {other.kindFlagValue})
+                          + u"|"_s
+                          + column(u"select id||':'||gl_djh||':'||a_name as v from %1 where %2=? "
+                                   u"order by id"_s.arg(k.lines, other.kindFlagColumn),
+                                   {other.kindFlagValue}),
+                      untouched);
+        }
+    }
 }
 
 } // namespace

@@ -134,10 +134,12 @@ TEST_F(PrintDataTest, LinesCarryTheLineTableAndTheGoodsColumnsOfTheirKind)
         EXPECT_EQ(row.text(u"g_name"_s), c.kind == u"XS" ? u"螺丝(赠品)"_s : u"螺丝"_s);
         EXPECT_EQ(row.text(u"gg_name"_s), u"M4"_s);
         EXPECT_EQ(row.text(u"hj_name"_s), u"A-3"_s);
-        if (c.kind == u"XS")
+        if (c.kind == u"XS") {
             EXPECT_EQ(row.text(u"sj"_s), u"2"_s); // 2.5 × 0.8
-        if (c.kind == u"LY" || c.kind == u"LT")
+        }
+        if (c.kind == u"LY" || c.kind == u"LT") {
             EXPECT_EQ(row.text(u"gc_name"_s), u"默认类别"_s);
+        }
         if (c.kind == u"PD") {
             EXPECT_EQ(row.text(u"dw_name"_s), u"盒"_s);
             EXPECT_EQ(row.text(u"cysl"_s), u"-97"_s); // counted 3, book 100

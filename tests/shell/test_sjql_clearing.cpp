@@ -478,8 +478,9 @@ TEST_P(GuideClearingTest, ClearsAsChosen)
     EXPECT_EQ(m_messages.texts(), QStringList{c.choice == 4 ? u"您确定不清除任何数据，准备进行下一步吗？"_s
                                                             : u"您确定要进行数据清理操做吗？"_s});
     EXPECT_EQ(g.currentPage(), c.pageAfter);
-    if (c.pageAfter == 3 || c.choice == 4)
+    if (c.pageAfter == 3 || c.choice == 4) {
         EXPECT_EQ(dump(), afterCompany);
+    }
     EXPECT_EQ(list(u"select group_concat(g_sn) from (select g_sn from jxc_goods order by g_sn)"_s),
               c.goods);
     EXPECT_EQ(list(u"select group_concat(ghs_sn) from (select ghs_sn from jxc_ghsxx order by ghs_sn)"_s),

@@ -33,11 +33,6 @@ double money(double v)
     return Db::round(v, Session::state().paramMoneyDecimals);
 }
 
-double qty(double v)
-{
-    return Db::round(v, Session::state().paramQtyDecimals);
-}
-
 QString partyTable(const QString &partyKind)
 {
     return partyKind == u"kh" ? u"jxc_khxx"_s : u"jxc_ghsxx"_s;
@@ -153,171 +148,113 @@ QString LedgerTest::rightString(std::initializer_list<int> granted, int length)
 
 namespace {
 
-struct Amounts
+// Makes `name` the current operator until the scope ends: the store writes
+// as the operator logged in, as the windows do.
+class OperatorScope
 {
-    double amount = 0;     // line amount
-    double baseQty = 0;
+public:
+    explicit OperatorScope(const QString &name) : m_saved(Session::state().curOperatorName)
+    {
+        if (!name.isEmpty())
+            Session::state().curOperatorName = name;
+    }
+    ~OperatorScope() { Session::state().curOperatorName = m_saved; }
+    OperatorScope(const OperatorScope &) = delete;
+    OperatorScope &operator=(const OperatorScope &) = delete;
+
+private:
+    QString m_saved;
 };
 
-Amounts lineAmounts(const QString &kind, double q, double price, double factor, double discount)
+double lineAmount(const QString &kind, double q, double price, double discount)
 {
-    Amounts a;
-    a.baseQty = qty(q * factor);
-    a.amount = money(q * price * (kind == u"XS" ? discount : 1.0));
-    return a;
+    return money(q * price * (kind == u"XS" ? discount : 1.0));
 }
 
 } // namespace
+
+QList<Documents::LineInput> LedgerTest::lineInputs(const QString &kind, const QList<Line> &lines,
+                                                   const QString &date)
+{
+    const QString day = date.isEmpty() ? Clock::todayText() : date.left(10);
+    QList<Documents::LineInput> inputs;
+    for (const Line &l : lines) {
+        Documents::LineInput in;
+        in.goods = l.goods;
+        in.qty = l.qty;
+        in.price = l.price;
+        in.factor = l.factor;
+        in.unit = l.unit;
+        in.discount = kind == u"XS" ? l.discount : 1.0;
+        if (kind == u"XS" || kind == u"XT") {
+            const double cost =
+                std::isnan(l.cost) ? Ledger::getCostAtDate(l.goods, day) : l.cost;
+            in.cost = cost * l.factor;
+        }
+        in.gift = l.gift;
+        in.note = l.note;
+        if (kind == u"PD")
+            in.bookQty = std::isnan(l.bookQty)
+                ? number(u"select g_kc from jxc_goods where g_sn=?"_s, {l.goods})
+                : l.bookQty;
+        in.sourceLine = l.sourceLine;
+        in.sourceNumber = l.sourceNumber;
+        inputs << in;
+    }
+    return inputs;
+}
 
 void LedgerTest::addLines(const QString &kindCode, const QString &docNumber, const QList<Line> &lines,
                           const QString &operatorName)
 {
     const Ledger::Kind &k = Ledger::kind(kindCode);
-    const QString who = operatorName.isEmpty() ? Session::state().curOperatorName : operatorName;
     const QString date = value(u"select "_s + k.dateColumn + u" from "_s + k.header
                                    + u" where gl_djh=? order by id limit 1"_s,
                                {docNumber});
+    const OperatorScope as(operatorName);
     Db::Tx tx;
-    for (const Line &l : lines) {
-        const QString unit = l.unit.isEmpty()
-            ? value(u"select dw_name from jxc_goods where g_sn=?"_s, {l.goods})
-            : l.unit;
-        const Amounts a = lineAmounts(kindCode, l.qty, l.price, l.factor, l.discount);
-        if (kindCode == u"CJ") {
-            Db::execSql(u"insert into jxc_jhsp (gl_djh, g_sn, jh_dj, jh_sl, jh_zje, jh_zsl, g_zhxs, "
-                        "dw_name, g_sptm, a_name, t_ph) values (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)"_s,
-                        {docNumber, l.goods, l.price, l.qty, a.amount, a.baseQty, l.factor, unit, who,
-                         l.note});
-        } else if (kindCode == u"CT") {
-            Db::execSql(u"insert into jxc_thsp (gl_djh, g_sn, th_dj, th_sl, th_zje, th_zsl, g_zhxs, "
-                        "dw_name, g_sptm, a_name, t_ph) values (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)"_s,
-                        {docNumber, l.goods, l.price, l.qty, a.amount, a.baseQty, l.factor, unit, who,
-                         l.note});
-        } else if (kindCode == u"XS" || kindCode == u"XT") {
-            const double cost = std::isnan(l.cost)
-                ? Ledger::getCostAtDate(l.goods, date.isEmpty() ? Clock::todayText() : date.left(10))
-                : l.cost;
-            const double lineCost = money(cost * l.factor);
-            const double totalCost = money(cost * a.baseQty);
-            if (kindCode == u"XS") {
-                Db::execSql(
-                    u"insert into jxc_lsxssp (gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, "
-                    "ls_cbj, ls_zcb, ls_zsl, g_zhxs, dw_name, g_sptm, a_name, t_ph, t_zp) "
-                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"_s,
-                    {docNumber, l.goods, l.price, l.qty, a.amount, l.discount, a.amount, lineCost,
-                     totalCost, a.baseQty, l.factor, unit, who, l.note, l.gift});
-            } else {
-                Db::execSql(
-                    u"insert into jxc_xsthsp (gl_djh, g_sn, th_dj, th_sl, th_zje, th_dzl, th_zhje, "
-                    "th_cbj, th_zcb, th_zsl, g_zhxs, dw_name, g_sptm, a_name, t_ph, g_xlh) "
-                    "values (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, '', ?, ?, '')"_s,
-                    {docNumber, l.goods, l.price, l.qty, a.amount, a.amount, lineCost, totalCost,
-                     a.baseQty, l.factor, unit, who, l.note});
-            }
-        } else if (kindCode == u"LY" || kindCode == u"LT") {
-            const bool isReturn = kindCode == u"LT";
-            Db::execSql(u"insert into jxc_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, "
-                        "ly_hhsl, ly_qxsl, id2, gl_djh2, g_zhxs, ly_zsl, dw_name, g_sptm, a_name, t_ph) "
-                        "values (?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, '', ?, ?)"_s,
-                        {docNumber, l.goods, l.qty, l.price, a.amount, isReturn ? -1 : 1,
-                         isReturn ? QVariant(l.sourceLine) : QVariant(),
-                         isReturn ? l.sourceNumber : QString(), l.factor, a.baseQty, unit, who,
-                         l.note});
-        } else if (kindCode == u"SC" || kindCode == u"ST") {
-            Db::execSql(u"insert into jxc_scrksp (gl_djh, g_sn, sc_dj, sc_sl, sc_zje, sc_flag, "
-                        "sc_zsl, g_zhxs, dw_name, g_sptm, a_name, t_ph) "
-                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)"_s,
-                        {docNumber, l.goods, l.price, l.qty, a.amount, kindCode == u"SC" ? 1 : -1,
-                         a.baseQty, l.factor, unit, who, l.note});
-        } else if (kindCode == u"PD") {
-            const double book = std::isnan(l.bookQty)
-                ? number(u"select g_kc from jxc_goods where g_sn=?"_s, {l.goods})
-                : l.bookQty;
-            Db::execSql(u"insert into jxc_kcpdsp (gl_djh, g_sn, pd_sl, kc_sl, a_name) "
-                        "values (?, ?, ?, ?, ?)"_s,
-                        {docNumber, l.goods, l.qty, book, who});
-        } else {
-            throw DbError(DbError::Kind::Usage, u"LedgerTest::addLines"_s,
-                          u"no lines for kind "_s + kindCode);
-        }
-    }
+    Documents::writeLines(kindCode, docNumber, lineInputs(kindCode, lines, date));
     tx.commit();
 }
 
 QString LedgerTest::makeDocument(const Document &d)
 {
     const Ledger::Kind &k = Ledger::kind(d.kind);
-    const QString who = d.operatorName.isEmpty() ? Session::state().curOperatorName : d.operatorName;
     const QString partner = d.partner.isEmpty() && d.kind != u"PD" ? u"100001"_s : d.partner;
 
+    // The discount goods carries the settlement difference outside the
+    // amount due.
     double total = 0;
-    double countTotal = 0, bookTotal = 0;
     for (const Line &l : d.lines) {
-        if (d.kind == u"PD") {
-            countTotal += l.qty;
-            bookTotal += std::isnan(l.bookQty)
-                ? number(u"select g_kc from jxc_goods where g_sn=?"_s, {l.goods})
-                : l.bookQty;
-            continue;
-        }
-        // The discount goods carries the settlement difference outside the
-        // amount due.
-        if (l.goods == Ledger::discountGoods)
-            continue;
-        total += lineAmounts(d.kind, l.qty, l.price, l.factor, l.discount).amount;
+        if (l.goods != Ledger::discountGoods)
+            total += lineAmount(d.kind, l.qty, l.price, l.discount);
     }
-    total = money(total);
-    const double due = std::isnan(d.due) ? total : d.due;
-    const double paid = std::isnan(d.paid) ? due : d.paid;
+    Documents::HeaderInput header;
+    header.date = d.date;
+    header.partner = partner;
+    header.due = std::isnan(d.due) ? money(total) : d.due;
+    header.paid = std::isnan(d.paid) || k.code == u"SC" || k.code == u"ST" ? header.due : d.paid;
+    header.settlement = d.settlement;
+    header.note = d.note;
 
+    const OperatorScope as(d.operatorName);
     Db::Tx tx;
-    const QString docNumber = d.number.isEmpty()
-        ? Numbering::getNewDjNoForDate(k.header, u"gl_djh"_s, d.kind, d.date.left(10))
-        : d.number;
-    const QString code = d.kind;
-    if (code == u"CJ") {
-        Db::execSql(u"insert into jxc_jhd (gl_djh, ghs_sn, ck_sn, j_jhrq, j_yfje, j_sfje, u_sn, "
-                    "j_note, a_name, j_status, j_checker, j_chkrq, j_yhje, j_hkje, j_th, j_jsfs) "
-                    "values (?, ?, '', ?, ?, ?, '', ?, ?, 0, '', '', 0, 0, 0, ?)"_s,
-                    {docNumber, partner, d.date, due, paid, d.note, who, d.settlement});
-    } else if (code == u"CT") {
-        Db::execSql(u"insert into jxc_thd (gl_djh, ghs_sn, ck_sn, th_thrq, th_yfje, th_sfje, "
-                    "th_hkje, u_sn, th_note, th_status, th_checker, th_chkrq, th_jsfs, a_name, th_qk) "
-                    "values (?, ?, '', ?, ?, ?, 0, '', ?, 0, '', '', ?, ?, 0)"_s,
-                    {docNumber, partner, d.date, -due, -paid, d.note, d.settlement, who});
-    } else if (code == u"XS") {
-        Db::execSql(u"insert into jxc_lsxsd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, "
-                    "ls_note, ls_status, ls_checker, ls_chkrq, ls_jsfs, a_name, ls_yhje, ls_hkje, "
-                    "ls_th, ls_qk) values (?, ?, '', ?, ?, ?, '', ?, 0, '', '', ?, ?, 0, 0, 0, 0)"_s,
-                    {docNumber, partner, d.date, due, paid, d.note, d.settlement, who});
-    } else if (code == u"XT") {
-        Db::execSql(u"insert into jxc_xsthd (gl_djh, kh_sn, ck_sn, th_xsrq, th_yfje, th_sfje, "
-                    "th_hkje, u_sn, th_note, th_status, th_checker, th_chkrq, th_jsfs, a_name, th_qk) "
-                    "values (?, ?, '', ?, ?, ?, 0, '', ?, 0, '', '', ?, ?, 0)"_s,
-                    {docNumber, partner, d.date, -due, -paid, d.note, d.settlement, who});
-    } else if (code == u"LY" || code == u"LT") {
-        const bool isReturn = code == u"LT";
-        Db::execSql(u"insert into jxc_bmlyd (gl_djh, ck_sn, de_sn, ly_rq, ly_zje, ly_checker, "
-                    "ly_chkrq, ly_status, u_sn, ly_note, ly_flag, a_name) "
-                    "values (?, '', ?, ?, ?, '', '', 0, '', ?, ?, ?)"_s,
-                    {docNumber, partner, d.date, isReturn ? -due : due, d.note, isReturn ? -1 : 1,
-                     who});
-    } else if (code == u"SC" || code == u"ST") {
-        const bool isReturn = code == u"ST";
-        Db::execSql(u"insert into jxc_scrkd (gl_djh, ghs_sn, de_sn, ck_sn, sc_rq, sc_yfje, sc_sfje, "
-                    "sc_status, sc_checker, sc_chkrq, sc_flag, u_sn, sc_note, a_name) "
-                    "values (?, '', ?, '', ?, ?, ?, 0, '', '', ?, '', ?, ?)"_s,
-                    {docNumber, partner, d.date, isReturn ? -due : due, isReturn ? -due : due,
-                     isReturn ? -1 : 1, d.note, who});
-    } else if (code == u"PD") {
-        Db::execSql(u"insert into jxc_kcpd (gl_djh, pd_sl, kc_sl, pd_rq, pd_status, pd_note, "
-                    "pd_checker, pd_chkrq, a_name) values (?, ?, ?, ?, 0, ?, '', '', ?)"_s,
-                    {docNumber, qty(countTotal), qty(bookTotal), d.date, d.note, who});
+    const QList<Documents::LineInput> lines = lineInputs(d.kind, d.lines, d.date);
+    const QString proposal =
+        Numbering::getNewDjNoForDate(k.header, u"gl_djh"_s, d.kind, d.date.left(10));
+    QString docNumber;
+    if (d.number.isEmpty() && !lines.isEmpty()) {
+        // As the windows do: lines entered under the proposed number, then
+        // saved. The tests review or post themselves, so no save log.
+        const Documents::Added added = Documents::addEntryLines(d.kind, proposal, d.date, lines);
+        docNumber = Documents::saveDocument(d.kind, added.number, header, true).number;
     } else {
-        throw DbError(DbError::Kind::Usage, u"LedgerTest::makeDocument"_s,
-                      u"not a stock document kind: "_s + code);
+        // A header without lines, or one under a given number (another copy
+        // of a number, which the store's rules would never write).
+        docNumber = d.number.isEmpty() ? proposal : d.number;
+        Documents::writeLines(d.kind, docNumber, lines);
+        Documents::writeHeader(d.kind, docNumber, header);
     }
-    addLines(code, docNumber, d.lines, who);
     tx.commit();
     return docNumber;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fixture.h"
+#include "ledger/documents.h"
 
 #include <QList>
 #include <QString>
@@ -105,12 +106,23 @@ protected:
         QString operatorName{};  // a_name of header and lines; "" = curOperatorName
     };
 
-    // Writes the header (status 0, no reviewer) and the lines; returns the
-    // number. Line ids follow the order of `lines`.
+    // Writes the lines and the header (status 0, no reviewer) through the
+    // document store; returns the number. Line ids follow the order of
+    // `lines`. Without a number the lines are entered and saved as a window
+    // does (the number the store gives); a given number, or no lines, writes
+    // the store's rows under that number without its rules, so tests can
+    // build copies of a number. No log is written.
     QString makeDocument(const Document &document);
-    // Only the lines, under `number` and the operator (an unsaved document).
+    // Only the lines, under `number` and the operator (an unsaved document,
+    // or more lines of a saved one), written by the store's row writer
+    // without the number ownership rule.
     void addLines(const QString &kind, const QString &number, const QList<Line> &lines,
                   const QString &operatorName = {});
+    // The store's input for the lines of a document dated `date` ("" =
+    // today): XS and XT costs per line unit from Line::cost (unset: the cost
+    // at the date), PD book quantities from Line::bookQty (unset: g_kc).
+    QList<Documents::LineInput> lineInputs(const QString &kind, const QList<Line> &lines,
+                                           const QString &date);
     // An entered money document (YS SK YF FK) of `amount` for the party.
     QString makeMoneyDocument(const QString &kind, const QString &date, const QString &partner,
                               double amount, const QString &note = {});
