@@ -39,8 +39,12 @@ QString checkStockShortage(const QString &number, const QString &kind);
 void settlePurchaseByPaid(const QString &number, double paid, double due);
 
 // The same for a sale. Gift lines (a gift mark in t_zp) keep their amount
-// and price; a line's price is re-derived as amount / (quantity × discount
-// rate).
+// and price. Every line the spreading changes keeps quantity × price × rate
+// = amount, rate its discount (ls_dzl, 1 when unset):
+//     price = round(amount / (quantity × rate), 3)
+// rather than the plain amount / quantity, which folds the rate into the
+// price and counts the discount twice whenever the line is totalled again:
+// 2 × 50 at 0.9 (due 90) settled to 80 gets the price 44.444, not 40.
 void settleSaleByPaid(const QString &number, double paid, double due);
 
 } // namespace Ledger

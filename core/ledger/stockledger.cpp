@@ -19,14 +19,20 @@ using namespace Qt::Literals::StringLiterals;
 //     average of what stays is (value − returned value) / (stock − returned);
 //   issues (xs, ly) and their returns (xt, lt) move stock at the current
 //     average without changing it;
-//   an opening or carried-forward row (qc) sets the stock to its own gl_kc.
+//   an opening or carried-forward row (qc) sets the stock to its own gl_kc;
+//     the first row of a ledger, when it is one, also sets the average to
+//     its own gl_pjjj.
 //
 // The state a walk starts from is that of the row just before the changed
-// row in ledger order, so a second movement on one day and a back-dated
-// entry see exactly the rows that precede them. Every value is rounded where
-// it is stored (averages and values to the money decimals, stock to the
-// quantity decimals) and the rounded value carries on to the next row, so a
-// walk started anywhere gives the same rows as a walk from the first row.
+// row in ledger order (its stock, value and average, 0 included), so a
+// second movement on one day and a back-dated entry see exactly the rows
+// that precede them. Only a walk with no row before it starts from stock 0,
+// value 0 and the goods' preset cost. Every value is rounded where it is
+// stored (averages and values to the money decimals, stock to the quantity
+// decimals) and the rounded value carries on to the next row; what an
+// opening row's writer entered is carried as stored. So a walk started
+// anywhere gives the same rows as a walk from the first row, and a walk from
+// the first row reads nothing the ledger wrote.
 
 namespace Ledger {
 
@@ -62,13 +68,14 @@ bool sameStored(double stored, double computed)
     return Db::round(stored, 6) == Db::round(computed, 6);
 }
 
-// The average to start from when no row precedes the changed one, or the
-// one that does has no average: the goods' own cost price, else its preset
-// purchase price. Both are entered by people, never written by the ledger,
-// so a rebuild from the first row starts exactly as the incremental walk
-// did. (Taking a later row's stored average, or the goods' running average,
-// made every full recomputation drift the books a little further.)
-double startingAverage(Db::Connection &connection, const QString &goods)
+// The average a goods' ledger starts from when no row precedes the walk:
+// its cost price, else its preset purchase price, else 0. Both are entered
+// by people and never written by the ledger, so a rebuild from the first row
+// starts exactly as the incremental walk did. Nothing the ledger writes (the
+// goods' running average, a later row's average) may stand in, and a row
+// before the walk whose average is 0 is taken as it is: otherwise the books
+// would depend on where the walk that wrote them began.
+double presetAverage(Db::Connection &connection, const QString &goods)
 {
     const Db::Rows rows = Db::openQuerySelect(
         connection, u"select g_cbj, g_jj from jxc_goods where g_sn=?"_s, {goods});
@@ -137,18 +144,20 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
     const QString goods = changed[0].text(u"g_sn"_s);
     const QString date = changed[0].text(u"gl_kdrq"_s);
 
+    // The walk starts from the row before the changed one, whatever its
+    // values; only a ledger without such a row starts from nothing and the
+    // goods' preset cost.
     const Db::Rows previous = rowBefore(connection, goods, date, rowId);
-    RunningState state;
     const bool havePrevious = !previous.isEmpty();
+    RunningState state;
     if (havePrevious) {
         state.stock = previous[0].number(u"gl_kc"_s);
         state.value = previous[0].number(u"gl_kczje"_s);
         state.average = previous[0].number(u"gl_pjjj"_s);
+    } else {
+        state.average = presetAverage(connection, goods);
     }
     const RunningState previousState = state;
-    if (state.average == 0)
-        state.average = startingAverage(connection, goods);
-    const double startAverage = state.average;
 
     // Mode 0 walks the changed row and every later one, mode 1 only the
     // later ones.
@@ -164,6 +173,12 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         const double sl = row.number(u"gl_sl"_s);
         const double dj = row.number(u"gl_dj"_s);
         const double amount = sl * dj;
+        // An opening row's stock, and its average when no row precedes it,
+        // are what its writer entered: they are carried on as stored, never
+        // rounded or rewritten, so that a walk starting after the row reads
+        // back exactly what a walk through it carried.
+        bool enteredStock = false;
+        bool enteredAverage = false;
 
         switch (movementOf(row.text(u"gl_flag"_s))) {
         case Movement::ReceiptReturn:
@@ -205,22 +220,25 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
             break;
         case Movement::Opening:
             // An opening or carried-forward row sets the stock; the first row
-            // of a goods also brings the cost it was written with, since no
-            // average runs before it.
+            // of a goods also sets the cost, since no average runs before it.
             state.stock = row.number(u"gl_kc"_s);
-            if (!rowBefore && row.number(u"gl_pjjj"_s) != 0)
+            enteredStock = true;
+            if (!rowBefore) {
                 state.average = row.number(u"gl_pjjj"_s);
+                enteredAverage = true;
+            }
             break;
         case Movement::Other:
             break;
         }
         rowBefore = true;
-        if (state.average < 0)
+        if (state.average < 0 && !enteredAverage)
             state.average = dj;
-        state.value = qty(state.stock) == 0 ? 0 : state.average * state.stock;
-        state.average = money(state.average);
-        state.value = money(state.value);
-        state.stock = qty(state.stock);
+        state.value = money(qty(state.stock) == 0 ? 0 : state.average * state.stock);
+        if (!enteredAverage)
+            state.average = money(state.average);
+        if (!enteredStock)
+            state.stock = qty(state.stock);
 
         if (sameStored(row.number(u"gl_sqsl"_s), stockBefore)
             && sameStored(row.number(u"gl_sqje"_s), valueBefore)
@@ -243,14 +261,10 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         Db::execSql(connection, u"delete from jxc_goodslist where id=?"_s, {rowId});
 
     // The goods carries the state after its last row: the last walked row,
-    // or, when nothing follows the removed row, the row before it. Without
-    // any row left the stock is 0 and the average the one started from (the
-    // goods keeps its own when there is none to start from).
+    // or, when nothing follows the removed row, the row before it. With no
+    // row left it holds nothing and keeps the average it last had.
     if (!walked && !havePrevious) {
-        Db::execSql(connection,
-                    u"update jxc_goods set g_kc=0, g_hyj=0, "
-                    "g_pjjj=case when ?<>0 then ? else g_pjjj end where g_sn=?"_s,
-                    {startAverage, startAverage, goods});
+        Db::execSql(connection, u"update jxc_goods set g_kc=0, g_hyj=0 where g_sn=?"_s, {goods});
         return;
     }
     const double stock = walked ? state.stock : previousState.stock;

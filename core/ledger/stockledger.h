@@ -12,6 +12,12 @@
 //   3. R.gl_kczje = R.gl_kc × the average before it is rounded to the money
 //      decimals (so 5 at 11.333… is worth 56.67, not 5 × 11.33);
 //   4. the goods record carries the last row's stock, average and value.
+// The first row starts from stock 0, value 0 and the goods' preset cost
+// (g_cbj, else g_jj, else 0), never from a value the ledger writes. What a
+// `qc` row's writer entered is input, never rewritten: its gl_kc always, and
+// its gl_pjjj when it is the first row. Everything else is a running value,
+// so recomputing a ledger from its first row, even with every running value
+// zeroed, gives the same rows.
 namespace Ledger {
 
 inline const QString ledgerOrder = QStringLiteral("gl_kdrq, id");
@@ -23,11 +29,15 @@ enum class RecalcMode {
 
 // Recomputes the stock ledger of the row's goods from the row on and updates
 // the goods record. Needs an open Tx. The cost grows with the rows after the
-// changed one, not with the ledger.
+// changed one, not with the ledger. When WithoutRow removes a goods' last
+// row, the goods gets stock 0 and value 0 and keeps its average (g_pjjj).
 void recalcStockLedger(qint64 rowId, RecalcMode mode);
 
 // Average cost of the goods at the end of that date, rounded to the money
-// decimals.
+// decimals. A date without a time stands for the whole day: every row of
+// that day counts, rows stamped with a time ("2024-03-02 09:00:00")
+// included. A date with a time counts the rows up to that time. Before every row: the first later row's average;
+// without rows, or at an average of 0: the goods' g_pjjj.
 double getCostAtDate(const QString &goodsSN, const QString &date);
 
 } // namespace Ledger

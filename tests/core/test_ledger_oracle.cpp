@@ -20,6 +20,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <iostream>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,19 +28,29 @@ using namespace Qt::Literals::StringLiterals;
 // The ledger oracle. A random but seeded stream of documents of the nine
 // stock kinds is entered, reviewed, cancelled (one by one and in the stock
 // taking's bulk mode) and reviewed again, many of them back-dated, together
-// with receivable/payable entries of the money windows. The books are kept
+// with receivable/payable entries of the money windows and carried-forward
+// stock (opening rows). Free goods (receipts at price 0) land in empty and
+// negative stock, stock takings count goods down to nothing, and the first
+// receipt of a goods is cancelled while its sales stand. The books are kept
 // incrementally: every review and cancel recomputes only from the rows it
 // changes. Afterwards every stock ledger is recomputed from its first row and
-// every partner's balance from the beginning; the rebuilt rows must equal
-// the kept ones, after rounding to their decimals. On a mismatch the stream
-// is shrunk to the fewest actions that still show one, and that stream is
-// printed with the differences.
+// every partner's balance from the beginning, once from the kept values and
+// once with every running value of the stock ledgers zeroed (all but what an
+// opening row's writer entered); the rebuilt rows must equal the kept ones,
+// after rounding to their decimals. On a mismatch the stream is shrunk to
+// the fewest actions that still show one, and that stream is printed with
+// the differences.
+//
+// PALVEX_ORACLE_SEEDS=first-last (e.g. 1-100) runs every seed of that range
+// in each stream test instead of the fixed ones, for a sweep by hand.
 //
 // Beside the rebuild, invariants that need no recomputation at all:
 //   - each row's stock before equals the previous row's stock and value;
 //   - each row's stock is the previous stock moved by the row's quantity
 //     (a `qc` row sets its own);
 //   - the goods record carries its last row's stock, average and value;
+//   - an opening row keeps the stock it was entered with, and the ledger
+//     that begins with one keeps its cost;
 //   - k_ljje is the running sum of k_qcje + k_yfje - k_sfje;
 //   - a reviewed document has one stock-ledger row per line (and a trade
 //     document one receivable/payable row); an unreviewed one has none.
@@ -52,6 +63,7 @@ const QStringList customers = {u"100001"_s, u"C2"_s, u"C3"_s, u"C9"_s}; // C9: n
 const QStringList departments = {u"100001"_s, u"100002"_s, u"100003"_s};
 const QString boxUnit = u"箱"_s;
 constexpr double boxFactor = 12; // G1 comes in boxes of 12
+const QString streamStart = u"2026-11-01"_s; // no document of a stream is dated earlier
 
 // ---- The stream ---------------------------------------------------------------
 
@@ -77,7 +89,7 @@ enum class CancelWay { Routine, Dispatcher, Bulk };
 
 struct Action
 {
-    enum class Type { Enter, Review, Cancel, BulkCancelAfterStocktake, PartyEntry } type;
+    enum class Type { Enter, Review, Cancel, BulkCancelAfterStocktake, PartyEntry, Opening } type;
     int doc = -1; // Enter: the document it creates; Review, Cancel: the one it acts on
 
     // Enter
@@ -94,6 +106,10 @@ struct Action
     // PartyEntry (a money window's entry)
     QString partyKind;
     double due = 0, paid = 0;
+    // Opening: a carried-forward row of goods `goods` (index into
+    // goodsCodes) setting its stock to `stock` at `average`, dated `date`
+    int goods = 0;
+    double stock = 0, average = 0;
 
     QString describe() const
     {
@@ -131,6 +147,10 @@ struct Action
             return u"party entry %1 %2 %3 due %4 paid %5"_s.arg(partyKind, partner, date,
                                                                 Db::numberText(due),
                                                                 Db::numberText(paid));
+        case Type::Opening:
+            return u"opening row %1 %2: stock %3 at %4"_s.arg(goodsCodes[goods], date,
+                                                              Db::numberText(stock),
+                                                              Db::numberText(average));
         }
         return {};
     }
@@ -201,6 +221,8 @@ QList<Action> generateStream(const StreamShape &shape)
 
     QList<Action> stream;
     QList<int> requisitions; // docs of kind LY, for returns to give back to
+    QList<int> firstReceipts; // per goods, the first receipt entered and reviewed (-1 none)
+    firstReceipts.fill(-1, goodsCodes.size());
     int docs = 0;
     for (int i = 0; i < shape.actions; ++i) {
         const QDate today = first.addDays(i * days / std::max(1, shape.actions - 1));
@@ -208,6 +230,13 @@ QList<Action> generateStream(const StreamShape &shape)
         if (docs > 0 && roll < 12) {
             Action a{Action::Type::Cancel};
             a.doc = r.below(docs);
+            // A third of the cancels take back a goods' first receipt, which
+            // the later movements of the goods were walked from.
+            if (r.chance(33)) {
+                const int first = firstReceipts[r.below(int(goodsCodes.size()))];
+                if (first >= 0)
+                    a.doc = first;
+            }
             const int how = r.below(10);
             a.cancelWay = how < 5 ? CancelWay::Routine : how < 8 ? CancelWay::Dispatcher
                                                                  : CancelWay::Bulk;
@@ -234,6 +263,16 @@ QList<Action> generateStream(const StreamShape &shape)
             a.date = date.toString(u"yyyy-MM-dd"_s);
             const double amount = r.amount(1, 500, 2);
             (r.chance(50) ? a.due : a.paid) = amount;
+            stream << a;
+            continue;
+        }
+        if (roll < 27) {
+            // Stock carried forward, at times to nothing or at no cost.
+            Action a{Action::Type::Opening};
+            a.goods = r.below(int(goodsCodes.size()));
+            a.date = date.toString(u"yyyy-MM-dd"_s);
+            a.stock = r.chance(30) ? 0 : r.amount(0, 30, 2);
+            a.average = r.chance(30) ? 0 : r.amount(2, 30, 2);
             stream << a;
             continue;
         }
@@ -288,7 +327,7 @@ QList<Action> generateStream(const StreamShape &shape)
                     if (used.contains(line.goods))
                         continue;
                     used << line.goods;
-                    line.qty = r.amount(0, 40, 1);
+                    line.qty = r.chance(20) ? 0 : r.amount(0, 40, 1);
                     a.lines << line;
                     continue;
                 }
@@ -299,6 +338,8 @@ QList<Action> generateStream(const StreamShape &shape)
                     line.qty = 1 + r.below(3);
                     line.price = Db::round(line.price * boxFactor, 2);
                 }
+                if ((kind == u"CJ" || kind == u"SC") && r.chance(10))
+                    line.price = 0; // free goods
                 if (kind == u"XS") {
                     if (r.chance(15))
                         line.discount = 0.9;
@@ -323,6 +364,11 @@ QList<Action> generateStream(const StreamShape &shape)
         }
         if (kind == u"LY")
             requisitions << a.doc;
+        if ((kind == u"CJ" || kind == u"SC") && a.reviewNow) {
+            for (const LineSpec &l : std::as_const(a.lines))
+                if (firstReceipts[l.goods] < 0)
+                    firstReceipts[l.goods] = a.doc;
+        }
         stream << a;
     }
     return stream;
@@ -348,6 +394,7 @@ protected:
     {
         LedgerTest::TearDown();
         LedgerTest::SetUp();
+        m_openings.clear();
         Session::State &s = Session::state();
         s.paramAllowZeroStockIssue = u"1"_s;
         s.paramDiscountBalance = u"1"_s;
@@ -366,9 +413,10 @@ protected:
         makeCustomer(u"C3"_s, u"城南建材"_s);
 
         if (shape.start == Start::AsTheyCome) {
-            // G2 from an opening row, G3 from the price in its record, the
-            // others from nothing.
-            openingRow(u"G2"_s, u"2026-01-01"_s, 50, 8);
+            // G2 from an opening row (at a cost of its own, with more
+            // decimals than the money decimals), G3 from the price in its
+            // record, the others from nothing.
+            openingRow(u"G2"_s, u"2026-01-01"_s, 50, 7.125);
             return;
         }
         // Every goods bought once before the stream begins; G5 then carried
@@ -386,10 +434,24 @@ protected:
     void openingRow(const QString &goods, const QString &date, double stock, double average)
     {
         Db::Tx tx;
-        Ledger::recalcStockLedger(addOpeningRow(goods, date, stock, average),
-                                  Ledger::RecalcMode::FromRow);
+        const bool first =
+            value(u"select count(*) from jxc_goodslist where g_sn=? and gl_kdrq<=?"_s, {goods, date})
+            == u"0";
+        const qint64 id = addOpeningRow(goods, date, stock, average);
+        Ledger::recalcStockLedger(id, Ledger::RecalcMode::FromRow);
         tx.commit();
+        m_openings.insert(id, {stock, average, first && date < streamStart});
     }
+
+    // What an opening row was entered with. Its cost is checked only on
+    // rows written before the stream began as the first of their goods:
+    // those stay first, while a row of the stream may be preceded for a
+    // while by a back-dated document and take the running cost then.
+    struct Opening
+    {
+        double stock = 0, average = 0;
+        bool staysFirst = false;
+    };
 
     // ---- Running a stream -------------------------------------------------
 
@@ -441,6 +503,9 @@ protected:
             tx.commit();
             break;
         }
+        case Action::Type::Opening:
+            traced([&] { openingRow(goodsCodes[a.goods], a.date, a.stock, a.average); });
+            break;
         }
     }
 
@@ -628,10 +693,25 @@ protected:
     }
 
     // Every goods' ledger from its first row and every partner's balances
-    // from the beginning, read and then rolled back.
-    Books rebuiltBooks()
+    // from the beginning, read and then rolled back. With `zeroed`, every
+    // running value of the stock ledgers and of the goods that have rows is
+    // cleared first; what opening rows' writers entered stays: a `qc` row's
+    // stock, and its cost when it is the first row of its goods.
+    Books rebuiltBooks(bool zeroed)
     {
         Db::Tx tx;
+        if (zeroed) {
+            Db::execSql(
+                u"update jxc_goodslist set gl_sqsl=0, gl_sqje=0, gl_kczje=0, "
+                "gl_kc=case when gl_flag='qc' then gl_kc else 0 end, "
+                "gl_pjjj=case when gl_flag='qc' and id=(select f.id from jxc_goodslist f "
+                "where f.g_sn=jxc_goodslist.g_sn order by f.gl_kdrq, f.id limit 1) "
+                "then gl_pjjj else 0 end where g_sn<>?"_s,
+                {Ledger::discountGoods});
+            Db::execSql(u"update jxc_goods set g_kc=0, g_pjjj=0, g_hyj=0 where g_sn<>? and "
+                        "exists (select 1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn)"_s,
+                        {Ledger::discountGoods});
+        }
         for (const Db::Row &r : Db::openQuerySelect(
                  u"select g_sn from jxc_goods where g_sn<>? order by g_sn"_s,
                  {Ledger::discountGoods})) {
@@ -710,6 +790,15 @@ protected:
                 if (!Db::sameAmount(r.stock, expected, qty))
                     out << name + u": stock %1, expected %2"_s.arg(Db::numberText(r.stock),
                                                                    Db::numberText(expected));
+                if (r.flag == u"qc" && m_openings.contains(r.id)) {
+                    const Opening &entered = m_openings[r.id];
+                    if (!Db::sameAmount(r.stock, entered.stock, 6))
+                        out << name + u": stock %1, entered %2"_s.arg(
+                                   Db::numberText(r.stock), Db::numberText(entered.stock));
+                    if (entered.staysFirst && !Db::sameAmount(r.average, entered.average, 6))
+                        out << name + u": cost %1, entered %2"_s.arg(
+                                   Db::numberText(r.average), Db::numberText(entered.average));
+                }
                 stock = r.stock;
                 value = r.value;
                 average = r.average;
@@ -772,12 +861,14 @@ protected:
     }
 
     // Everything that is wrong after the stream: broken invariants, then
-    // the differences from the rebuild.
+    // the differences from the rebuilds.
     QStringList faults()
     {
         QStringList out = brokenInvariants();
         const Books kept = readBooks();
-        out << differences(kept, rebuiltBooks());
+        out << differences(kept, rebuiltBooks(false));
+        for (const QString &d : differences(kept, rebuiltBooks(true)))
+            out << u"from zeroed values: "_s + d;
         return out;
     }
 
@@ -829,6 +920,7 @@ protected:
     void checkStreams(const QList<StreamShape> &shapes);
 
     QMap<int, Doc> m_docs;
+    QHash<qint64, Opening> m_openings; // opening rows written, by id
     Counts m_counts;
     bool m_tracing = false;
     QSet<QString> m_statements;
@@ -843,10 +935,29 @@ QList<int> everyIndex(const QList<Action> &stream)
 
 // ---- The oracle -------------------------------------------------------------------
 
+// The shapes a stream test runs: the given ones, or, with
+// PALVEX_ORACLE_SEEDS=first-last set, one per seed of that range, each in
+// the shape of one of the given ones in turn.
+QList<StreamShape> sweptOr(const QList<StreamShape> &given)
+{
+    const QStringList range = qEnvironmentVariable("PALVEX_ORACLE_SEEDS").split(u'-');
+    if (range.size() != 2)
+        return given;
+    QList<StreamShape> shapes;
+    for (unsigned seed = range[0].toUInt(); seed <= range[1].toUInt(); ++seed) {
+        StreamShape shape = given[int(seed % unsigned(given.size()))];
+        shape.seed = seed;
+        shapes << shape;
+    }
+    return shapes;
+}
+
 // Runs each stream, and on a fault shrinks it and fails with the smallest
 // stream that still shows one.
-void OracleTest::checkStreams(const QList<StreamShape> &shapes)
+void OracleTest::checkStreams(const QList<StreamShape> &given)
 {
+    const QList<StreamShape> shapes = sweptOr(given);
+    int faulty = 0;
     for (const StreamShape &shape : shapes) {
         SCOPED_TRACE("seed " + std::to_string(shape.seed));
         const QList<Action> stream = generateStream(shape);
@@ -859,6 +970,7 @@ void OracleTest::checkStreams(const QList<StreamShape> &shapes)
         const QStringList found = faults();
         if (found.isEmpty())
             continue;
+        ++faulty;
         const QList<int> smallest = shrink(stream, all, shape);
         const QStringList shown = faultsOf(stream, smallest, shape);
         ADD_FAILURE() << "the kept books differ from a rebuild (" << found.size()
@@ -868,13 +980,17 @@ void OracleTest::checkStreams(const QList<StreamShape> &shapes)
                       << describe(stream, smallest).toStdString() << "\nits faults:\n  "
                       << shown.mid(0, 12).join(u"\n  "_s).toStdString();
     }
+    if (shapes.size() != given.size())
+        std::cout << "streams run: " << shapes.size() << ", with faults: " << faulty << std::endl;
 }
 
+// Seed 16 here and seed 10 below put free goods into the empty stock of a
+// goods with a preset cost, and sell from it afterwards.
 TEST_F(OracleTest, RebuildingFromScratchGivesTheIncrementallyKeptBooks)
 {
     checkStreams({
         {20261212u, 300, 2, 2, Start::WithReceipts},
-        {7u, 300, 2, 2, Start::WithReceipts},
+        {16u, 300, 2, 2, Start::WithReceipts},
         {99u, 300, 2, 2, Start::WithReceipts},
         {4242u, 240, 4, 3, Start::WithReceipts},
     });
@@ -886,7 +1002,7 @@ TEST_F(OracleTest, RebuildingFromScratchGivesTheIncrementallyKeptBooks)
 TEST_F(OracleTest, LedgersBeginningWithoutAReceiptRebuildTheSame)
 {
     checkStreams({
-        {20261212u, 300, 2, 2, Start::AsTheyCome},
+        {10u, 300, 2, 2, Start::AsTheyCome},
         {4242u, 240, 4, 3, Start::AsTheyCome},
     });
 }

@@ -1,7 +1,9 @@
 #include "db/datamodule.h"
 #include "db/dberror.h"
+#include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "ledger/checks.h"
 #include "ledger/stockledger.h"
 #include "ledgerfixture.h"
 #include "services/session.h"
@@ -65,6 +67,48 @@ protected:
         EXPECT_DOUBLE_EQ(s.stock, e.stock);
         EXPECT_DOUBLE_EQ(s.average, e.average);
         EXPECT_DOUBLE_EQ(s.value, e.value);
+    }
+
+    // Recomputes the goods' ledger from its first row. With `zeroed`, every
+    // running value of its rows and of its record is cleared first, so that
+    // only the movements, the preset cost and what opening rows' writers
+    // entered (a `qc` row's stock, and its average when it is the first
+    // row) are left to rebuild from. A goods without rows has nothing to
+    // rebuild.
+    void rebuild(const QString &goods, bool zeroed)
+    {
+        Db::Tx tx;
+        const qint64 first =
+            value(u"select id from jxc_goodslist where g_sn=? order by "_s + Ledger::ledgerOrder
+                      + u" limit 1"_s,
+                  {goods})
+                .toLongLong();
+        if (first == 0)
+            return;
+        if (zeroed) {
+            Db::execSql(u"update jxc_goodslist set gl_sqsl=0, gl_sqje=0, gl_kczje=0, "
+                        "gl_kc=case when gl_flag='qc' then gl_kc else 0 end, "
+                        "gl_pjjj=case when gl_flag='qc' and id=? then gl_pjjj else 0 end "
+                        "where g_sn=?"_s,
+                        {first, goods});
+            Db::execSql(u"update jxc_goods set g_kc=0, g_pjjj=0, g_hyj=0 where g_sn=?"_s, {goods});
+        }
+        Ledger::recalcStockLedger(first, Ledger::RecalcMode::FromRow);
+        tx.commit();
+    }
+
+    // The books a walk kept are the ones a rebuild from the first row
+    // gives, with and without the running values to start from.
+    void expectRebuildsTheSame(const QString &goods)
+    {
+        const QString ledger = ledgerText(goods);
+        const GoodsState kept = goodsState(goods);
+        for (const bool zeroed : {false, true}) {
+            SCOPED_TRACE(zeroed ? "rebuilt from zeroed running values" : "rebuilt from the first row");
+            rebuild(goods, zeroed);
+            EXPECT_EQ(ledgerText(goods), ledger);
+            expectGoods(goods, {kept.stock, kept.average, kept.value});
+        }
     }
 };
 
@@ -208,6 +252,7 @@ TEST_F(StockLedgerTest, MovementsGiveRunningStockAverageAndValue)
         postAll(goods, c.steps);
         EXPECT_EQ(ledgerText(goods), c.ledger);
         expectGoods(goods, c.goods);
+        expectRebuildsTheSame(goods);
     }
 }
 
@@ -220,6 +265,7 @@ TEST_F(StockLedgerTest, RemovingARowEqualsNeverPostingIt)
         const char *name;
         QList<Step> steps;
         int removed; // index into steps
+        double preset = 0; // the goods' preset cost
     };
     const QList<Case> cases = {
         {"a receipt in the middle",
@@ -240,14 +286,21 @@ TEST_F(StockLedgerTest, RemovingARowEqualsNeverPostingIt)
         {"a sale that drove the stock negative",
          {{"cj", "2026-12-01", 10, 10}, {"xs", "2026-12-02", 15, 20}, {"cj", "2026-12-03", 10, 12}},
          1},
+        {"the first receipt of a goods with a preset cost, its sales standing",
+         {{"cj", "2026-12-01", 10, 12}, {"xs", "2026-12-02", 2, 20}, {"xs", "2026-12-03", 3, 20}},
+         0, 9},
+        {"the receipt after a free one",
+         {{"cj", "2026-12-01", 10, 0}, {"xs", "2026-12-02", 12, 20}, {"cj", "2026-12-03", 4, 10},
+          {"xs", "2026-12-04", 1, 20}},
+         2, 9},
     };
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString with = u"W%1"_s.arg(++n);
         const QString without = u"N%1"_s.arg(n);
-        makeGoods(with, with);
-        makeGoods(without, without);
+        makeGoods(with, with, u"个"_s, c.preset);
+        makeGoods(without, without, u"个"_s, c.preset);
         const QList<qint64> ids = postAll(with, c.steps);
         QList<Step> kept = c.steps;
         kept.removeAt(c.removed);
@@ -262,21 +315,87 @@ TEST_F(StockLedgerTest, RemovingARowEqualsNeverPostingIt)
         EXPECT_DOUBLE_EQ(a.stock, b.stock);
         EXPECT_DOUBLE_EQ(a.average, b.average);
         EXPECT_DOUBLE_EQ(a.value, b.value);
+        expectRebuildsTheSame(with);
     }
 }
 
-TEST_F(StockLedgerTest, RemovingTheOnlyRowLeavesNoStockAndTheStartingAverage)
+// Where a walk starts: from the row before it, whatever its values, or,
+// with none, from nothing and the goods' preset cost; an opening row that
+// begins a ledger brings its own stock and cost. The incremental walks of
+// posting give the books a rebuild from the first row gives.
+TEST_F(StockLedgerTest, WalksStartFromThePreviousRowOrFromThePresetCost)
 {
-    makeGoods(u"G1"_s, u"螺丝"_s, u"个"_s, 7);
-    const qint64 id = postLedgerRow(u"cj"_s, u"2026-12-01"_s, u"G1"_s, 10, 12);
-    expectGoods(u"G1"_s, {10, 12, 120});
-
-    removeRow(id);
-
-    EXPECT_EQ(ledgerText(u"G1"_s), QString());
-    // No row is left to give an average: the goods goes back to the cost it
-    // was entered with, the one a walk starts from.
-    expectGoods(u"G1"_s, {0, 7, 0});
+    struct Case
+    {
+        const char *name;
+        double preset; // g_cbj empty, g_jj and g_pjjj this
+        QList<Step> steps;
+        int removed; // index of a step removed afterwards (cancel review), -1 none
+        QString ledger;
+        Expected goods;
+        double costPrice = 0; // g_cbj
+    };
+    const QList<Case> cases = {
+        {"a free receipt leaves an average of 0 that the next sale keeps", 9,
+         {{"cj", "2026-12-01", 10, 0}, {"xs", "2026-12-02", 2, 20}}, -1,
+         u"cj 10@0: 0/0 -> 10 x 0 = 0\n"
+         "xs 2@20: 10/0 -> 8 x 0 = 0"_s,
+         {8, 0, 0}},
+        {"a sale into empty stock without a preset cost, then a receipt", 0,
+         {{"xs", "2026-12-01", 5, 20}, {"cj", "2026-12-02", 10, 12}}, -1,
+         u"xs 5@20: 0/0 -> -5 x 0 = 0\n"
+         "cj 10@12: -5/0 -> 5 x 8 = 40"_s,
+         {5, 8, 40}},
+        {"a sale into empty stock at the preset cost, then a receipt", 8,
+         {{"xs", "2026-12-01", 5, 20}, {"cj", "2026-12-02", 10, 12}}, -1,
+         u"xs 5@20: 0/0 -> -5 x 8 = -40\n"
+         "cj 10@12: -5/-40 -> 5 x 10.67 = 53.33"_s,
+         {5, 10.67, 53.35}},
+        {"the only row removed: nothing in stock, the average kept", 9,
+         {{"cj", "2026-12-01", 10, 12}}, 0,
+         QString(),
+         {0, 12, 0}},
+        {"a ledger beginning with an opening row starts from its stock and cost", 9,
+         {{"qc", "2026-12-01", 5, 7}, {"xs", "2026-12-02", 2, 20}}, -1,
+         u"qc 5@7: 0/0 -> 5 x 7 = 35\n"
+         "xs 2@20: 5/35 -> 3 x 7 = 21"_s,
+         {3, 7, 21}},
+        {"an opening row at cost 0 is not replaced by the preset cost", 9,
+         {{"qc", "2026-12-01", 5, 0}, {"xs", "2026-12-02", 2, 20}}, -1,
+         u"qc 5@0: 0/0 -> 5 x 0 = 0\n"
+         "xs 2@20: 5/0 -> 3 x 0 = 0"_s,
+         {3, 0, 0}},
+        {"an opening row keeps the stock and cost it was entered with", 9,
+         {{"qc", "2026-12-01", 5.125, 7.125}, {"xs", "2026-12-02", 2, 20}}, -1,
+         u"qc 5.125@7.125: 0/0 -> 5.125 x 7.125 = 36.52\n"
+         "xs 2@20: 5.125/36.52 -> 3.13 x 7.13 = 22.27"_s,
+         {3.13, 7.13, 22.3169}},
+        {"the cost price comes before the preset purchase price", 8,
+         {{"xs", "2026-12-01", 2, 20}}, -1,
+         u"xs 2@20: 0/0 -> -2 x 6 = -12"_s,
+         {-2, 6, -12}, 6},
+        {"the first receipt removed, its sale standing, goes back to the preset cost", 9,
+         {{"cj", "2026-12-01", 10, 0}, {"xs", "2026-12-02", 2, 20}}, 0,
+         u"xs 2@20: 0/0 -> -2 x 9 = -18"_s,
+         {-2, 9, -18}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString goods = u"G%1"_s.arg(++n);
+        makeGoods(goods, u"商品"_s + goods, u"个"_s, c.preset);
+        if (c.costPrice != 0) {
+            Db::Tx tx;
+            Db::execSql(u"update jxc_goods set g_cbj=? where g_sn=?"_s, {c.costPrice, goods});
+            tx.commit();
+        }
+        const QList<qint64> ids = postAll(goods, c.steps);
+        if (c.removed >= 0)
+            removeRow(ids[c.removed]);
+        EXPECT_EQ(ledgerText(goods), c.ledger);
+        expectGoods(goods, c.goods);
+        expectRebuildsTheSame(goods);
+    }
 }
 
 TEST_F(StockLedgerTest, BoxesOfTwelveEnterTheLedgerInBaseUnits)
@@ -309,6 +428,9 @@ TEST_F(StockLedgerTest, CostAtDate)
     postLedgerRow(u"cj"_s, u"2026-12-01"_s, u"G1"_s, 10, 12);
     postLedgerRow(u"cj"_s, u"2026-12-05"_s, u"G1"_s, 10, 14);
     postLedgerRow(u"cj"_s, u"2026-12-07 09:00:00"_s, u"G1"_s, 10, 16);
+    makeGoods(u"G3"_s, u"垫片"_s);
+    postLedgerRow(u"cj"_s, u"2024-03-01"_s, u"G3"_s, 10, 10);
+    postLedgerRow(u"cj"_s, u"2024-03-02 09:00:00"_s, u"G3"_s, 10, 14);
 
     struct Case
     {
@@ -325,11 +447,13 @@ TEST_F(StockLedgerTest, CostAtDate)
         {"G1", "2026-12-07", 14},  // the day's rows with a time count for the day
         {"G1", "2026-12-07 08:00:00", 13},
         {"G1", "2027-01-01", 14},
+        {"G3", "2024-03-01", 10},
+        {"G3", "2024-03-02", 12},  // the day holds a timed receipt that moved the average
         {"G2", "2026-12-01", 4.5}, // no rows: the goods' own average
         {"G9", "2026-12-01", 0},   // no such goods
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.date);
+        SCOPED_TRACE(std::string(c.goods) + " " + c.date);
         EXPECT_DOUBLE_EQ(Ledger::getCostAtDate(QString::fromLatin1(c.goods), QString::fromLatin1(c.date)),
                          c.cost);
     }
@@ -520,6 +644,34 @@ TEST_F(StockLedgerTest, FailureMidRecalcLeavesNoTrace)
         EXPECT_GT(failAt, 3);
         EXPECT_EQ(TestDb::dump(Db::accountSet()), snapshot); // the last run was rolled back too
     }
+}
+
+// Settling a sale by spreading what was not paid over its lines keeps each
+// line's quantity × price × discount rate equal to its amount: the price is
+// the amount over quantity and rate, not over quantity alone.
+class SpreadSettlementTest : public LedgerTest
+{
+};
+
+TEST_F(SpreadSettlementTest, PriceKeepsQuantityTimesPriceTimesRateEqualToTheAmount)
+{
+    Session::state().paramDiscountBalance = u"0"_s;
+    makeGoods(u"G1"_s, u"螺丝"_s);
+    const QString sale =
+        makeDocument({u"XS"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 2, 50, 1, {}, 0.9}}});
+    ASSERT_DOUBLE_EQ(number(u"select ls_yfje from jxc_lsxsd where gl_djh=?"_s, {sale}), 90);
+    {
+        Db::Tx tx;
+        Ledger::settleSaleByPaid(sale, 80, 90);
+        tx.commit();
+    }
+    const double price = number(u"select ls_dj from jxc_lsxssp where gl_djh=?"_s, {sale});
+    const double amount = number(u"select ls_zje from jxc_lsxssp where gl_djh=?"_s, {sale});
+    EXPECT_DOUBLE_EQ(price, 44.444);
+    EXPECT_DOUBLE_EQ(amount, 80);
+    EXPECT_DOUBLE_EQ(Db::round(2 * price * 0.9, 2), amount);
+    EXPECT_DOUBLE_EQ(number(u"select ls_yfje from jxc_lsxsd where gl_djh=?"_s, {sale}), 80);
+    EXPECT_DOUBLE_EQ(number(u"select ls_sfje from jxc_lsxsd where gl_djh=?"_s, {sale}), 80);
 }
 
 } // namespace
