@@ -228,7 +228,38 @@ TEST_F(DocumentsTest, EveryKindGoesFromEntryToSavedChangedAndDeleted)
                                              : u" "_s + k.partnerColumn + u'=' + c.otherPartner));
         EXPECT_EQ(lines(c.kind), moved + u":G1:admin"_s);
 
-        // The review and its cancel (CJ CT XS XT) come here.
+        // Purchases and sales: reviewed into both ledgers and cancelled back
+        // out; the store leaves a reviewed document alone.
+        if (k.family == Ledger::Family::Trade) {
+            const Ledger::Check check = Ledger::checkReview(c.kind, saved.headerId);
+            ASSERT_FALSE(check.refused()) << check.refusal.toStdString();
+            const Ledger::Outcome reviewed =
+                Ledger::review(c.kind, saved.headerId, {{}, Ledger::Answers::allOf(check)});
+            ASSERT_TRUE(reviewed.done());
+            EXPECT_EQ(reviewed.number, moved);
+            EXPECT_EQ(header(c.kind, saved.headerId, {k.statusColumn}), k.statusColumn + u"=1"_s);
+            EXPECT_EQ(value(u"select group_concat(gl_flag||':'||g_sn) from jxc_goodslist "
+                            "where gl_djh=?"_s, {moved}),
+                      k.ledgerFlag + u":G1"_s);
+            EXPECT_EQ(value(u"select count(*) from jxc_ysyfk where gl_djh=?"_s, {moved}), u"1"_s);
+            // G1 has no opening row: its ledger holds only this document.
+            EXPECT_EQ(goodsState(u"G1"_s).stock, k.movement == Ledger::Movement::Receipt
+                              || k.movement == Ledger::Movement::IssueReturn
+                          ? 2
+                          : -2);
+            EXPECT_THROW(Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[0]),
+                         Ledger::Refusal);
+
+            const Ledger::Check cancel = Ledger::checkCancelReview(moved);
+            ASSERT_FALSE(cancel.refused()) << cancel.refusal.toStdString();
+            EXPECT_TRUE(Ledger::cancelReview(moved, Ledger::Answers::allOf(cancel)).done());
+            EXPECT_EQ(header(c.kind, saved.headerId, {k.statusColumn}), k.statusColumn + u"=0"_s);
+            EXPECT_EQ(value(u"select count(*) from jxc_goodslist where gl_djh=?"_s, {moved}), u"0"_s);
+            EXPECT_EQ(value(u"select count(*) from jxc_ysyfk where gl_djh=?"_s, {moved}), u"0"_s);
+            EXPECT_EQ(goodsState(u"G1"_s).stock, 0);
+            EXPECT_EQ(logNotes().last(), k.cancelLog.arg(moved));
+            EXPECT_EQ(lines(c.kind), moved + u":G1:admin"_s);
+        }
 
         // The last line takes the header with it.
         p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[0]);
