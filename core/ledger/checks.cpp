@@ -17,6 +17,15 @@ namespace Ledger {
 
 namespace {
 
+namespace Texts {
+const QString unreviewedStocktake = u"还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n"
+                                    u"在库存盘点单未审核之前不能审核任何单据！"_s;
+const QString laterStocktake = u"在单据‘%1’之后已做过盘点，\r\n\r\n在盘点日期之前不能审核任何单据！"_s;
+const QString stocktakeVoid = u"在【%1】日期之后已发生业务，不能盘点，该盘点单 %2 已作废！\r\n\r\n"_s;
+const QString stocktakeAfterStocktake = u"在【%1】日期之后已有盘点单，不能再次盘点！"_s;
+const QString stocktakeAfterBusiness = u"在【%1】日期之后已发生业务，不能盘点！"_s;
+} // namespace Texts
+
 [[noreturn]] void usage(const char *routine, const QString &message)
 {
     throw DbError(DbError::Kind::Usage, QString::fromLatin1(routine), message);
@@ -175,15 +184,40 @@ QString checkStocktakeBeforeReview(const QString &number, const QString &date)
         u"where %1 and a.gl_djh<>? and b.g_sn in (select g_sn from %2 where gl_djh=?) limit 1"_s;
     if (Db::exists(counted.arg(u"a.pd_status=0 and a.pd_rq<=?"_s, lines.lines),
                    {date, number, number})) {
-        return u"还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n"
-               u"在库存盘点单未审核之前不能审核任何单据！"_s;
+        return Texts::unreviewedStocktake;
     }
     if (Db::exists(counted.arg(u"a.pd_status=1 and a.pd_rq>?"_s, lines.lines),
                    {date, number, number})) {
-        return u"在单据‘"_s + number + u"’之后已做过盘点，"_s + u"\r\n\r\n"_s
-               + u"在盘点日期之前不能审核任何单据！"_s;
+        return Texts::laterStocktake.arg(number);
     }
     return u"ok"_s;
+}
+
+namespace {
+
+// Is any stock-ledger row dated after `date`? A range of the ledger's date
+// index.
+bool businessAfter(const QString &date)
+{
+    return Db::exists(u"select 1 from jxc_goodslist where gl_kdrq>? limit 1"_s, {date});
+}
+
+} // namespace
+
+QString getPdMsg(const QString &number, const QString &countDate)
+{
+    if (!businessAfter(countDate))
+        return {};
+    return Texts::stocktakeVoid.arg(countDate, number);
+}
+
+QString checkStocktakeSave(const QString &date)
+{
+    if (Db::exists(u"select 1 from jxc_kcpd where pd_rq>? limit 1"_s, {date}))
+        return Texts::stocktakeAfterStocktake.arg(date);
+    if (businessAfter(date))
+        return Texts::stocktakeAfterBusiness.arg(date);
+    return {};
 }
 
 QString checkStockShortage(const QString &number, const QString &kindCode)

@@ -16,6 +16,20 @@ namespace Ledger {
 // kind comes from the number's first two characters.
 QString checkStocktakeBeforeReview(const QString &number, const QString &date);
 
+// The void check of a pending stock taking counted on `countDate`: "" while
+// no ledger row is dated after it, else "在【<date>】日期之后已发生业务，
+// 不能盘点，该盘点单 <number> 已作废！\r\n\r\n" (review all collects the
+// texts of several stock takings). A void stock taking stays pending; it can
+// be deleted or re-dated. Dates compare as stored text.
+QString getPdMsg(const QString &number, const QString &countDate);
+
+// Whether a stock taking may be saved for `date`: "", else the refusal of
+// the first rule broken: a stock taking of any status dated after it
+// ("在【<date>】日期之后已有盘点单，不能再次盘点！"), then a ledger row dated
+// after it ("在【<date>】日期之后已发生业务，不能盘点！"). Dates compare as
+// stored text: "2024-03-05 10:15:00" is after "2024-03-05".
+QString checkStocktakeSave(const QString &date);
+
 // "" when the document takes no goods below its stock, else the text naming
 // the goods with the smallest code whose summed base quantity on the
 // document exceeds its stock (both rounded to the quantity decimals). The

@@ -50,9 +50,14 @@ const QString stocktakeOvertaken = u"在【%1】日期之后盘点商品已发�
                                    u"该盘点单 %3 不能撤销！"_s;
 const QString confirm = u"您的操作将取消当前选中的已审核单据：%1，确认吗？"_s;
 const QString confirmStocktake = u"您的操作将取消当前的单据，确认吗？"_s;
+const QString returnSourceGone = u"单据中商品“%1”对应的领用单%2未审核或已删除，不能审核！"_s;
+const QString returnExceedsRest = u"单据中商品“%1”的退回数量大于领用单%2的剩余数量，不能审核！"_s;
+const QString reviewedReturns = u"单据：%1，已有审核过的部门退回单，\r\n\r\n请先取消审核部门退回单！"_s;
 } // namespace Texts
 
 const QString okResult = u"ok"_s;
+// The stock-ledger flag of opening rows, which no document review wrote.
+const QString openingFlag = u"qc"_s;
 
 // Checks run twice: by the window, before anything is asked (no answers),
 // and inside the run's transaction with the answers the user gave. In a run
@@ -204,6 +209,174 @@ void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
     post(k, number);
 }
 
+// ---- Review of the stock movements: checks ------------------------------------------
+
+// What a requisition line has had given back by reviewed returns, and what
+// was written off as consumed: the outstanding quantity is issued minus
+// both, in the line's unit.
+const QString returnedColumn = u"ly_hhsl"_s;
+const QString writtenOffColumn = u"ly_qxsl"_s;
+
+const Kind &stockKind(const QString &code, const char *routine)
+{
+    const Kind &k = kind(code);
+    if (k.family != Family::Stock)
+        usage(routine, u"not a stock movement: "_s + code);
+    for (const QString &name : {k.header, k.lines, k.statusColumn, k.dateColumn, k.checkerColumn,
+                                k.checkDateColumn, k.lineQtyColumn}) {
+        Db::requireIdentifier(name, routine);
+    }
+    if (!k.kindFlagColumn.isEmpty())
+        Db::requireIdentifier(k.kindFlagColumn, routine);
+    return k;
+}
+
+// " and <flag>=?" for the kinds that share their tables, the value appended
+// to `params`.
+QString ownRows(const Kind &k, Db::Params &params, const QString &alias = {})
+{
+    if (k.kindFlagColumn.isEmpty())
+        return {};
+    params << k.kindFlagValue;
+    return u" and "_s + alias + k.kindFlagColumn + u"=?"_s;
+}
+
+// The header of a stock movement by id (number gl_djh, date d, status s);
+// none when it is gone or is the other kind of a shared table.
+Db::Rows stockHeader(const Kind &k, qint64 headerId)
+{
+    Db::Params params{headerId};
+    const QString own = ownRows(k, params);
+    return Db::openQuerySelect(u"select gl_djh, %1 as d, %2 as s from %3 where id=?%4"_s.arg(
+                                   k.dateColumn, k.statusColumn, k.header, own),
+                               params);
+}
+
+// The number's unreviewed headers: copies of the document being reviewed.
+void deleteUnreviewedCopies(const Kind &k, const QString &number)
+{
+    Db::Params params{number};
+    const QString own = ownRows(k, params);
+    Db::execSql(u"delete from %1 where %2=0 and gl_djh=?%3"_s.arg(k.header, k.statusColumn, own),
+                params);
+}
+
+// The kind whose lines give back to lines of `source` (LT for LY); none for
+// a kind nothing is returned to.
+const Kind *returnKindOf(const Kind &source)
+{
+    if (source.returnsToSource || source.kindFlagColumn.isEmpty())
+        return nullptr;
+    for (const Kind &k : kinds()) {
+        if (k.returnsToSource && k.lines == source.lines && k.kindFlagColumn == source.kindFlagColumn)
+            return &k;
+    }
+    return nullptr;
+}
+
+// The kind a return gives back to (LY for LT).
+const Kind &sourceKindOf(const Kind &returns)
+{
+    for (const Kind &k : kinds()) {
+        if (returnKindOf(k) == &returns)
+            return k;
+    }
+    usage("reviewStockDocument", u"no source kind for returns of kind "_s + returns.code);
+}
+
+// The return's lines summed per requisition line they give back to, in the
+// order of their first line: each source line must exist on a reviewed
+// requisition, and reviewed returns plus this one must not give back more
+// than was issued and not written off. "" or the refusal. A return line
+// keeps its source line's unit and factor, so the quantities compare in
+// that unit.
+QString returnSourceRefusal(const Kind &returns, const QString &number)
+{
+    const Kind &source = sourceKindOf(returns);
+    const QString &lines = returns.lines;
+    const QString &flag = returns.kindFlagColumn;
+    const Db::Rows sources = Db::openQuerySelect(
+        u"select r.g_sn as goods, r.gl_djh2 as named, g.returned, s.id as sid, s.gl_djh as sno, "
+        u"s.%1 as issued, s.%2 as back, s.%3 as off, "
+        u"(select count(*) from %4 h where h.gl_djh=s.gl_djh and h.%5=? and h.%6=1) as reviewed "
+        u"from (select id2, min(id) as first, sum(%1) as returned from %7 "
+        u"where gl_djh=? and %5=? group by id2) g "
+        u"join %7 r on r.id=g.first left join %7 s on s.id=g.id2 and s.%5=? "
+        u"order by g.first"_s.arg(returns.lineQtyColumn, returnedColumn, writtenOffColumn,
+                                  source.header, flag, source.statusColumn, lines),
+        {source.kindFlagValue, number, returns.kindFlagValue, source.kindFlagValue});
+    const int qty = Session::state().paramQtyDecimals;
+    for (const Db::Row &row : sources) {
+        const QString goods = row.text(u"goods"_s);
+        if (row.isNull(u"sid"_s) || row.integer(u"reviewed"_s) == 0) {
+            const QString requisition =
+                row.isNull(u"sid"_s) ? row.text(u"named"_s) : row.text(u"sno"_s);
+            return Texts::returnSourceGone.arg(goods, requisition);
+        }
+        const double given = Db::round(row.number(u"back"_s) + row.number(u"returned"_s), qty);
+        const double rest = Db::round(row.number(u"issued"_s) - row.number(u"off"_s), qty);
+        if (given > rest)
+            return Texts::returnExceedsRest.arg(goods, row.text(u"sno"_s));
+    }
+    return {};
+}
+
+// Issues to departments and production returns take goods out of stock.
+bool stockReviewTakesOut(const Kind &k)
+{
+    return (k.movement == Movement::Requisition && k.ledgerSign > 0)
+        || k.movement == Movement::ReceiptReturn;
+}
+
+// The checks of a stock movement's review (commands.h, the table), before
+// the transaction and again inside it.
+void checkStockMovement(Checking &checking, const Kind &k, const QString &number,
+                        const QString &date)
+{
+    if (k.movement == Movement::Count) {
+        // A stock taking with business after its count date counted a stock
+        // that no longer stands: it is void.
+        const QString voided = getPdMsg(number, date);
+        if (!voided.isEmpty())
+            checking.refuse(voided);
+        return;
+    }
+    const bool takesOut = stockReviewTakesOut(k);
+    // A requisition's window asks about the shortage before it looks at the
+    // stock takings; a production return's after.
+    const bool shortageFirst = k.movement == Movement::Requisition;
+    if (takesOut && shortageFirst) {
+        checkShortage(checking, k, number);
+        if (checking.refused())
+            return;
+    }
+    const QString stocktake = checkStocktakeBeforeReview(number, date);
+    if (stocktake != okResult) {
+        checking.refuse(stocktake);
+        return;
+    }
+    if (k.returnsToSource) {
+        const QString refusal = returnSourceRefusal(k, number);
+        if (!refusal.isEmpty()) {
+            checking.refuse(refusal);
+            return;
+        }
+    }
+    if (takesOut && !shortageFirst)
+        checkShortage(checking, k, number);
+}
+
+// A requisition that a reviewed return gives back to: cancelling it would
+// let its next review count the goods given back as still out.
+bool hasReviewedReturn(const Kind &returns, const QString &number)
+{
+    const QString &flag = returns.kindFlagColumn;
+    return Db::exists(u"select 1 from %1 b join %2 h on h.gl_djh=b.gl_djh and h.%3=? and h.%4=1 "
+                      u"where b.%3=? and b.gl_djh2=? limit 1"_s.arg(returns.lines, returns.header,
+                                                                    flag, returns.statusColumn),
+                      {returns.kindFlagValue, returns.kindFlagValue, number});
+}
+
 // ---- Cancel review ----------------------------------------------------------
 //
 // A cancel review, for every kind, in this order:
@@ -217,21 +390,24 @@ void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
 //        (stock taking: no ledger row of any goods dated after its count);
 //     5. shortage (CJ, SC, XT, LT: the cancel takes goods out of stock):
 //        a question when issues at zero stock are allowed, else a refusal;
-//     6. the confirmation (Single mode);
+//     6. no reviewed return gives back to the document (LY): the
+//        requisition's next review starts its lines with nothing given back,
+//        which would let the goods be returned twice;
+//     7. the confirmation (Single mode);
 //   the run, one transaction:
-//     7. the checks again, with the answers;
-//     8. drop unreviewed copies of the number (headers only: the lines are
+//     8. the checks again, with the answers;
+//     9. drop unreviewed copies of the number (headers only: the lines are
 //        the reviewed document's);
-//     9. per stock-ledger row in id order, the discount goods excepted: take
+//    10. per stock-ledger row in id order, the discount goods excepted: take
 //        the movement back from the goods, give a requisition return's
 //        quantity back to its source line, recompute the goods' ledger
 //        without the row (which deletes it);
-//    10. header unreviewed; every remaining ledger row of the number (the
+//    11. header unreviewed; every remaining ledger row of the number (the
 //        discount goods' row) deleted; for trade documents the
 //        receivable/payable rows deleted and the partner's balances
 //        recomputed from the document date; the log.
 //
-// The stock and average cost the goods update writes in step 9 are
+// The stock and average cost the goods update writes in step 10 are
 // provisional: the recomputation sets g_kc, g_pjjj and g_hyj from the goods'
 // last remaining ledger row. The counters (g_cgpl, g_xspl) are the update's
 // own.
@@ -336,6 +512,11 @@ void checkCancel(Checking &checking, const Kind &k, const QString &number, Cance
         checkShortage(checking, k, number);
         if (checking.refused())
             return;
+    }
+
+    if (const Kind *returns = returnKindOf(k); returns && hasReviewedReturn(*returns, number)) {
+        checking.refuse(Texts::reviewedReturns.arg(number));
+        return;
     }
 
     if (mode == CancelMode::Single) {
@@ -517,6 +698,8 @@ Outcome refusedOutcome(const QString &number, const Refusal &refusal)
 
 Check checkReview(const QString &code, qint64 headerId)
 {
+    if (kind(code).family == Family::Stock)
+        return checkStockReview(code, headerId);
     const Kind &k = tradeKind(code, "checkReview");
     const Db::Rows rows = Db::openQuerySelect(
         u"select gl_djh, %1 as d, %2 as s from %3 where id=?"_s.arg(k.dateColumn, k.statusColumn,
@@ -530,6 +713,13 @@ Check checkReview(const QString &code, qint64 headerId)
 
 Outcome review(const QString &code, qint64 headerId, const ReviewInput &input)
 {
+    if (kind(code).family == Family::Stock) {
+        if (input.dialog)
+            usage("review", u"a stock movement has no review dialog: "_s + code);
+        const Db::Rows header = stockHeader(stockKind(code, "review"), headerId);
+        const QString number = header.isEmpty() ? QString() : header[0].text(u"gl_djh"_s);
+        return reviewStockDocument(code, number, headerId, input.answers);
+    }
     const Kind &k = tradeKind(code, "review");
     const QString number = Db::getSqlValue(
         u"select gl_djh from %1 where id=?"_s.arg(k.header), {headerId});
@@ -569,6 +759,62 @@ Outcome review(const QString &code, qint64 headerId, const ReviewInput &input)
     }
 }
 
+// ---- Review of the stock movements ---------------------------------------------
+
+Check checkStockReview(const QString &code, qint64 headerId)
+{
+    const Kind &k = stockKind(code, "checkStockReview");
+    const Db::Rows rows = stockHeader(k, headerId);
+    Checking checking(nullptr);
+    if (!rows.isEmpty() && rows[0].text(u"s"_s) != u"1"_s)
+        checkStockMovement(checking, k, rows[0].text(u"gl_djh"_s), rows[0].text(u"d"_s));
+    return checking.result();
+}
+
+Outcome reviewStockDocument(const QString &code, const QString &number, qint64 headerId,
+                            const Answers &answers)
+{
+    const Kind &k = stockKind(code, "reviewStockDocument");
+    // What the document carries if the review refuses: the repair rolls back
+    // with the rest.
+    const Db::Rows stored = stockHeader(k, headerId);
+    const QString carried = stored.isEmpty() ? number : stored[0].text(u"gl_djh"_s);
+    try {
+        Db::Tx tx;
+        const QString current = Numbering::fixDuplicateDjNo(number, code, headerId);
+        const Db::Rows rows = current.isEmpty() ? Db::Rows() : stockHeader(k, headerId);
+        if (rows.isEmpty()) {
+            // Deleted as a copy of its operator's reviewed document, or by
+            // another workstation: nothing to post; the repair stands.
+            tx.commit();
+            return {};
+        }
+        if (rows[0].text(u"s"_s) == u"1"_s) {
+            deleteUnreviewedCopies(k, current);
+            tx.commit();
+            return {Outcome::Status::Unchanged, current, {}};
+        }
+
+        // Another workstation may have counted, issued, returned or reviewed
+        // a return meanwhile.
+        Checking checking(&answers);
+        checkStockMovement(checking, k, current, rows[0].text(u"d"_s));
+        checking.refuseRun();
+
+        Db::execSql(u"update %1 set %2=1, %3=?, %4=? where id=?"_s.arg(
+                        k.header, k.statusColumn, k.checkerColumn, k.checkDateColumn),
+                    {Session::state().curOperatorName, Clock::todayText(), headerId});
+        // Defensive: the repair has left no other unreviewed header under
+        // the number; posting reads the reviewed one by number.
+        deleteUnreviewedCopies(k, current);
+        postStockMovement(code, current);
+        tx.commit();
+        return {Outcome::Status::Done, current, {}};
+    } catch (const Refusal &refusal) {
+        return refusedOutcome(carried, refusal);
+    }
+}
+
 // ---- Cancel review ----------------------------------------------------------
 
 Check checkCancelReview(const QString &number, CancelMode mode)
@@ -596,6 +842,37 @@ Outcome cancelReview(const QString &number, const Answers &answers, CancelMode m
         return refusedOutcome(number, refusal);
     }
     return {Outcome::Status::Done, number, {}};
+}
+
+// ---- Bulk cancel after a stock taking ------------------------------------------
+
+std::optional<Stocktake> latestReviewedStocktake()
+{
+    const Kind &k = kind(u"PD"_s);
+    const Db::Rows rows = Db::openQuerySelect(
+        u"select id, gl_djh, %1 as d from %2 where %3=1 order by %1 desc, id desc limit 1"_s.arg(
+            k.dateColumn, k.header, k.statusColumn));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Stocktake{rows[0].integer(u"id"_s), rows[0].text(u"gl_djh"_s), rows[0].text(u"d"_s)};
+}
+
+QStringList documentsAfterStocktake(const QString &date)
+{
+    const Db::Rows rows = Db::openQuerySelect(
+        u"select gl_djh, max(gl_kdrq) as d, max(id) as m from jxc_goodslist "
+        u"where gl_kdrq>? and gl_flag<>? and gl_flag<>? group by gl_djh order by d desc, m desc"_s,
+        {date, kind(u"PD"_s).ledgerFlag, openingFlag});
+    QStringList numbers;
+    for (const Db::Row &row : rows) {
+        const QString number = row.text(u"gl_djh"_s);
+        // Stock takings stay; opening rows and money documents have no
+        // cancel review here.
+        const Kind *k = kindOfNumber(number);
+        if (k && k->family != Family::Money && k->movement != Movement::Count)
+            numbers << number;
+    }
+    return numbers;
 }
 
 QString checkStocktakeBeforeCancel(const QString &number)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -24,15 +25,19 @@
 // refusal as its outcome; a database error reaches the caller as DbError
 // with everything rolled back.
 //
-// Review has one entry, review(kind, headerId, input), which chooses the
-// command by the kind's family. The purchase and sales kinds (CJ CT XS XT)
-// are reviewed here. The stock movements (LY LT SC ST PD) and the money
-// documents (YS SK YF FK) add their own review command behind the same
-// entry, with their check beside checkReview; until then both entries
-// refuse those kinds as a usage error.
+// Review has one entry, review(kind, headerId, input), with its check
+// checkReview(kind, headerId), which choose the command by the kind's
+// family: the purchase and sales kinds (CJ CT XS XT) and the stock movements
+// (LY LT SC ST PD, checkStockReview and reviewStockDocument) are reviewed
+// here. The money documents (YS SK YF FK) add their own review command
+// behind the same entry; until then both entries refuse them as a usage
+// error.
 //
 // Cancel review has one entry for the nine stock kinds; the number tells
-// the kind. Money documents are un-reviewed by their own command.
+// the kind. Money documents are un-reviewed by their own command. The bulk
+// cancel after a stock taking is the same command in mode Bulk, run by the
+// stock-taking window over documentsAfterStocktake, one document and one
+// transaction at a time.
 namespace Ledger {
 
 // A refusal the user is shown ("系统提示"): the command stops and its
@@ -115,10 +120,10 @@ struct ReviewInput
 
 // Refusals and questions of a review of the header with id `headerId`:
 // a stock taking standing in the way (refusal), and for CT and XS the
-// shortage (a question when negative stock is allowed, else a refusal).
-// Nothing to say (an empty check) when the header is reviewed already or no
-// longer exists: the run then does nothing. A kind of another family than
-// purchases and sales is a DbError (Usage).
+// shortage (a question when negative stock is allowed, else a refusal); the
+// stock movements answer checkStockReview. Nothing to say (an empty check)
+// when the header is reviewed already or no longer exists: the run then
+// does nothing. A money kind is a DbError (Usage).
 Check checkReview(const QString &kind, qint64 headerId);
 
 // Reviews the document of the header with id `headerId`, as one
@@ -134,8 +139,57 @@ Check checkReview(const QString &kind, qint64 headerId);
 //   - from the dialog, settles CJ and XS at the amount paid when that
 //     differs from the stored amount due and the settlement is 0;
 //   - posts (posting.h); a goods missing from the goods records refuses.
-// Any other family is a DbError (Usage).
+// Stock movements (LY LT SC ST PD) go to reviewStockDocument with the
+// answers; they have no review dialog, and a dialog input for them is a
+// DbError (Usage), as is a money kind.
 Outcome review(const QString &kind, qint64 headerId, const ReviewInput &input = {});
+
+// ---- Review of the stock movements -----------------------------------------
+//
+// Requisitions (LY) and their returns (LT), production receipts (SC) and
+// returns (ST), and stock takings (PD). What the window shows or asks before
+// the transaction, in this order, and what the run checks again inside it:
+//
+//   kind  check (window)                          re-checked in the run
+//   LY    shortage; stock taking                  stock taking; shortage
+//   LT    stock taking; return sources            stock taking; return sources
+//   SC    stock taking                            stock taking
+//   ST    stock taking; shortage                  stock taking; shortage
+//   PD    void check (getPdMsg)                   void check
+//
+// "stock taking" is checkStocktakeBeforeReview at the document date; the
+// shortage is checkStockShortage, a question when negative stock is allowed
+// (answered through Answers, Question::Kind::Shortage) and a refusal
+// otherwise. "return sources" holds per requisition line a return gives
+// back to (its lines summed): the line must still exist on a reviewed
+// requisition ("单据中商品“<goods>”对应的领用单<requisition>未审核或已删除，
+// 不能审核！"), and what reviewed returns gave back (ly_hhsl) plus this
+// return must not exceed what was issued less what was written off
+// (ly_sl - ly_qxsl, at the quantity decimals; "单据中商品“<goods>”的退回数量
+// 大于领用单<requisition>的剩余数量，不能审核！").
+
+// The check of the stock movement whose header has id `headerId`: empty when
+// the header is gone or reviewed (the window then does nothing), else the
+// refusal to show ("系统提示") or the questions to ask ("信息提醒", Yes/No;
+// a No ends the command). A kind of another family is a DbError (Usage).
+Check checkStockReview(const QString &kind, qint64 headerId);
+
+// Reviews the stock movement whose header has id `headerId` (the window's
+// `number` is the number it showed), as one transaction:
+//   a. the number is repaired so that this header is the one posted
+//      (Numbering::fixDuplicateDjNo; it may get a new number, or go as a
+//      copy of its operator's reviewed document);
+//   b. the header is read by id: gone -> nothing posted (Unchanged, number
+//      ""); reviewed -> only its number's unreviewed copies go (Unchanged);
+//   c. the checks of the table above, with the answers;
+//   d. status 1, reviewer the current operator, review date today;
+//   e. the number's unreviewed copies deleted;
+//   f. posted (postStockMovement, posting.h).
+// A refusal (a check, a goods missing from the goods records) rolls
+// everything back and is returned as the outcome. Review on save, review
+// one and review all call it for each document.
+Outcome reviewStockDocument(const QString &kind, const QString &number, qint64 headerId,
+                            const Answers &answers = {});
 
 // ---- Cancel review --------------------------------------------------------
 // Takes a reviewed stock document (CJ CT XS XT LY LT SC ST PD) back out of
@@ -153,9 +207,12 @@ enum class CancelMode {
 // In this order, each refusal ending the check: the kind's cancel right; the
 // document is reviewed; the reviewer rule (all but PD); no stock taking after
 // it (PD: no ledger row of any goods after its count); the shortage of CJ,
-// SC, XT, LT (a question when negative stock is allowed, else a refusal);
-// then the confirmation (Single only). `number` of a kind that has no
-// cancel review (money documents, opening rows) is a DbError (Usage).
+// SC, XT, LT (a question when negative stock is allowed, else a refusal); a
+// requisition (LY) that a reviewed return gives back to ("单据：<number>，
+// 已有审核过的部门退回单，\r\n\r\n请先取消审核部门退回单！": its review
+// would count the goods given back as still out); then the confirmation
+// (Single only). `number` of a kind that has no cancel review (money
+// documents, opening rows) is a DbError (Usage).
 Check checkCancelReview(const QString &number, CancelMode mode = CancelMode::Single);
 
 // One transaction: re-checks all that checkCancelReview checks, drops the
@@ -166,6 +223,33 @@ Check checkCancelReview(const QString &number, CancelMode mode = CancelMode::Sin
 // confirmation must be accepted in Single mode).
 Outcome cancelReview(const QString &number, const Answers &answers,
                      CancelMode mode = CancelMode::Single);
+
+// ---- Bulk cancel after a stock taking -----------------------------------------
+// The stock-taking window un-reviews every document posted after the latest
+// reviewed stock taking: it walks documentsAfterStocktake(date) and, for each
+// number, shows the refusal or asks the shortage question of
+// checkCancelReview(number, Bulk) and runs cancelReview(number, answers,
+// Bulk), each document in its own transaction. A number counts as done when
+// its run's outcome is done.
+
+struct Stocktake
+{
+    qint64 headerId = 0;
+    QString number;
+    QString date; // pd_rq
+};
+
+// The latest reviewed stock taking (by count date, then id); none when no
+// stock taking is reviewed.
+std::optional<Stocktake> latestReviewedStocktake();
+
+// The numbers of the purchase, sales, production and requisition documents
+// (CJ CT XS XT SC ST LY LT) with a ledger row dated after `date` (text
+// comparison as stored: "2024-03-05 10:15:00" is after "2024-03-05"), stock
+// takings and opening rows left out, newest first: by each document's latest
+// ledger date, then its largest ledger row id, descending. Cancelled in this
+// order, no receipt goes while the issues that consumed it are still posted.
+QStringList documentsAfterStocktake(const QString &date);
 
 // "ok", or the refusal to show when a stock taking of one of the document's
 // goods was posted after the document's last ledger row (on or after its

@@ -12,8 +12,8 @@
 //   reviewed - status 1 with reviewer and review date; posted into the stock
 //              ledger (and for purchases and sales into the
 //              receivable/payable ledger) by the review command
-//              (Ledger::review, commands.h), or by the stock windows' own
-//              review calling postStockMovement
+//              (Ledger::review, commands.h; the stock movements through
+//              Ledger::reviewStockDocument)
 //   cancelled- back to status 0, its ledger rows gone (Ledger::cancelReview,
 //              commands.h)
 //
@@ -34,8 +34,7 @@
 // goods, and the caller's transaction rolls back: no line is ever dropped.
 // A missing partner record leaves the partner's name empty on the ledger rows.
 //
-// Every routine here writes inside the caller's Tx: the review command's,
-// or a stock window's review.
+// Every routine here writes inside the caller's Tx: the review command's.
 namespace Ledger {
 
 // The four trade kinds. The header carries the number and status 1 (the
@@ -46,10 +45,11 @@ void postPurchaseReturn(const QString &number);  // CT
 void postSale(const QString &number);            // XS
 void postSalesReturn(const QString &number);     // XT
 
-// The stock movements LY, LT, SC, ST and PD, after their window has asked its
-// questions, marked the header reviewed and deleted its unreviewed copies.
-// A requisition return also raises the returned quantity of each source
-// requisition line. Needs an open Tx.
+// The stock movements LY, LT, SC, ST and PD, once the review command
+// (Ledger::reviewStockDocument) has checked the document, marked the header
+// reviewed and deleted its unreviewed copies. A requisition return also
+// raises the returned quantity of each source requisition line. Needs an
+// open Tx.
 void postStockMovement(const QString &kind, const QString &number);
 
 } // namespace Ledger

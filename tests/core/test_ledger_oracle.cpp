@@ -561,55 +561,36 @@ protected:
             m_statements.insert(sql);
     }
 
-    // Reviews as the windows do: purchases and sales through the review
-    // command (from the window or the review dialog, every question
-    // answered Yes), stock movements after the window's stock-taking check,
-    // marked reviewed and posted in one transaction.
+    // Reviews as the windows do, through the review command with every
+    // question answered Yes: purchases and sales from the window or the
+    // review dialog, stock movements as they stand.
     void review(const Doc &d)
     {
         const Ledger::Kind &k = Ledger::kind(d.kind);
         const Action &a = *d.entered;
-        if (k.family == Ledger::Family::Trade) {
-            const qint64 headerId = value(u"select id from "_s + k.header
-                                              + u" where gl_djh=? order by id desc limit 1"_s,
-                                          {d.number})
-                                        .toLongLong();
-            std::optional<Ledger::ReviewDialogInput> dialog;
-            if (a.way != ReviewWay::Window) {
-                const double due = std::abs(number(u"select "_s + k.dueColumn + u" from "_s
-                                                       + k.header + u" where id=?"_s,
-                                                   {headerId}));
-                dialog = Ledger::ReviewDialogInput{
-                    Db::round(due * a.paidShare, Session::state().paramMoneyDecimals),
-                    a.way == ReviewWay::DialogSettle ? 0 : 1, QString()};
-            }
-            Session::state().paramDiscountBalance = a.discountBalance;
-            bool refused = false;
-            traced([&] {
-                const Ledger::Answers yes =
-                    Ledger::Answers::allOf(Ledger::checkReview(d.kind, headerId));
-                refused = Ledger::review(d.kind, headerId, {dialog, yes}).refused();
-            });
-            if (refused)
-                ++m_counts.refused;
-            else
-                ++m_counts.reviewed;
-            return;
+        const qint64 headerId = value(u"select id from "_s + k.header
+                                          + u" where gl_djh=? order by id desc limit 1"_s,
+                                      {d.number})
+                                    .toLongLong();
+        std::optional<Ledger::ReviewDialogInput> dialog;
+        if (k.family == Ledger::Family::Trade && a.way != ReviewWay::Window) {
+            const double due = std::abs(number(u"select "_s + k.dueColumn + u" from "_s
+                                                   + k.header + u" where id=?"_s,
+                                               {headerId}));
+            dialog = Ledger::ReviewDialogInput{
+                Db::round(due * a.paidShare, Session::state().paramMoneyDecimals),
+                a.way == ReviewWay::DialogSettle ? 0 : 1, QString()};
         }
-        const QString date =
-            value(u"select "_s + k.dateColumn + u" from "_s + k.header + u" where gl_djh=?"_s,
-                  {d.number});
-        if (Ledger::checkStocktakeBeforeReview(d.number, date) != u"ok") {
-            ++m_counts.refused;
-            return;
-        }
+        Session::state().paramDiscountBalance = a.discountBalance;
+        bool refused = false;
         traced([&] {
-            Db::Tx tx;
-            setStatus(d.kind, d.number, 1);
-            Ledger::postStockMovement(d.kind, d.number);
-            tx.commit();
+            const Ledger::Answers yes = Ledger::Answers::allOf(Ledger::checkReview(d.kind, headerId));
+            refused = Ledger::review(d.kind, headerId, {dialog, yes}).refused();
         });
-        ++m_counts.reviewed;
+        if (refused)
+            ++m_counts.refused;
+        else
+            ++m_counts.reviewed;
     }
 
     // The user answers Yes to the shortage question and the confirmation.

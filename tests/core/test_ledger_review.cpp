@@ -185,16 +185,18 @@ TEST_F(ReviewTest, ReviewedOrVanishedHeaderHasNothingToCheckOrDo)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(ReviewTest, OtherFamiliesAreNotReviewedThroughThisEntry)
+TEST_F(ReviewTest, MoneyDocumentsAndStockDialogsAreNotReviewedThroughThisEntry)
 {
     const QString ly = makeDocument(
         {.kind = u"LY"_s, .date = u"2026-12-05"_s, .lines = {{.goods = u"G1"_s, .qty = 1, .price = 10}}});
     const qint64 lyId = headerId(u"LY"_s, ly);
     const QString before = dump();
-    for (const QString &kind : {u"LY"_s, u"PD"_s, u"YS"_s}) {
+    for (const QString &kind : {u"YS"_s, u"FK"_s}) {
         EXPECT_THROW(Ledger::checkReview(kind, lyId), DbError) << kind.toStdString();
         EXPECT_THROW(Ledger::review(kind, lyId), DbError) << kind.toStdString();
     }
+    // Stock movements are reviewed as they stand: no review dialog.
+    EXPECT_THROW(Ledger::review(u"LY"_s, lyId, {Ledger::ReviewDialogInput{}, {}}), DbError);
     EXPECT_EQ(dump(), before);
 }
 
