@@ -33,6 +33,18 @@ bool isBuiltInSet(const QString &file)
     return QFileInfo(file).absoluteFilePath() == QFileInfo(builtIn).absoluteFilePath();
 }
 
+// The driver's own message is shown lower-cased; the file's name after it
+// keeps its case, since file names differ by case here. A text of this
+// program (a refusal naming a goods code, a DbError we raise ourselves, any
+// other exception) is shown as written.
+QString shownText(const DbError &e)
+{
+    QString text = e.text();
+    if (e.fromDriver())
+        text.replace(0, e.message().size(), e.message().toLower()); // text() begins with it
+    return text;
+}
+
 } // namespace
 
 bool handle(std::exception_ptr error)
@@ -43,7 +55,7 @@ bool handle(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DbError &e) {
         fatal = e.fileUnusable() && isBuiltInSet(e.file());
-        text = e.text();
+        text = shownText(e);
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
@@ -51,7 +63,7 @@ bool handle(std::exception_ptr error)
     }
 
     if (!fatal) {
-        Dialogs::messages().plain(text.toLower(), Dialogs::noticeTitle);
+        Dialogs::messages().plain(text, Dialogs::noticeTitle);
         return false;
     }
 

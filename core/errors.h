@@ -9,8 +9,10 @@
 //
 // A built-in account set (data/jxc.db) that cannot be opened, is not a
 // database or is damaged shows "数据库格式不可识别！\r\n\r\n系统将退出！" and
-// ends the program; any other error shows its text in lower case and the
-// program goes on. Both boxes: "系统提示", OK only, no icon.
+// ends the program; any other error shows its text and the program goes on:
+// the database driver's own message lower-cased, a text of this program (a
+// Ledger::Refusal, a DbError we raise, any other exception) as written.
+// Both boxes: "系统提示", OK only, no icon.
 namespace Errors {
 
 // Shows the error; returns true when the program is ending because of it.

@@ -11,8 +11,3 @@ bool InstanceLock::tryAcquire()
 {
     return m_lock->isLocked() || m_lock->tryLock(0);
 }
-
-bool InstanceLock::isHeld() const
-{
-    return m_lock->isLocked();
-}

@@ -11,7 +11,6 @@ public:
     InstanceLock();
     // False when another live process holds the lock.
     bool tryAcquire();
-    bool isHeld() const;
 
 private:
     std::unique_ptr<QLockFile> m_lock;

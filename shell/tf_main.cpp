@@ -54,6 +54,14 @@ const QColor tileColours[] = {
 const QColor stockQueryColour(0x1f, 0x9a, 0xa8);
 const QColor brandColour(0x1d, 0x4f, 0x91);
 
+// The timer's and the exit's backup: a failure is told, and the work goes on.
+void backUpCurrentSet()
+{
+    const Backup::Outcome outcome = Backup::backupDatabase();
+    if (outcome.failed())
+        Dialogs::messages().information(outcome.failure);
+}
+
 // A rounded, shaded square with one white character: the program's icons
 // are drawn, so it ships no pictures.
 QIcon glyphIcon(QChar glyph, const QColor &colour, int size)
@@ -607,7 +615,7 @@ void TF_Main::applyBackupTimer()
 
 void TF_Main::backupTimer()
 {
-    Errors::guard([] { Backup::backupDatabase(); });
+    Errors::guard(backUpCurrentSet);
 }
 
 void TF_Main::postLoginTimer()
@@ -670,7 +678,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
     } catch (...) {
     }
     if (Session::state().backupOnExit == u"1"_s)
-        Errors::guard([] { Backup::backupDatabase(); });
+        Errors::guard(backUpCurrentSet);
     Timer1->stop();
     TimerBackUp->stop();
     event->accept();

@@ -41,7 +41,7 @@ void runPragma(QSqlDatabase &db, const QString &sql, const QString &path)
     if (!q.exec(sql)) {
         const QSqlError e = q.lastError();
         throw DbError(DbError::Kind::Open, QStringLiteral("open"), errorMessage(e), sql,
-                      errorCode(e), path);
+                      errorCode(e), path, DbError::Source::Driver);
     }
 }
 
@@ -81,7 +81,7 @@ void Connection::open(const QString &path)
             if (!db.open()) {
                 const QSqlError e = db.lastError();
                 throw DbError(DbError::Kind::Open, QStringLiteral("open"), errorMessage(e), {},
-                              errorCode(e), absolute);
+                              errorCode(e), absolute, DbError::Source::Driver);
             }
             // SQLite reads the header lazily: these statements are where a
             // file that is not a database fails.
@@ -159,7 +159,7 @@ void Connection::create(const QString &path)
             QSqlDatabase::removeDatabase(name);
             QFile::remove(absolute);
             throw DbError(DbError::Kind::Open, QStringLiteral("create"), errorMessage(error), {},
-                          errorCode(error), absolute);
+                          errorCode(error), absolute, DbError::Source::Driver);
         }
     }
     QSqlDatabase::removeDatabase(name);

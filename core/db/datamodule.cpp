@@ -68,11 +68,6 @@ SharedQuery &DataModule::query(const QString &name)
     return *it->second;
 }
 
-bool DataModule::hasQuery(const QString &name) const
-{
-    return m_queries->byName.count(name) > 0;
-}
-
 void DataModule::setExcelConn(const QString &path)
 {
     m_excelPath = path;

@@ -36,7 +36,6 @@ public:
     void registerQuery(const QString &name, const QString &designSql = {},
                        Target target = Target::AccountSet);
     SharedQuery &query(const QString &name);
-    bool hasQuery(const QString &name) const;
 
     // The spreadsheet being imported (its reader is Sheet::setExcelConn).
     void setExcelConn(const QString &path);

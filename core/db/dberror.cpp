@@ -11,7 +11,8 @@ QString composeText(const QString &message, const QString &file)
 }
 } // namespace
 
-DbError::DbError(Kind kind, QString routine, QString message, QString sql, int code, QString file)
+DbError::DbError(Kind kind, QString routine, QString message, QString sql, int code, QString file,
+                 Source source)
     : std::runtime_error(composeText(message, file).toStdString())
     , m_kind(kind)
     , m_routine(std::move(routine))
@@ -19,6 +20,7 @@ DbError::DbError(Kind kind, QString routine, QString message, QString sql, int c
     , m_sql(std::move(sql))
     , m_code(code)
     , m_file(std::move(file))
+    , m_source(source)
 {
 }
 

@@ -7,6 +7,9 @@
 // statement (when there was one), SQLite's result code and the database file,
 // so the application-wide handler can tell a damaged built-in account set
 // (which ends the program) from any other failure (which is only shown).
+// It also says whose words the message is: the database driver's (SQLite's
+// own text, which the handler shows lower-cased) or this program's (shown
+// as written).
 class DbError : public std::runtime_error
 {
 public:
@@ -16,13 +19,18 @@ public:
         Usage        // the program broke a rule of the data layer (no transaction, bad name)
     };
 
+    enum class Source {
+        Program,     // a text of this program
+        Driver       // the database driver's own text
+    };
+
     // SQLite primary result codes the program tests for.
     static constexpr int Corrupt = 11;
     static constexpr int CantOpen = 14;
     static constexpr int NotADatabase = 26;
 
     DbError(Kind kind, QString routine, QString message, QString sql = {}, int code = -1,
-            QString file = {});
+            QString file = {}, Source source = Source::Program);
 
     Kind kind() const { return m_kind; }
     const QString &routine() const { return m_routine; }
@@ -30,6 +38,8 @@ public:
     const QString &sql() const { return m_sql; }
     int code() const { return m_code; }
     const QString &file() const { return m_file; }
+    Source source() const { return m_source; }
+    bool fromDriver() const { return m_source == Source::Driver; }
 
     // The file is unusable as a database: it cannot be opened, is not a
     // database or is damaged.
@@ -45,4 +55,5 @@ private:
     QString m_sql;
     int m_code;
     QString m_file;
+    Source m_source;
 };

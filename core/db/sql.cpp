@@ -38,7 +38,7 @@ void beforeWrite(const QString &sql)
     if (message.isEmpty())
         message = e.driverText().trimmed();
     throw DbError(DbError::Kind::Statement, QString::fromLatin1(routine), message, sql, code,
-                  connection.path());
+                  connection.path(), DbError::Source::Driver);
 }
 
 QVariant boundValue(const QVariant &value)

@@ -80,7 +80,8 @@ void registerFunctions(QSqlDatabase &db)
                                         nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw DbError(DbError::Kind::Open, QStringLiteral("registerFunctions"),
-                      QString::fromUtf8(sqlite3_errmsg(handle)), {}, rc);
+                      QString::fromUtf8(sqlite3_errmsg(handle)), {}, rc, {},
+                      DbError::Source::Driver);
 }
 
 } // namespace Db

@@ -17,7 +17,7 @@ void run(Connection &connection, const QString &sql)
     if (!q.exec(sql)) {
         const QSqlError e = q.lastError();
         throw DbError(DbError::Kind::Statement, QStringLiteral("Tx"), e.text(), sql,
-                      e.nativeErrorCode().toInt(), connection.path());
+                      e.nativeErrorCode().toInt(), connection.path(), DbError::Source::Driver);
     }
 }
 

@@ -11,7 +11,9 @@
 //   2. R.gl_kc = P.gl_kc + R.gl_sl, except a `qc` row, which sets the stock;
 //   3. R.gl_kczje = R.gl_kc × the average before it is rounded to the money
 //      decimals (so 5 at 11.333… is worth 56.67, not 5 × 11.33);
-//   4. the goods record carries the last row's stock, average and value.
+//   4. the goods record carries the last row's stock (g_kc) and average
+//      (g_pjjj), and as its value (g_hyj) that stock × that average, not
+//      the row's gl_kczje (which rounds stock × the average before rounding).
 // The first row starts from stock 0, value 0 and the goods' preset cost
 // (g_cbj, else g_jj, else 0), never from a value the ledger writes. What a
 // `qc` row's writer entered is input, never rewritten: its gl_kc always, and

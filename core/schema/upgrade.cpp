@@ -393,7 +393,7 @@ void upgradeDatabase(Db::Connection &connection)
             tx.commit();
         } catch (const DbError &e) {
             throw DbError(e.kind(), u"upgradeDatabase "_s + step.date + u": "_s + e.routine(),
-                          e.message(), e.sql(), e.code(), e.file());
+                          e.message(), e.sql(), e.code(), e.file(), e.source());
         }
     }
 }

@@ -6,7 +6,6 @@
 #include "db/dberror.h"
 #include "db/filecopy.h"
 #include "db/sql.h"
-#include "dialogs.h"
 #include "services/session.h"
 
 #include <QDir>
@@ -21,13 +20,10 @@ namespace Backup {
 
 namespace {
 
-
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
-
-
 
 // Path separators in an account-set name would put the copy outside the
 // backup folder.
@@ -110,8 +106,8 @@ int prune(const QString &folder, int days)
     const QDateTime midnight(Clock::today(), QTime(0, 0));
     const qint64 keptMs = qint64(days) * 24 * 60 * 60 * 1000;
     int deleted = 0;
-    // Name filters match without case, as "*.DAT" did on the original
-    // file systems; every account set's copies are considered.
+    // Name filters match without case, so a copy renamed "*.dat" by hand is
+    // pruned too; every account set's copies in the folder are considered.
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.DAT")},
                                                   QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {
@@ -129,30 +125,30 @@ int deleteBackupFiles(const QString &folder)
     return prune(folder, days.isEmpty() ? 0 : days.toInt());
 }
 
-bool backupDatabase()
+Outcome backupDatabase()
 {
     const QString failed = QStringLiteral("备份失败：");
+    Outcome outcome;
     try {
         const QString folder =
             Db::getSqlValue(QStringLiteral("SELECT back_path FROM jxc_backup ORDER BY id LIMIT 1"));
         if (folder.trimmed().isEmpty())
-            return false;
+            return outcome;
         const Session::State &s = Session::state();
         const Copy copy =
             copyDatabase(AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
         if (!copy.ok()) {
-            // The old copies are all there is while a new one fails.
-            Dialogs::messages().information(failed + copy.error);
-            return false;
+            outcome.failure = failed + copy.error;
+            return outcome;
         }
         deleteBackupFiles(folder);
-        return true;
+        outcome.made = true;
     } catch (const DbError &e) {
-        Dialogs::messages().information(failed + e.text());
+        outcome.failure = failed + e.text();
     } catch (const std::exception &e) {
-        Dialogs::messages().information(failed + QString::fromLocal8Bit(e.what()));
+        outcome.failure = failed + QString::fromLocal8Bit(e.what());
     }
-    return false;
+    return outcome;
 }
 
 } // namespace Backup

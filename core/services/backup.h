@@ -47,11 +47,21 @@ int prune(const QString &folder, int days);
 // give (back_days; empty keeps everything).
 int deleteBackupFiles(const QString &folder);
 
+// What the automatic or exit backup did: a copy made and the old ones
+// pruned, nothing at all (no backup folder is set), or a failure whose text
+// the caller shows ("系统提示", information icon).
+struct Outcome
+{
+    bool made = false;
+    QString failure; // "备份失败：" + reason; "" unless the backup failed
+    bool failed() const { return !failure.isEmpty(); }
+};
+
 // The automatic and exit backup of the current account set: nothing, and no
 // word, when no backup folder is set; otherwise a copy into it under the
-// login's account-set name, then the pruning. A failure is shown as
-// "备份失败：" + reason and nothing is pruned; it never throws, so that an
-// exit goes on. True when a copy was made.
-bool backupDatabase();
+// login's account-set name, then the pruning. After a failure nothing is
+// pruned, since the old copies are all there is. Never throws, so that an
+// exit goes on.
+Outcome backupDatabase();
 
 } // namespace Backup

@@ -20,7 +20,7 @@
 //   - when the test says taken, take getFreeDjNo for the document's date, a
 //     number no header and no line of the kind carries.
 // fixDuplicateDjNo repairs a number that still ended up on several headers
-// (saved before this protocol, or by the same operator at two workstations),
+// (written without these tests, or by the same operator at two workstations),
 // so that the document being reviewed or changed is the one that keeps it.
 //
 // Numeric codes are compared by length, then value, so they keep growing

@@ -251,7 +251,7 @@ void restoreDefaults()
     Db::Tx tx(connection);
     const QString version = Db::getSqlValue(
         connection, u"select cs_employdate from jxc_xtcs order by id limit 1"_s);
-    Schema::createXtcsTable(connection);
+    Schema::createTable(connection, parameterTable);
     Db::execSql(connection, u"update jxc_xtcs set cs_employdate=?"_s, {version});
     tx.commit();
 }

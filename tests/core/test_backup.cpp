@@ -234,12 +234,16 @@ TEST_F(BackupTest, BackupWithoutAFolderDoesNothingSilently)
 {
     for (const QString &path : {QString(), u"  "_s}) {
         setBackupSettings(path, 7);
-        EXPECT_FALSE(Backup::backupDatabase());
+        const Backup::Outcome outcome = Backup::backupDatabase();
+        EXPECT_FALSE(outcome.made);
+        EXPECT_EQ(outcome.failure, QString());
     }
     Db::Tx tx;
     Db::execSql(u"DELETE FROM jxc_backup"_s);
     tx.commit();
-    EXPECT_FALSE(Backup::backupDatabase());
+    const Backup::Outcome outcome = Backup::backupDatabase();
+    EXPECT_FALSE(outcome.made);
+    EXPECT_FALSE(outcome.failed());
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_EQ(folderEntries(), QStringList{});
 }
@@ -251,8 +255,10 @@ TEST_F(BackupTest, BackupCopiesTheCurrentSetAndPrunes)
     makeFile(u"总店26_12_08_08_00_00.DAT"_s, midnight.addDays(-4));
     setBackupSettings(m_folder, 7);
 
-    EXPECT_TRUE(Backup::backupDatabase());
+    const Backup::Outcome outcome = Backup::backupDatabase();
 
+    EXPECT_TRUE(outcome.made);
+    EXPECT_EQ(outcome.failure, QString());
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_EQ(folderEntries(),
               (QStringList{u"总店26_12_08_08_00_00.DAT"_s, u"总店26_12_12_10_00_00.DAT"_s}));
@@ -266,23 +272,22 @@ TEST_F(BackupTest, FailedBackupIsReportedAndPrunesNothing)
     setBackupSettings(m_folder, 7);
     Session::state().curDbFileName = u"jxc_100009.db"_s;
 
-    EXPECT_FALSE(Backup::backupDatabase());
+    Backup::Outcome outcome = Backup::backupDatabase();
 
-    ASSERT_EQ(m_messages.shown().size(), 1);
-    EXPECT_EQ(m_messages.shown()[0].kind, Dialogs::Shown::Kind::Information);
-    EXPECT_EQ(m_messages.shown()[0].title, u"系统提示"_s);
-    EXPECT_EQ(m_messages.shown()[0].text,
+    EXPECT_FALSE(outcome.made);
+    EXPECT_EQ(outcome.failure,
               u"备份失败：数据库文件不存在："_s + AppPaths::dataFile(u"jxc_100009.db"_s));
     EXPECT_EQ(folderEntries(), QStringList{u"总店26_11_01_08_00_00.DAT"_s});
 
     // A folder that is a file.
-    m_messages.clear();
     Session::state().curDbFileName = u"jxc.db"_s;
     writeFile(u"not a folder"_s, "x");
     setBackupSettings(home() + u"/not a folder"_s, 7);
-    EXPECT_FALSE(Backup::backupDatabase());
-    ASSERT_EQ(m_messages.texts(),
-              QStringList{u"备份失败：文件夹不存在："_s + home() + u"/not a folder"_s});
+    outcome = Backup::backupDatabase();
+    EXPECT_FALSE(outcome.made);
+    EXPECT_EQ(outcome.failure, u"备份失败：文件夹不存在："_s + home() + u"/not a folder"_s);
+    // Core tells nothing itself: the window shows the text.
+    EXPECT_TRUE(m_messages.shown().isEmpty());
 }
 
 TEST_F(BackupTest, BackupWithTheDatabaseClosedReportsAndDoesNotThrow)
@@ -290,10 +295,12 @@ TEST_F(BackupTest, BackupWithTheDatabaseClosedReportsAndDoesNotThrow)
     setBackupSettings(m_folder, 7);
     Db::accountSet().close();
 
-    EXPECT_FALSE(Backup::backupDatabase());
+    const Backup::Outcome outcome = Backup::backupDatabase();
 
-    ASSERT_EQ(m_messages.shown().size(), 1);
-    EXPECT_TRUE(m_messages.shown()[0].text.startsWith(u"备份失败："_s));
+    EXPECT_FALSE(outcome.made);
+    EXPECT_TRUE(outcome.failure.startsWith(u"备份失败："_s)) << outcome.failure.toStdString();
+    EXPECT_GT(outcome.failure.size(), QString(u"备份失败："_s).size());
+    EXPECT_TRUE(m_messages.shown().isEmpty());
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "db/sql.h"
 #include "errors.h"
 #include "fixture.h"
+#include "ledger/commands.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -43,25 +45,65 @@ TEST_F(ErrorsTest, AMissingBuiltInSetEndsTheProgram)
     EXPECT_EQ(m_terminated, 1);
 }
 
-TEST_F(ErrorsTest, OtherErrorsAreShownInLowerCaseAndTheProgramGoesOn)
+TEST_F(ErrorsTest, OtherErrorsAreShownAndTheProgramGoesOn)
 {
-    writeFile(QStringLiteral("data/jxc_100002.db"), QByteArray(4096, 'x'));
-    Errors::guard([] { Db::openAccountSet(QStringLiteral("jxc_100002.db")); });
-    Errors::guard([] { throw std::runtime_error("Disk FULL while Writing"); });
+    writeFile(QStringLiteral("data/JXC_100002.db"), QByteArray(4096, 'x'));
+    Errors::guard([] { Db::openAccountSet(QStringLiteral("JXC_100002.db")); });
     Errors::guard([] { throw 42; });
 
     const QStringList texts = m_messages.texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("jxc_100002.db"))) << texts[0].toStdString();
-    EXPECT_EQ(texts[0], texts[0].toLower());
-    EXPECT_EQ(texts[1], QStringLiteral("disk full while writing"));
-    EXPECT_FALSE(texts[2].isEmpty());
+    ASSERT_EQ(texts.size(), 2);
+    // The driver's words lower-cased; the file keeps its name.
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral(" (JXC_100002.db)"))) << texts[0].toStdString();
+    const QString message = texts[0].chopped(QStringLiteral(" (JXC_100002.db)").size());
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(message, message.toLower());
+    EXPECT_FALSE(texts[1].isEmpty());
     for (const Dialogs::Shown &s : m_messages.shown()) {
         EXPECT_EQ(s.kind, Dialogs::Shown::Kind::Plain);
         EXPECT_EQ(s.title, QStringLiteral("系统提示"));
     }
     EXPECT_EQ(m_terminated, 0);
     EXPECT_FALSE(Errors::terminating());
+}
+
+// Only the database driver's own message is lower-cased: a refusal names a
+// goods code and our own texts say what they mean in the case they say it.
+TEST_F(ErrorsTest, OnlyTheDriversMessageIsLowerCased)
+{
+    Db::Connection::create(AppPaths::dataFile(QStringLiteral("jxc.db")));
+    Db::openAccountSet(QStringLiteral("jxc.db"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> command;
+        QString shown;
+    } cases[] = {
+        {"a refusal",
+         [] { throw Ledger::Refusal(QStringLiteral("商品：AB-01 Cola，库存不足！")); },
+         QStringLiteral("商品：AB-01 Cola，库存不足！")},
+        {"a usage error of ours",
+         [] { throw DbError(DbError::Kind::Usage, QStringLiteral("kind"),
+                            QStringLiteral("Unknown document kind: QQ")); },
+         QStringLiteral("Unknown document kind: QQ")},
+        {"a statement error in our words",
+         [] { throw DbError(DbError::Kind::Statement, QStringLiteral("number"),
+                            QStringLiteral("Stored value is not a number: 12A"),
+                            QStringLiteral("select 1")); },
+         QStringLiteral("Stored value is not a number: 12A")},
+        {"another exception", [] { throw std::runtime_error("Disk FULL while Writing"); },
+         QStringLiteral("Disk FULL while Writing")},
+        {"the driver's message",
+         [] { Db::getSqlValue(QStringLiteral("SELECT * FROM JXC_NoSuch")); },
+         QStringLiteral("no such table: jxc_nosuch (jxc.db)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        EXPECT_FALSE(Errors::guard(c.command));
+        EXPECT_EQ(m_messages.texts(), QStringList{c.shown});
+    }
+    EXPECT_EQ(m_terminated, 0);
 }
 
 TEST_F(ErrorsTest, AStatementErrorOnTheBuiltInSetIsNotFatal)
@@ -91,7 +133,7 @@ TEST_F(ErrorsTest, AnExceptionFromAnEventHandlerStopsAtTheApplication)
     Thrower thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("thrown in a handler")});
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Thrown In A Handler")});
 }
 
 } // namespace

@@ -437,7 +437,8 @@ TEST_F(UpgradeTest, AFailingStepIsRolledBackAndRunsAgainAtTheNextLogin)
     // The last write of the 2018-12-28 repair fails: the import captions.
     Db::setWriteHook([](const QString &sql) {
         if (sql.startsWith(u"INSERT INTO \"jxc_import\""_s))
-            throw DbError(DbError::Kind::Statement, u"test"_s, u"disk I/O error"_s, sql, 10);
+            throw DbError(DbError::Kind::Statement, u"test"_s, u"disk I/O error"_s, sql, 10, {},
+                          DbError::Source::Driver);
     });
     try {
         Upgrade::upgradeDatabase();
@@ -445,6 +446,7 @@ TEST_F(UpgradeTest, AFailingStepIsRolledBackAndRunsAgainAtTheNextLogin)
     } catch (const DbError &e) {
         EXPECT_TRUE(e.routine().contains(u"2018-12-28"_s)) << e.routine().toStdString();
         EXPECT_EQ(e.message(), u"disk I/O error"_s);
+        EXPECT_TRUE(e.fromDriver()); // still shown as the driver's words
     }
     Db::setWriteHook({});
 

@@ -711,6 +711,31 @@ TEST_F(MainWindowTest, ExitWithBackupOnExitLeavesOneMoreCopy)
     }
 }
 
+TEST_F(MainWindowTest, AFailedBackupIsToldOnceAndTheWorkGoesOn)
+{
+    const QString gone = home() + u"/没有的文件夹"_s;
+    const QString told = u"备份失败：文件夹不存在："_s + gone;
+
+    // The timer's backup.
+    setBackup({1, 1, 0, gone, 0});
+    m_main->activate();
+    timer(u"TimerBackUp"_s)->setSingleShot(true);
+    timer(u"TimerBackUp"_s)->start(1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.shown().size(), 1, 3000);
+    EXPECT_EQ(Dialogs::Shown::Kind::Information, m_messages.shown().at(0).kind);
+    EXPECT_EQ(u"系统提示"_s, m_messages.shown().at(0).title);
+    EXPECT_EQ(told, m_messages.shown().at(0).text);
+
+    // The exit's backup: the program still ends.
+    m_messages.clear();
+    setBackup({0, 0, 0, gone, 1});
+    m_main->activate();
+    m_messages.queue(Dialogs::Answer::Yes);
+    EXPECT_TRUE(m_main->close());
+    EXPECT_EQ((QStringList{u"是否要退出系统？"_s, told}), m_messages.texts());
+    EXPECT_EQ(Dialogs::Shown::Kind::Information, m_messages.shown().at(1).kind);
+}
+
 TEST_F(MainWindowTest, FunctionKeysOpenHelpLockTheScreenAndExit)
 {
     UrlRecorder recorder;

@@ -615,7 +615,8 @@ TEST_F(SettlementTest, AFailedSettlementInTheWindowIsShownAndCanBeRunAgain)
     int writes = 0;
     Db::setWriteHook([&writes](const QString &sql) {
         if (++writes == 12)
-            throw DbError(DbError::Kind::Statement, u"hook"_s, u"disk I/O error"_s, sql);
+            throw DbError(DbError::Kind::Statement, u"hook"_s, u"disk I/O error"_s, sql, 10, {},
+                          DbError::Source::Driver);
     });
     settleInWindow(settlementDate);
     Db::setWriteHook({});
