@@ -68,8 +68,9 @@ void RecordEditor::build()
         case Field::Kind::Filtered:
             widget = new FilteredLineEdit;
             break;
-        case Field::Kind::Password: {
-            auto *edit = new QLineEdit;
+        case Field::Kind::Password:
+        case Field::Kind::FilteredPassword: {
+            auto *edit = f.kind == Field::Kind::Password ? new QLineEdit : new FilteredLineEdit;
             edit->setEchoMode(QLineEdit::Password);
             widget = edit;
             break;
@@ -179,6 +180,7 @@ void RecordEditor::clearField(const Slot &s)
     case Field::Kind::Text:
     case Field::Kind::Filtered:
     case Field::Kind::Password:
+    case Field::Kind::FilteredPassword:
         static_cast<QLineEdit *>(s.widget)->clear();
         break;
     case Field::Kind::Combo: {
@@ -208,6 +210,7 @@ void RecordEditor::loadField(const Slot &s, const Db::Row &row)
     case Field::Kind::Text:
     case Field::Kind::Filtered:
     case Field::Kind::Password:
+    case Field::Kind::FilteredPassword:
         static_cast<QLineEdit *>(s.widget)->setText(row.text(f.column));
         break;
     case Field::Kind::Combo: {

@@ -20,11 +20,12 @@ class CodeCombo;
 class NumberEdit;
 
 // The add/modify editor of one record (an operator, a role, an account set,
-// and in master data a supplier, a customer, a lookup value): a column of
-// labelled fields, "确定(F5)" and "取消(Esc)". One class serves every kind;
-// what differs is its descriptor (the fields, the checks, the save) or, for
-// an editor with a control of its own (the role editor's tree of rights), a
-// small subclass that adds it to bodyLayout().
+// the logged-in operator's password, and in master data a supplier, a
+// customer, a lookup value): a column of labelled fields, "确定(F5)" and
+// "取消(Esc)". One class serves every kind; what differs is its descriptor
+// (the fields, the checks, the save) or, for an editor with a control of its
+// own (the role editor's tree of rights), a small subclass that adds it to
+// bodyLayout().
 //
 // How a window uses it:
 //
@@ -75,6 +76,7 @@ public:
             Text,     // QLineEdit
             Filtered, // FilteredLineEdit: drops ! " % & ' , = ? @ [ ] \ ^ as typed
             Password, // masked QLineEdit
+            FilteredPassword, // masked FilteredLineEdit (a new password)
             Combo,    // CodeCombo: items carrying their record's code
             Check,    // QCheckBox, its label as caption
             Money,    // MoneyEdit with `decimals` fixed

@@ -1,9 +1,9 @@
 #include "recordlist.h"
 
 #include "db/connection.h"
+#include "db/dberror.h"
 #include "db/numbers.h"
 #include "db/sharedquery.h"
-#include "db/sql.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "edits.h"
@@ -173,8 +173,10 @@ void RecordList::buildPopup()
 
 Db::Rows RecordList::readRows() const
 {
-    return Db::openQuerySelect(connectionOf(m_descriptor.target), m_descriptor.sql,
-                               m_descriptor.params);
+    if (!m_descriptor.read)
+        throw DbError(DbError::Kind::Usage, m_descriptor.formName,
+                      u"the record list has neither a read routine nor a shared query"_s);
+    return m_descriptor.read();
 }
 
 void RecordList::reload(const QVariant &key)
@@ -189,10 +191,7 @@ void RecordList::reload(const QVariant &key)
         Db::SharedQuery &query = Db::query(m_descriptor.sharedQuery);
         if (m_grid->query() != &query)
             m_grid->setQuery(&query);
-        if (m_descriptor.sql.isEmpty())
-            query.open();
-        else
-            query.openQuery(m_descriptor.sql, m_descriptor.params);
+        query.open();
     } else {
         m_grid->setRows(readRows());
     }

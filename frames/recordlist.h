@@ -38,7 +38,7 @@ class QVBoxLayout;
 //     RecordList::Descriptor d;
 //     d.formName = u"TF_Admin"_s;                  // class name = objectName
 //     d.caption = u"操作员设置"_s;
-//     d.sql = u"select a.*, b.r_name from jxc_admin a join jxc_role b ... order by a.id"_s;
+//     d.read = [] { return Users::operatorRows(); };  // a core routine
 //     d.columns = {{.field = u"a_sn"_s, .caption = u"编号"_s,
 //                   .footer = {Grid::Footer::Kind::Count}}, ...};
 //     d.search = {.label = u"请输入操作员的相关信息进行查询："_s,
@@ -118,13 +118,13 @@ public:
         QString caption;             // window title
         QSize size = QSize(640, 440);
 
-        // The rows: a SELECT on `target`, or the shared query of that name
-        // (opened with `sql` when given, else its own statement) to which
-        // the grid is bound.
-        QString sql;
-        Db::Params params;
-        Db::Target target = Db::Target::AccountSet;
+        // The rows: the core routine that reads them, or the shared query
+        // of that name (opened with its own statement) to which the grid is
+        // bound. The window holds no statement of its own.
+        std::function<Db::Rows()> read;
         QString sharedQuery;
+        // The database the delete's Tx is opened on.
+        Db::Target target = Db::Target::AccountSet;
         // The column that identifies a record across a new read.
         QString keyField = QStringLiteral("id");
 

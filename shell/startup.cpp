@@ -21,7 +21,6 @@ namespace Startup {
 namespace {
 
 const QString loginForm = u"TF_Login"_s;
-const QString changeOfOperatorMode = u"hb"_s;
 
 MainWindow *&registeredMainWindow()
 {
@@ -39,14 +38,15 @@ TF_Login &loginDialog()
     return *forms.form<TF_Login>(loginForm);
 }
 
-bool showLogin()
+// Opens the login dialog in the mode given; false when it never showed.
+bool openLogin(TF_Login::Mode mode)
 {
-    TF_Login &login = loginDialog();
-    // An opening routine that fails (the catalogue cannot be read) leaves
-    // nothing to log in to.
-    if (!Errors::guard([] { FormRegistry::instance().open(loginForm); }))
-        return false;
-    return login.keepRunning();
+    loginDialog(); // registered on first use
+    return Errors::guard([mode] {
+        FormRegistry::instance().open(loginForm, [mode](FormDialog &form) {
+            static_cast<TF_Login &>(form).setMode(mode);
+        });
+    });
 }
 
 } // namespace
@@ -63,25 +63,21 @@ MainWindow *mainWindow()
 
 bool startupLogin()
 {
-    Session::handOver().dialogMode.clear();
-    return showLogin();
+    // An opening routine that fails (the catalogue cannot be read) leaves
+    // nothing to log in to.
+    if (!openLogin(TF_Login::Mode::StartUp))
+        return false;
+    return loginDialog().keepRunning();
 }
 
 bool changeOperator()
 {
-    Session::handOver().dialogMode = changeOfOperatorMode;
-    struct ClearMode
-    {
-        ~ClearMode() { Session::handOver().dialogMode.clear(); }
-    } clearMode;
-    TF_Login &login = loginDialog();
-    const bool opened = Errors::guard([] { FormRegistry::instance().open(loginForm); });
-    if (!opened) {
+    if (!openLogin(TF_Login::Mode::ChangeOfOperator)) {
         // The dialog never showed; the login stays, and so must its set.
         Errors::guard([] { Db::openAccountSet(Session::state().curDbFileName); });
         return false;
     }
-    return login.result() == QDialog::Accepted;
+    return loginDialog().result() == QDialog::Accepted;
 }
 
 int run(const Options &options)

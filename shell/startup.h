@@ -44,8 +44,8 @@ MainWindow *mainWindow();
 // cancelled or closed the dialog, which ends the program.
 bool startupLogin();
 
-// Change of operator (dialogMode "hb" while the dialog shows): true when an
-// operator logged in. On a cancel, or the dialog's close button, the
+// Change of operator (the login dialog in its change-of-operator mode): true
+// when an operator logged in. On a cancel, or the dialog's close button, the
 // operator, role and account set stay as they were and the current set's
 // database is open again. Either way the caller reloads the settings.
 bool changeOperator();

@@ -1,6 +1,5 @@
 #include "tf_admin.h"
 
-#include "db/sql.h"
 #include "db/tx.h"
 #include "services/combos.h"
 #include "services/session.h"
@@ -15,18 +14,13 @@ namespace {
 
 using Field = RecordEditor::Field;
 
-// An operator whose role row is missing is not listed, as the login does
-// not offer him either.
-const QString operatorList = u"SELECT a.*, b.r_name FROM jxc_admin a"
-                             " JOIN jxc_role b ON a.r_sn = b.r_sn ORDER BY a.id"_s;
-
 RecordList::Descriptor listDescriptor(TF_Admin *window)
 {
     RecordList::Descriptor d;
     d.formName = u"TF_Admin"_s;
     d.caption = u"操作员设置"_s;
     d.size = QSize(560, 420);
-    d.sql = operatorList;
+    d.read = Users::operatorRows;
     d.keyField = u"a_sn"_s;
     d.columns = {
         {.field = u"a_sn"_s, .caption = u"编号"_s, .width = 90,

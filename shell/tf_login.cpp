@@ -3,14 +3,12 @@
 #include "combos.h"
 #include "db/datamodule.h"
 #include "db/dberror.h"
-#include "db/rows.h"
-#include "db/sql.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "schema/upgrade.h"
 #include "services/session.h"
-#include "services/text.h"
+#include "services/users.h"
 #include "skins.h"
 #include "startup.h"
 #include "tf_skin.h"
@@ -35,8 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString changeOfOperatorMode = u"hb"_s;
-const QString wrongPassword = u"用户密码不正确，请重新输入！"_s;
 const QString emptyPasswordHint = u"初始密码为空"_s;
 const QString loginLogNote = u"登录系统"_s;
 
@@ -154,11 +150,6 @@ TF_Login::TF_Login(QWidget *parent)
             [this] { Errors::guard([this] { setPwd(); }); });
 }
 
-bool TF_Login::changeOfOperator() const
-{
-    return Session::handOver().dialogMode == changeOfOperatorMode;
-}
-
 void TF_Login::formActivate()
 {
     setWindowTitle(Session::productTexts().makerBrand + u"Palvex管理系统 ---- 操作员登录"_s);
@@ -222,28 +213,20 @@ void TF_Login::setPwd()
     lMsg->clear();
     if (comAdmin->currentIndex() < 0)
         return;
-    const QString stored = Db::getSqlValue(u"select a_pwd from jxc_admin where a_name=?"_s,
-                                           {comAdmin->currentText()});
-    if (stored.isEmpty())
+    if (Users::hasEmptyPassword(comAdmin->currentText()))
         lMsg->setText(emptyPasswordHint);
 }
 
 void TF_Login::btnOKClick()
 {
     if (comZt->currentIndex() < 0 || comAdmin->currentIndex() < 0) {
-        Dialogs::messages().information(wrongPassword);
+        Dialogs::messages().information(Users::Texts::wrongLoginPassword);
         return;
     }
-    const QString name = comAdmin->currentText();
-    const QString password = Text::sanitizeTextLight(tpwd->text().trimmed());
-
-    // A password never set may be stored as NULL; the hint calls it empty,
-    // so an empty password must log in to it as well.
-    const Db::Rows found = Db::openQuerySelect(
-        u"select * from jxc_admin where a_name=? and coalesce(a_pwd,'')=? order by id limit 1"_s,
-        {name, password});
-    if (found.isEmpty()) {
-        Dialogs::messages().information(wrongPassword);
+    const std::optional<Users::LoggedOperator> found =
+        Users::findByPassword(comAdmin->currentText(), tpwd->text());
+    if (!found) {
+        Dialogs::messages().information(Users::Texts::wrongLoginPassword);
         tpwd->clear();
         tpwd->setFocus();
         return;
@@ -251,8 +234,8 @@ void TF_Login::btnOKClick()
 
     Session::State &state = Session::state();
     state.localIP = Login::localIPAddress();
-    state.curOperatorName = found[0].text(u"a_name"_s);
-    state.curRoleSN = found[0].text(u"r_sn"_s);
+    state.curOperatorName = found->name;
+    state.curRoleSN = found->roleSN;
     state.curDbFileName = Combos::getComboCode(comZt, comZt->currentIndex());
     state.curAccountSetName = comZt->currentText();
 
@@ -289,7 +272,7 @@ void TF_Login::btnCancelClick()
 
 void TF_Login::formClose()
 {
-    if (result() == QDialog::Accepted || !changeOfOperator())
+    if (result() == QDialog::Accepted || m_mode != Mode::ChangeOfOperator)
         return;
     // Cancelled (by the button, Esc or the window's close button) while
     // another operator is working: the dialog has switched the open

@@ -15,13 +15,19 @@ class QPushButton;
 // each set; so the open database follows the dialog until it closes.
 //
 // At start-up a dialog closed without a login ends the program. In
-// change-of-operator mode (dialogMode "hb") closing it in any way keeps the
-// current login and opens the current login's database again.
+// change-of-operator mode closing it in any way keeps the current login and
+// opens the current login's database again. The dialog is kept for the run,
+// so each opener sets the mode (FormRegistry::open's prepare).
 class TF_Login : public FormDialog
 {
     Q_OBJECT
 public:
+    enum class Mode { StartUp, ChangeOfOperator };
+
     explicit TF_Login(QWidget *parent = nullptr);
+
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
 
     // The opening routine: fills the sets (default first) and the first
     // set's operators.
@@ -43,7 +49,6 @@ public:
 
 private:
     void comZtPropertiesChange();
-    bool changeOfOperator() const;
 
     QLabel *Image1;
     QComboBox *comZt;
@@ -55,6 +60,7 @@ private:
     // While the set list is being filled its selection changes open nothing.
     bool m_filling = false;
     bool m_keepRunning = false;
+    Mode m_mode = Mode::StartUp;
 };
 
 namespace Login {

@@ -3,12 +3,12 @@
 #include "apppaths.h"
 #include "clock.h"
 #include "commands.h"
-#include "db/sql.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
 #include "services/backup.h"
+#include "services/operatorskins.h"
 #include "services/session.h"
 #include "skins.h"
 
@@ -476,7 +476,7 @@ void TF_Main::firstShow()
 
     // The skin on screen until the login applies the operator's own: the
     // first one stored in the set open now (the built-in set).
-    Skins::apply(Db::getSqlValue(u"select skin_name from jxc_skin order by id limit 1"_s));
+    Skins::apply(OperatorSkins::firstStored());
 }
 
 void TF_Main::loggedIn()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedialog.h"
+#include "recordeditor.h"
 
 class FilteredLineEdit;
 class QLabel;
@@ -11,17 +11,16 @@ class QPushButton;
 // typed as at the login, then the new one twice. The new password is
 // stored trimmed and escaped like every password, so it is taken at the
 // login, the screen lock and the next change when typed as it was here.
-class TF_PwdModi : public FormDialog
+// It is a record editor over the operator's password: the refusals, the
+// one transaction and the F5 and Esc keys are the editor's.
+class TF_PwdModi : public RecordEditor
 {
     Q_OBJECT
 public:
     explicit TF_PwdModi(QWidget *parent = nullptr);
 
-    void formActivate() override;
-    bool formKeyDown(QKeyEvent *event) override;
-
     // "修改(F5)": true when the password was changed.
-    bool btnOKClick();
+    bool btnOKClick() { return saveValue(); }
 
     QLabel *aname = nullptr;
     QLineEdit *tOldPwd = nullptr;

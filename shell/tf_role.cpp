@@ -20,7 +20,7 @@ RecordList::Descriptor listDescriptor()
     d.formName = u"TF_Role"_s;
     d.caption = u"角色管理"_s;
     d.size = QSize(480, 400);
-    d.sql = u"SELECT * FROM jxc_role ORDER BY id"_s;
+    d.read = Users::roleRows;
     d.keyField = u"r_sn"_s;
     d.columns = {
         {.field = u"r_sn"_s, .caption = u"角色编号"_s, .width = 110,

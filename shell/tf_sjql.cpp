@@ -2,13 +2,13 @@
 
 #include "apppaths.h"
 #include "commands.h"
-#include "db/sql.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
 #include "schema/schema.h"
 #include "services/backup.h"
 #include "services/session.h"
+#include "services/users.h"
 #include "startup.h"
 #include "tf_main.h"
 
@@ -238,7 +238,7 @@ void afterClearing()
 
 void loginAgainIfOperatorGone()
 {
-    if (Db::exists(u"select 1 from jxc_admin where a_name=?"_s, {Session::state().curOperatorName}))
+    if (Users::operatorExists(Session::state().curOperatorName))
         return;
     if (!Startup::startupLogin()) {
         // As at start-up: without an operator the program ends.

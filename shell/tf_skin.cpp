@@ -1,8 +1,8 @@
 #include "tf_skin.h"
 
-#include "db/sql.h"
 #include "db/tx.h"
 #include "errors.h"
+#include "services/operatorskins.h"
 #include "services/session.h"
 #include "skins.h"
 
@@ -57,21 +57,7 @@ void TF_Skin::changeSkin(const QString &name)
 
 QString TF_Skin::adminSkinName()
 {
-    const QString operatorName = Session::state().curOperatorName;
-    const QString name = Db::getSqlValue(u"SELECT skin_name FROM jxc_skin WHERE a_name = ?"_s,
-                                         {operatorName});
-    if (!name.isEmpty())
-        return name;
-    Db::Tx tx;
-    // A row with an empty name is given the default rather than a second row.
-    if (Db::exists(u"SELECT 1 FROM jxc_skin WHERE a_name = ?"_s, {operatorName}))
-        Db::execSql(u"UPDATE jxc_skin SET skin_name = ? WHERE a_name = ?"_s,
-                    {Skins::defaultSkin, operatorName});
-    else
-        Db::execSql(u"INSERT INTO jxc_skin (skin_name, a_name) VALUES (?, ?)"_s,
-                    {Skins::defaultSkin, operatorName});
-    tx.commit();
-    return Skins::defaultSkin;
+    return OperatorSkins::skinOf(Session::state().curOperatorName, Skins::defaultSkin);
 }
 
 void TF_Skin::setAdminSkin()
@@ -104,8 +90,7 @@ void TF_Skin::btnOKClick()
     // Without a selection there is nothing to store.
     if (comSkin->currentIndex() >= 0) {
         Db::Tx tx;
-        Db::execSql(u"UPDATE jxc_skin SET skin_name = ? WHERE a_name = ?"_s,
-                    {comSkin->currentText(), Session::state().curOperatorName});
+        OperatorSkins::store(Session::state().curOperatorName, comSkin->currentText());
         tx.commit();
         m_confirmed = true;
     }

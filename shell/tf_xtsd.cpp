@@ -1,10 +1,9 @@
 #include "tf_xtsd.h"
 
-#include "db/sql.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "services/session.h"
-#include "services/text.h"
+#include "services/users.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -132,21 +131,13 @@ void TF_Xtsd::formActivate()
     tpwd->setFocus();
 }
 
-bool TF_Xtsd::isOperatorPassword(const QString &typed)
-{
-    // An operator stored without a password (NULL) logs in with an empty one,
-    // so the lock takes an empty one too rather than locking them out.
-    return Db::exists(u"SELECT 1 FROM jxc_admin WHERE a_name = ? AND coalesce(a_pwd, '') = ?"_s,
-                      {Session::state().curOperatorName, Text::sanitizeTextLight(typed.trimmed())});
-}
-
 void TF_Xtsd::btnOKClick()
 {
-    if (isOperatorPassword(tpwd->text())) {
+    if (Users::passwordMatches(Session::state().curOperatorName, tpwd->text())) {
         accept();
         return;
     }
-    Dialogs::messages().information(u"用户密码错误，请重新输入！"_s);
+    Dialogs::messages().information(Users::Texts::wrongUnlockPassword);
     tpwd->clear();
     tpwd->setFocus();
 }

@@ -19,10 +19,6 @@ public:
     bool formKeyDown(QKeyEvent *event) override;
     bool canClose() override { return false; }
 
-    // True when the text is the current operator's password, compared as
-    // stored: trimmed and escaped.
-    static bool isOperatorPassword(const QString &typed);
-
     QLabel *lAdmin = nullptr;
     QLineEdit *tpwd = nullptr;
     QPushButton *btnOK = nullptr;

@@ -80,7 +80,7 @@ RecordList::Descriptor TF_Ztgl::makeDescriptor()
     d.formName = u"TF_Ztgl"_s;
     d.caption = u"帐套管理"_s;
     d.size = QSize(620, 400);
-    d.sql = u"select * from jxc_xtzt order by id"_s;
+    d.read = AccountSets::catalogueRows;
     d.target = Db::Target::Catalogue;
     d.keyField = u"zt_sn"_s;
     d.gridName = u"cxGrid_Xtzt"_s;

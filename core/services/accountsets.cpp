@@ -68,6 +68,11 @@ QString refusalOf(const Db::Row &row)
 
 } // namespace
 
+Db::Rows catalogueRows()
+{
+    return Db::openQuerySelect(Db::catalogue(), u"select * from jxc_xtzt order by id"_s);
+}
+
 QString databaseFileName(const QString &code)
 {
     return u"jxc_"_s + code + u".db"_s;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/rows.h"
+
 #include <QString>
 
 // The account-set catalogue (jxc_xtzt in data/codeinfo.db): adding a set of
@@ -34,6 +36,9 @@ inline const QString restoreInUse =
     QStringLiteral("该帐套为当前正在使用帐套，请在软件“系统维护”窗口，\r\n\r\n"
                    "打开“备份恢复数据”窗口进行恢复操作！");
 } // namespace Texts
+
+// The account-set window's rows: every column of the catalogue, by id.
+Db::Rows catalogueRows();
 
 // The database file name of an added set: "jxc_" + code + ".db".
 QString databaseFileName(const QString &code);

@@ -102,7 +102,6 @@ struct HandOver
     QString lookupCaller;
     QString selSupplierSN;
     QString selGoodsSN;
-    QString dialogMode;
     QString docPage;
     QString selCustomerSN;
     QString detailGoodsSN;

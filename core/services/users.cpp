@@ -78,6 +78,17 @@ QString storedText(const QString &typed)
 
 // ---- Operators ----------------------------------------------------------------
 
+Db::Rows operatorRows()
+{
+    return Db::openQuerySelect(u"SELECT a.*, b.r_name FROM jxc_admin a"
+                               " JOIN jxc_role b ON a.r_sn = b.r_sn ORDER BY a.id"_s);
+}
+
+bool operatorExists(const QString &storedName)
+{
+    return Db::exists(u"SELECT 1 FROM jxc_admin WHERE a_name = ?"_s, {storedName});
+}
+
 namespace {
 
 bool operatorNameTaken(const QString &storedName, qint64 exceptId)
@@ -161,6 +172,11 @@ QString pasteOperator(const CopiedOperator &copied)
 
 // ---- Roles ----------------------------------------------------------------------
 
+Db::Rows roleRows()
+{
+    return Db::openQuerySelect(u"SELECT * FROM jxc_role ORDER BY id"_s);
+}
+
 QString roleRefusal(const QString &typedName, qint64 exceptId)
 {
     const QString name = typedName.trimmed();
@@ -234,10 +250,26 @@ void modifyRole(qint64 id, const RoleInput &input)
 
 // ---- Passwords ------------------------------------------------------------------
 
+std::optional<LoggedOperator> findByPassword(const QString &storedName, const QString &typed)
+{
+    const Db::Rows found = Db::openQuerySelect(
+        u"SELECT a_name, r_sn FROM jxc_admin WHERE a_name = ? AND coalesce(a_pwd, '') = ?"
+        " ORDER BY id LIMIT 1"_s,
+        {storedName, storedText(typed)});
+    if (found.isEmpty())
+        return std::nullopt;
+    return LoggedOperator{found[0].text(u"a_name"_s), found[0].text(u"r_sn"_s)};
+}
+
 bool passwordMatches(const QString &storedName, const QString &typed)
 {
-    return Db::exists(u"SELECT 1 FROM jxc_admin WHERE a_name = ? AND coalesce(a_pwd, '') = ?"_s,
-                      {storedName, storedText(typed)});
+    return findByPassword(storedName, typed).has_value();
+}
+
+bool hasEmptyPassword(const QString &storedName)
+{
+    return Db::getSqlValue(u"SELECT a_pwd FROM jxc_admin WHERE a_name = ?"_s, {storedName})
+        .isEmpty();
 }
 
 QString passwordChangeRefusal(const QString &storedName, const QString &oldPassword,

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/rows.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Operators, roles and passwords of the open account set.
 //
@@ -11,7 +14,9 @@
 // Text::sanitizeTextLight, and every comparison with a stored one (the
 // duplicate tests, the login, the screen lock, the old password of a
 // change) escapes the typed text the same way. A password with a "$" is
-// therefore stored with "￥" and still taken when typed with "$".
+// therefore stored with "￥" and still taken when typed with "$". The
+// password rule is written once, in findByPassword(); the login, the screen
+// lock and the password change all go through it.
 //
 // A role grants rights through six strings, one per group of the main
 // window's command pages: position n of a string is "1" when the group's
@@ -61,6 +66,8 @@ inline const QString roleNameTaken = QStringLiteral("角色名称已经存在，
 inline const QString newPasswordsDiffer = QStringLiteral("两次密码输入不一致，不能修改密码！");
 inline const QString wrongOldPassword = QStringLiteral("当前密码错误，不能修改密码！");
 inline const QString passwordChanged = QStringLiteral("密码修改成功！");
+inline const QString wrongLoginPassword = QStringLiteral("用户密码不正确，请重新输入！");
+inline const QString wrongUnlockPassword = QStringLiteral("用户密码错误，请重新输入！");
 } // namespace Texts
 
 // The built-in operator and role; neither can be deleted, the operator's
@@ -71,6 +78,13 @@ inline const QString builtInSN = QStringLiteral("100001");
 QString storedText(const QString &typed);
 
 // ---- Operators --------------------------------------------------------------
+
+// The operator window's rows: every column of jxc_admin and the role's name
+// (r_name), by id. An operator whose role row is missing is not listed.
+Db::Rows operatorRows();
+
+// True when the open set has an operator of that stored name.
+bool operatorExists(const QString &storedName);
 
 // An operator as the editors hand it over: the texts as typed.
 struct OperatorInput
@@ -115,6 +129,9 @@ QString pasteOperator(const CopiedOperator &copied);
 
 // ---- Roles ------------------------------------------------------------------
 
+// The role window's rows: every column of jxc_role, by id.
+Db::Rows roleRows();
+
 // A role as the role editor hands it over: the name as typed and the six
 // right strings by column.
 struct RoleInput
@@ -137,9 +154,23 @@ void modifyRole(qint64 id, const RoleInput &input);
 
 // ---- Passwords --------------------------------------------------------------
 
-// True when `typed` is the password stored for the operator (by stored
-// name); an operator stored without a password takes an empty one.
+// An operator who gave his password: his name and role as stored.
+struct LoggedOperator
+{
+    QString name;
+    QString roleSN;
+};
+
+// The password rule: the operator (by stored name) when `typed`, trimmed and
+// escaped as passwords are stored, is his stored password; an operator
+// stored without a password (NULL) takes an empty one, as the login's hint
+// calls his password empty. nullopt for a wrong password or an unknown name.
+std::optional<LoggedOperator> findByPassword(const QString &storedName, const QString &typed);
+// findByPassword found him.
 bool passwordMatches(const QString &storedName, const QString &typed);
+// True when the operator's stored password is empty or was never set (the
+// login's hint "初始密码为空"); also for a name no operator has.
+bool hasEmptyPassword(const QString &storedName);
 // The password change's refusal, in order: the new passwords differing, a
 // wrong old password.
 QString passwordChangeRefusal(const QString &storedName, const QString &oldPassword,

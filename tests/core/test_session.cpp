@@ -409,7 +409,6 @@ TEST_F(SessionTest, HandOverValuesAreOneSharedObject)
 {
     Session::HandOver &h = Session::handOver();
     EXPECT_TRUE(h.closeAllowed);
-    EXPECT_EQ(h.dialogMode, u""_s);
     h.selGoodsSN = u"10000001"_s;
     h.closeAllowed = false;
     EXPECT_EQ(Session::handOver().selGoodsSN, u"10000001"_s);

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -128,10 +129,12 @@ protected:
     }
 
     // The dialog as the tests drive it: opened without a modal loop.
-    TF_Login &openLogin()
+    // As an opener does: the mode, then the opening routine.
+    TF_Login &openLogin(TF_Login::Mode mode = TF_Login::Mode::StartUp)
     {
         if (!m_login)
             m_login = std::make_unique<TF_Login>();
+        m_login->setMode(mode);
         m_login->formActivate();
         m_login->show();
         return *m_login;
@@ -483,12 +486,10 @@ TEST_F(LoginTest, LeavingTheChangeOfOperatorKeepsTheLoginAndItsSet)
         ASSERT_EQ(Session::state().curOperatorName, u"张三"_s);
         const Session::State before = Session::state();
 
-        Session::handOver().dialogMode = u"hb"_s;
-        TF_Login &dialog = openLogin();
+        TF_Login &dialog = openLogin(TF_Login::Mode::ChangeOfOperator);
         choose(u"comZt"_s, u"总店"_s);
         ASSERT_EQ(openFile(), u"jxc_100003.db"_s);
         ways[i](dialog);
-        Session::handOver().dialogMode.clear();
 
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(dialog.keepRunning());
@@ -523,19 +524,18 @@ TEST_F(LoginTest, ChangeOperatorShowsTheDialogInItsModeAndReportsTheOutcome)
     Startup::setMainWindow(&main);
 
     // Cancelled after choosing another set.
-    QString modeWhileShown;
+    std::optional<TF_Login::Mode> modeWhileShown;
     {
         ModalDriver driver([&](QWidget *w) {
             return clickIn(w, u"TF_Login"_s, u"btnCancel"_s, [&](QWidget *d) {
-                modeWhileShown = Session::handOver().dialogMode;
+                modeWhileShown = static_cast<TF_Login *>(d)->mode();
                 auto *sets = d->findChild<QComboBox *>(u"comZt"_s);
                 sets->setCurrentIndex(sets->findText(u"分店"_s));
             });
         });
         EXPECT_FALSE(Startup::changeOperator());
     }
-    EXPECT_EQ(modeWhileShown, u"hb"_s);
-    EXPECT_EQ(Session::handOver().dialogMode, QString());
+    EXPECT_EQ(modeWhileShown, TF_Login::Mode::ChangeOfOperator);
     EXPECT_EQ(openFile(), u"jxc.db"_s);
     EXPECT_EQ(s.curOperatorName, u"admin"_s);
     EXPECT_TRUE(calls.isEmpty());
@@ -553,7 +553,6 @@ TEST_F(LoginTest, ChangeOperatorShowsTheDialogInItsModeAndReportsTheOutcome)
     EXPECT_EQ(calls, QStringList{u"loggedIn 李四@分店"_s});
     EXPECT_EQ(s.curOperatorName, u"李四"_s);
     EXPECT_EQ(openFile(), u"jxc_100002.db"_s);
-    EXPECT_EQ(Session::handOver().dialogMode, QString());
 }
 
 TEST_F(LoginTest, TheSplashShowsThreeTextsAndClosesOnTheThirdTick)

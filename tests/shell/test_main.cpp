@@ -792,13 +792,12 @@ TEST_F(MainWindowTest, ChangeOfOperatorCancelledKeepsTheLoginAndReloadsTheSettin
     // Settings changed meanwhile (by the backup window) are read again.
     setBackup({1, 2, 0, home() + u"/备份"_s, 0});
     whenLoginShows([](TF_Login &login) {
-        EXPECT_EQ(u"hb"_s, Session::handOver().dialogMode);
+        EXPECT_EQ(TF_Login::Mode::ChangeOfOperator, login.mode());
         login.findChild<QPushButton *>(u"btnCancel"_s)->click();
     });
     button(u"btn_Login"_s)->click();
     Startup::setMainWindow(nullptr);
 
-    EXPECT_EQ(QString(), Session::handOver().dialogMode);
     EXPECT_EQ(1, m_main->currentPage());
     EXPECT_EQ(u"admin"_s, Session::state().curOperatorName);
     EXPECT_EQ(u"操作员：admin"_s, pane(u"RzStatusPane_Admin"_s));

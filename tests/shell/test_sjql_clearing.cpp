@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -310,10 +311,10 @@ TEST_F(ClearingTest, ANewSetWithoutTheOperatorAsksForALoginAsAtStartUp)
     w.rSele23->setChecked(true);
     m_messages.queue(Dialogs::Answer::No);
     m_messages.queue(Dialogs::Answer::Yes);
-    QString modeSeen = u"<not shown>"_s;
+    std::optional<TF_Login::Mode> modeSeen;
     QStringList operators;
     WhenLoginShows driver([&](TF_Login &login) {
-        modeSeen = Session::handOver().dialogMode;
+        modeSeen = login.mode();
         auto *list = login.findChild<QComboBox *>(u"comAdmin"_s);
         for (int i = 0; i < list->count(); ++i)
             operators << list->itemText(i);
@@ -324,7 +325,7 @@ TEST_F(ClearingTest, ANewSetWithoutTheOperatorAsksForALoginAsAtStartUp)
     w.btnOK2->click();
 
     EXPECT_TRUE(driver.shown());
-    EXPECT_EQ(modeSeen, QString());
+    EXPECT_EQ(modeSeen, TF_Login::Mode::StartUp);
     EXPECT_EQ(operators, QStringList{u"admin"_s});
     EXPECT_EQ(Session::state().curOperatorName, u"admin"_s);
     EXPECT_EQ(m_main->findChild<QLabel *>(u"RzStatusPane_Admin"_s)->text(), u"操作员：admin"_s);
@@ -356,7 +357,7 @@ TEST_F(ClearingTest, ANewSetMadeInTheGuideAsksForALoginWhenTheGuideCloses)
         loginBeforeGuideClosed = Session::state().curOperatorName == u"admin"_s;
     });
     WhenLoginShows driver([](TF_Login &login) {
-        EXPECT_EQ(Session::handOver().dialogMode, QString());
+        EXPECT_EQ(login.mode(), TF_Login::Mode::StartUp);
         login.findChild<QPushButton *>(u"btnOK"_s)->click();
     });
     openSjql().btnOk->click();

@@ -91,7 +91,7 @@ protected:
         RecordList::Descriptor d;
         d.formName = u"T_Fruit"_s;
         d.caption = u"水果"_s;
-        d.sql = u"SELECT * FROM t_fruit ORDER BY id"_s;
+        d.read = [] { return Db::openQuerySelect(u"SELECT * FROM t_fruit ORDER BY id"_s); };
         d.keyField = u"code"_s;
         d.columns = {
             {.field = u"code"_s, .caption = u"编号"_s, .footer = {Grid::Footer::Kind::Count, {}}},
@@ -375,7 +375,7 @@ TEST_F(RecordFrameTest, ASharedQueryKeepsItsCurrentRowWithTheGrid)
     m_dataModule->registerQuery(u"Q_Fruit"_s, u"SELECT * FROM t_fruit ORDER BY id"_s);
     Db::SharedQuery &query = Db::query(u"Q_Fruit"_s);
     RecordList &list = openList([](RecordList::Descriptor &d) {
-        d.sql.clear();
+        d.read = {};
         d.sharedQuery = u"Q_Fruit"_s;
     });
     EXPECT_TRUE(query.isOpen());
