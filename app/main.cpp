@@ -35,12 +35,12 @@ void installSmokeTestHooks(QApplication &app)
         if (!modal || modal->objectName() != QStringLiteral("TF_Login"))
             return;
         auto *operators = modal->findChild<QComboBox *>(QStringLiteral("comAdmin"));
-        auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK"));
-        if (!operators || !ok)
+        auto *okButton = modal->findChild<QPushButton *>(QStringLiteral("btnOK"));
+        if (!operators || !okButton)
             return;
         poll->stop();
         operators->setCurrentIndex(operators->findText(operatorName));
-        ok->click();
+        okButton->click();
     });
     poll->start(20);
 }

@@ -316,8 +316,8 @@ QString RecordEditor::text(const QString &objectName) const
 void RecordEditor::setText(const QString &objectName, const QString &text)
 {
     const Slot &s = slot(objectName);
-    if (auto *edit = qobject_cast<NumberEdit *>(s.widget))
-        edit->setValue(text.toDouble());
+    if (auto *number = qobject_cast<NumberEdit *>(s.widget))
+        number->setValue(text.toDouble());
     else if (auto *edit = qobject_cast<QLineEdit *>(s.widget))
         edit->setText(text);
     else if (auto *combo = qobject_cast<QComboBox *>(s.widget))

@@ -233,9 +233,9 @@ QList<Action> generateStream(const StreamShape &shape)
             // A third of the cancels take back a goods' first receipt, which
             // the later movements of the goods were walked from.
             if (r.chance(33)) {
-                const int first = firstReceipts[r.below(int(goodsCodes.size()))];
-                if (first >= 0)
-                    a.doc = first;
+                const int receipt = firstReceipts[r.below(int(goodsCodes.size()))];
+                if (receipt >= 0)
+                    a.doc = receipt;
             }
             const int how = r.below(10);
             a.cancelWay = how < 5 ? CancelWay::Routine : how < 8 ? CancelWay::Dispatcher

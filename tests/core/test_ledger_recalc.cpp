@@ -591,12 +591,12 @@ TEST_F(StockLedgerTest, FailureMidRecalcLeavesNoTrace)
     makeGoods(u"G1"_s, u"螺丝"_s);
     makeGoods(u"G2"_s, u"螺母"_s);
     const QList<qint64> ids = [&] {
-        QList<qint64> ids;
+        QList<qint64> posted;
         for (int day = 1; day <= 6; ++day) {
-            ids << postLedgerRow(day % 3 ? u"cj"_s : u"xs"_s, u"2026-12-0%1"_s.arg(day), u"G1"_s, 4,
-                                 10 + day);
+            posted << postLedgerRow(day % 3 ? u"cj"_s : u"xs"_s, u"2026-12-0%1"_s.arg(day), u"G1"_s, 4,
+                                    10 + day);
         }
-        return ids;
+        return posted;
     }();
     postLedgerRow(u"cj"_s, u"2026-12-01"_s, u"G2"_s, 3, 3);
 

@@ -605,16 +605,16 @@ TEST_F(DuplicateNumberTest, StockMovementsAreRepairedWithinTheirKind)
                                                : sql.arg(u","_s + of.kindFlagColumn,
                                                          u","_s + QString::number(of.kindFlagValue));
         };
-        const auto header = [&](const Ledger::Kind &of, const QString &number, const QString &who,
+        const auto header = [&](const Ledger::Kind &of, const QString &djh, const QString &who,
                                 int status) {
             exec(flagged(of, u"insert into %3 (gl_djh,a_name,%4,%5%1) values (?,?,?,'2019-04-06'%2)"_s
                                  .arg(u"%1"_s, u"%2"_s, of.header, of.statusColumn, of.dateColumn)),
-                 {number, who, status});
+                 {djh, who, status});
         };
-        const auto line = [&](const Ledger::Kind &of, const QString &number, const QString &who) {
+        const auto line = [&](const Ledger::Kind &of, const QString &djh, const QString &who) {
             exec(flagged(of, u"insert into %3 (gl_djh,a_name,g_sn%1) values (?,?,?%2)"_s.arg(
                                  u"%1"_s, u"%2"_s, of.lines)),
-                 {number, who, u"g-"_s + who});
+                 {djh, who, u"g-"_s + who});
         };
         header(k, n, u"张三"_s, 1);
         line(k, n, u"张三"_s);
@@ -628,9 +628,9 @@ TEST_F(DuplicateNumberTest, StockMovementsAreRepairedWithinTheirKind)
             // The other kind's document, under the other kind's prefix and
             // under the very number (as old data may hold it).
             const Ledger::Kind &other = Ledger::kind(c.sharingKind);
-            for (const QString &number : {c.sharingKind + u"19040610001"_s, n}) {
-                header(other, number, u"张三"_s, 0);
-                line(other, number, u"张三"_s);
+            for (const QString &djh : {c.sharingKind + u"19040610001"_s, n}) {
+                header(other, djh, u"张三"_s, 0);
+                line(other, djh, u"张三"_s);
             }
             untouched = column(u"select id||':'||gl_djh||':'||a_name as v from %1 where %2=? "
                                u"order by id"_s.arg(k.header, other.kindFlagColumn),

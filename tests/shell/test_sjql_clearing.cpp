@@ -513,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
                       u"admin,张三"_s, u"1"_s},
         GuideClearing{"SkipDeclined", 4, Dialogs::Answer::No, 3, u"00000000,G1"_s,
                       u"100001,200001"_s, u"admin,张三"_s, u"1"_s}),
-    [](const ::testing::TestParamInfo<GuideClearing> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GuideClearing> &c) { return std::string(c.param.name); });
 
 TEST_F(ClearingTest, GuideOpensTheSetUpWindowsWithoutRightChecks)
 {
