@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -594,12 +595,16 @@ TEST_F(MainWindowTest, BackupTimerFollowsTheSettings)
     EXPECT_LE(backup->remainingTime(), before);
     EXPECT_LT(backup->remainingTime(), 7'200'000 - 80);
 
-    // A new interval starts it again.
+    // A new interval starts it again: it has counted no longer than the
+    // time since the call (however long a busy machine kept the test).
     s.backupIntervalHours = 3;
+    QElapsedTimer sinceApplied;
+    sinceApplied.start();
     m_main->applyBackupTimer();
     EXPECT_TRUE(backup->isActive());
     EXPECT_EQ(10'800'000, backup->interval());
-    EXPECT_GT(backup->remainingTime(), 10'800'000 - 80);
+    const int remaining = backup->remainingTime();
+    EXPECT_GE(remaining, 10'800'000 - sinceApplied.elapsed() - 1);
 
     const struct
     {

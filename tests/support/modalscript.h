@@ -10,9 +10,14 @@
 #include <utility>
 
 // Drives the modal windows a command opens: each step runs once, in order,
-// when the modal window on top has the step's objectName. A window that
-// is still up when the script gives up (after 5 s) is closed and the test
-// fails, so that a missing step never hangs the run.
+// when the modal window on top has the step's objectName and has become the
+// active window, as a user meets it. Showing a window only asks the platform
+// to activate it; the activation arrives later through the event loop, and
+// until then no control of the window has the keyboard focus (hasFocus() is
+// false, Enter moves nothing). A busy machine can run the script's timer in
+// between, so a step that ran on a window merely shown saw it half-opened. A
+// window that is still up when the script gives up (after 5 s) is closed and
+// the test fails, so that a missing step never hangs the run.
 class ModalScript
 {
 public:
@@ -45,7 +50,7 @@ private:
                 dialog->QDialog::done(QDialog::Rejected);
             return;
         }
-        if (!modal || modal->objectName() != m_steps.first().first)
+        if (!modal || modal->objectName() != m_steps.first().first || !modal->isActiveWindow())
             return;
         const Step step = m_steps.takeFirst();
         step.second(modal);
