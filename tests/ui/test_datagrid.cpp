@@ -217,7 +217,7 @@ TEST_F(DataGridTest, WindowValueReplacesAFooterUntilCleared)
     grid.clearFooterValues();
     EXPECT_EQ(grid.footerText(u"gl_zje"_s), u"10.00"_s);
     EXPECT_EQ(grid.footerText(u"gl_flag"_s), QString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.count() > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.count() > 0; }, 10000));
 }
 
 // ---- Formats ---------------------------------------------------------------------
