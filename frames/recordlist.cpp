@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "edits.h"
 #include "errors.h"
+#include "griddisplay.h"
 #include "services/text.h"
 
 #include <QHBoxLayout>
@@ -218,6 +219,7 @@ Db::Rows RecordList::currentRecord() const
 
 void RecordList::formActivate()
 {
+    m_grid->setDisplay(GridDisplay::ofLogin());
     reload();
     // The filter typed last time still holds for the new rows.
     if (m_searchEdit && !m_searchEdit->text().trimmed().isEmpty())

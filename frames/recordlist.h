@@ -54,8 +54,10 @@ class QVBoxLayout;
 //     d.deleteRecord = [](const Db::Row &r) { Users::deleteOperator(r.text(u"a_sn"_s)); };
 //
 // Behaviour:
-// - Opening (formActivate) reads the rows; closing lets them go. The filter
-//   typed in the search bar stays from one opening to the next.
+// - Opening (formActivate) hands the login's rights and number formats to
+//   the grid (GridDisplay::ofLogin) and reads the rows; closing lets them
+//   go. The filter typed in the search bar stays from one opening to the
+//   next.
 // - The search (its key, F2 by default, or its button): the key is the
 //   trimmed text, escaped with Text::sanitizeText as the records store typed
 //   text; a row passes when any of the search fields contains the key as

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "edits.h"
 #include "errors.h"
+#include "griddisplay.h"
 #include "ledger/posting.h"
 #include "services/backup.h"
 #include "services/session.h"
@@ -128,6 +129,7 @@ void TF_Nzjs::formActivate()
     // The hint names the date proposed at opening; it does not follow later
     // picks, so the operator sees what was proposed and what he chose.
     ldate->setText(Texts::hintPrefix + Clock::dateText(date) + Texts::hintSuffix);
+    grid->setDisplay(GridDisplay::ofLogin());
     openSummaries();
 }
 

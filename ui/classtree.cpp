@@ -2,10 +2,6 @@
 
 #include "db/numbers.h"
 #include "db/sharedquery.h"
-#include "db/tx.h"
-#include "errors.h"
-#include "services/goodsclass.h"
-#include "services/numbering.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,8 +38,9 @@ struct ClassTreeModel::Node
     int rowInParent = 0;
 };
 
-ClassTreeModel::ClassTreeModel(ClassTreeOptions options, QObject *parent)
+ClassTreeModel::ClassTreeModel(ClassTreeFields fields, ClassTreeOptions options, QObject *parent)
     : QAbstractItemModel(parent)
+    , m_fields(std::move(fields))
     , m_options(options)
 {
 }
@@ -57,13 +54,16 @@ void ClassTreeModel::setRows(const Db::Rows &rows)
     m_nodes.clear();
     m_currentKey = -1;
     m_rows = rows;
-    m_colName = rows.columnIndex(u"gc_name"_s);
-    m_colKey = rows.columnIndex(u"gc_key"_s);
-    m_colPid = rows.columnIndex(u"gc_pid"_s);
-    m_colCode = rows.columnIndex(u"gc_sn"_s);
-    m_colShortCode = rows.columnIndex(u"gc_jm"_s);
-    m_colCid = rows.columnIndex(u"gc_cid"_s);
-    m_colId = rows.columnIndex(u"id"_s);
+    const auto columnOf = [&rows](const QString &field) {
+        return field.isEmpty() ? -1 : rows.columnIndex(field);
+    };
+    m_colName = columnOf(m_fields.name);
+    m_colKey = columnOf(m_fields.key);
+    m_colPid = columnOf(m_fields.parentKey);
+    m_colCode = columnOf(m_fields.code);
+    m_colShortCode = columnOf(m_fields.shortCode);
+    m_colCid = columnOf(m_fields.cid);
+    m_colId = columnOf(m_fields.id);
 
     const auto number = [&](int row, int column) {
         return column < 0 ? 0 : rows.cell(row, column).toInt();
@@ -290,17 +290,20 @@ bool ClassTreeModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     if (name == node->name)
         return true;
-    const qint64 id = m_rows.cell(node->sourceRow, m_colId).toLongLong();
-    const bool stored = Errors::guard([&] {
-        Db::Tx tx;
-        Numbering::renameClass(id, name);
-        tx.commit();
-    });
-    if (!stored)
+    const int key = node->key;
+    emit renameRequested(key, m_rows.cell(node->sourceRow, m_colId).toLongLong(), name);
+    // The receiver may have rebuilt the tree: look the class up again.
+    return indexOfKey(key).data(Qt::EditRole).toString() == name;
+}
+
+bool ClassTreeModel::applyRename(int key, const QString &name)
+{
+    const QModelIndex index = indexOfKey(key);
+    if (!index.isValid())
         return false;
-    node->name = name;
+    nodeOf(index)->name = name;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    emit classRenamed(node->key, name);
+    emit classRenamed(key, name);
     return true;
 }
 
@@ -344,9 +347,9 @@ void ClassTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
 
 // ---- Tree view ----------------------------------------------------------------------
 
-ClassTree::ClassTree(ClassTreeOptions options, QWidget *parent)
+ClassTree::ClassTree(ClassTreeFields fields, ClassTreeOptions options, QWidget *parent)
     : QTreeView(parent)
-    , m_model(new ClassTreeModel(options, this))
+    , m_model(new ClassTreeModel(std::move(fields), options, this))
 {
     setModel(m_model);
     setItemDelegate(new ClassTreeDelegate(this));
@@ -370,20 +373,25 @@ ClassTree::ClassTree(ClassTreeOptions options, QWidget *parent)
         if (index.flags() & Qt::ItemIsSelectable)
             emit classActivated(index.data(ClassTreeModel::KeyRole).toInt());
     });
+    connect(m_model, &ClassTreeModel::renameRequested, this, &ClassTree::renameRequested);
     connect(m_model, &ClassTreeModel::classRenamed, this, [this](int key, const QString &name) {
         emit classRenamed(key, name);
         // The bound query still holds the old name; read it again once the
         // editor has closed.
         if (m_query)
             QMetaObject::invokeMethod(
-                this, [this] { if (m_query && m_query->isOpen()) m_query->requery(u"id"_s); },
+                this,
+                [this] {
+                    if (m_query && m_query->isOpen())
+                        m_query->requery(m_model->fields().id);
+                },
                 Qt::QueuedConnection);
     });
 }
 
-void ClassTree::loadClasses()
+bool ClassTree::applyRename(int key, const QString &name)
 {
-    adoptRows(GoodsClass::classRows(), currentKey());
+    return m_model->applyRename(key, name);
 }
 
 void ClassTree::setRows(const Db::Rows &rows)
@@ -400,7 +408,8 @@ void ClassTree::bindQuery(Db::SharedQuery *query)
         return;
     const auto keyOfQueryRow = [this] {
         const int row = m_query->currentIndex();
-        return row < 0 ? currentKey() : int(m_query->rows().at(row).integer(u"gc_key"_s));
+        return row < 0 ? currentKey()
+                       : int(m_query->rows().at(row).integer(m_model->fields().key));
     };
     connect(query, &Db::SharedQuery::opened, this,
             [this, keyOfQueryRow] { adoptRows(m_query->rows(), keyOfQueryRow()); });
@@ -578,13 +587,13 @@ bool ClassTree::startRename()
 
 // ---- Drop-down class field ----------------------------------------------------------
 
-ClassDropDown::ClassDropDown(ClassTreeOptions treeOptions, QWidget *parent)
+ClassDropDown::ClassDropDown(ClassTreeFields fields, ClassTreeOptions treeOptions, QWidget *parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
     , m_button(new QToolButton(this))
     , m_panel(new QFrame(this, Qt::Popup))
     , m_panelButtons(new QHBoxLayout)
-    , m_tree(new ClassTree(treeOptions, m_panel))
+    , m_tree(new ClassTree(std::move(fields), treeOptions, m_panel))
 {
     m_edit->setObjectName(u"tclass"_s);
     m_edit->setReadOnly(true);

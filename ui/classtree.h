@@ -22,9 +22,11 @@ namespace Db {
 class SharedQuery;
 }
 
-// The goods class tree: the rows of jxc_goodsclass as a tree by gc_key and
-// gc_pid, siblings in key order. A class with subclasses shows a folder
-// icon, a leaf a page icon; the current class is drawn bold and red.
+// The class tree: rows of classes as a tree by their key and their parent's
+// key, siblings in key order. A class with subclasses shows a folder icon, a
+// leaf a page icon; the current class is drawn bold and red. The tree knows
+// no table: its owner gives it the rows (or a shared query) and names their
+// fields, and performs the renames the tree asks for.
 //
 // Variants (options, combined as a window needs them):
 //   - NoRoot: the root "所有类别" (parent 0) is left out and its children are
@@ -41,25 +43,43 @@ enum class ClassTreeOption {
 Q_DECLARE_FLAGS(ClassTreeOptions, ClassTreeOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ClassTreeOptions)
 
+// The fields of the rows a class tree shows, as its owner names them: the
+// node's key, its parent's key (0 for a top class) and its text, and what the
+// tree hands out about a class: its code, short code, class id and row id. A
+// field the rows lack reads as empty or 0; a tree whose rows have no row id
+// asks for no rename.
+struct ClassTreeFields
+{
+    QString key;
+    QString parentKey;
+    QString name;
+    QString code;
+    QString shortCode;
+    QString cid;
+    QString id;
+};
+
 // The tree model over the class rows; one column, the class name.
 class ClassTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
     enum Role {
-        KeyRole = Qt::UserRole + 1, // gc_key
-        ParentKeyRole,              // gc_pid
-        CodeRole,                   // gc_sn
-        ShortCodeRole,              // gc_jm
-        CidRole,                    // gc_cid
+        KeyRole = Qt::UserRole + 1, // ClassTreeFields::key
+        ParentKeyRole,              // parentKey
+        CodeRole,                   // code
+        ShortCodeRole,              // shortCode
+        CidRole,                    // cid
         IdRole,                     // id
         SourceRowRole,              // the row's index in the rows given
     };
 
-    explicit ClassTreeModel(ClassTreeOptions options = {}, QObject *parent = nullptr);
+    explicit ClassTreeModel(ClassTreeFields fields, ClassTreeOptions options = {},
+                            QObject *parent = nullptr);
     ~ClassTreeModel() override;
 
     ClassTreeOptions options() const { return m_options; }
+    const ClassTreeFields &fields() const { return m_fields; }
 
     // Builds the tree. A row whose parent key names no row shown is a top
     // node; so is, once, a class caught in a parent loop (which a bad move
@@ -82,14 +102,23 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // Renames the class in place (Numbering::renameClass, in its own
-    // transaction). An empty or blank name is refused and the old one kept;
-    // otherwise the name is stored as typed. A failed write is shown by the
-    // application's error handler and changes nothing.
+    // An edit of a class's name asks for the rename and stores nothing: an
+    // empty or blank name, or the name unchanged, asks nothing and the old
+    // name stays; any other name, as typed, is sent in renameRequested. The
+    // class shows the new name only once the owner has stored it and called
+    // applyRename. Returns true when the class shows the edited name
+    // afterwards (an owner connected directly has stored it by then).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The owner has stored the class's new name: the class shows it and
+    // classRenamed is sent. False when no class has the key.
+    bool applyRename(int key, const QString &name);
+
 signals:
+    // The user renamed the class whose key is `key` and row id `id` to
+    // `name`; the receiver stores it and calls applyRename, or shows why not.
+    void renameRequested(int key, qint64 id, const QString &name);
     void classRenamed(int key, const QString &name);
 
 private:
@@ -98,6 +127,7 @@ private:
     QModelIndex indexOfNode(const Node *node) const;
     QString field(const Node *node, int column) const;
 
+    ClassTreeFields m_fields;
     ClassTreeOptions m_options;
     Db::Rows m_rows;
     std::vector<std::unique_ptr<Node>> m_nodes;
@@ -126,15 +156,14 @@ class ClassTree : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit ClassTree(ClassTreeOptions options = {}, QWidget *parent = nullptr);
+    explicit ClassTree(ClassTreeFields fields, ClassTreeOptions options = {},
+                       QWidget *parent = nullptr);
 
     ClassTreeModel *classModel() const { return m_model; }
 
-    // Reads every class (GoodsClass::classRows) and shows it; the current
-    // class stays when it still exists, else the tree opens on its first
-    // node (LeafOnly: its first leaf). Top nodes are expanded.
-    void loadClasses();
-    // The same over rows the caller read.
+    // Shows the classes of `rows`; the current class stays when it still
+    // exists, else the tree opens on its first node (LeafOnly: its first
+    // leaf). Top nodes are expanded.
     void setRows(const Db::Rows &rows);
     // Follows a shared query: rebuilt whenever it is opened, emptied when it
     // is closed; choosing a class makes its row the query's current row, and
@@ -170,14 +199,20 @@ public:
     bool currentHasChildren() const;
 
     // Opens the current class's name for editing in place; on Enter the
-    // new name is stored (ClassTreeModel::setData) and classRenamed sent.
+    // rename is asked for (ClassTreeModel::setData, renameRequested).
     // False for the root, in a Plain tree or with no current class.
     bool startRename();
+    // The owner stored a rename (ClassTreeModel::applyRename); a bound query
+    // is read again once the editor has closed, staying on the class.
+    bool applyRename(int key, const QString &name);
 
 signals:
     void currentClassChanged(int key);
     // A double click on a class that can be chosen.
     void classActivated(int key);
+    // The user asks to rename a class (ClassTreeModel::renameRequested).
+    void renameRequested(int key, qint64 id, const QString &name);
+    // A rename the owner stored is shown.
     void classRenamed(int key, const QString &name);
 
 private:
@@ -194,16 +229,17 @@ private:
 // A combo-like class field: a line showing the chosen class's name and a
 // button beside it that drops down the class tree with "确认" and "退出".
 // "确认" or a double click on a class writes the class back (the line shows
-// its name; its key, gc_cid and code are kept) and closes the panel; the
+// its name; its key, class id and code are kept) and closes the panel; the
 // root is never taken. While the line is editable, typing in it finds the
 // first class whose name or short code begins with the text and makes it
 // the tree's current class, without taking it. The caller fills the tree
-// (tree()->loadClasses(), setRows or bindQuery).
+// (tree()->setRows or bindQuery) and handles its rename requests.
 class ClassDropDown : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ClassDropDown(ClassTreeOptions treeOptions = {}, QWidget *parent = nullptr);
+    explicit ClassDropDown(ClassTreeFields fields, ClassTreeOptions treeOptions = {},
+                           QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *dropButton() const { return m_button; }

@@ -95,19 +95,14 @@ QString excelMoneyFormat(int decimals, bool hideSign)
     return u"\"￥\""_s + base + u";-\"￥\""_s + base;
 }
 
-bool hideCurrencySign()
+int moneyDecimals(const Grid::Column &c, const Grid::Display &display)
 {
-    return Session::isTrue(Session::state().paramHideCurrencySign);
+    return c.decimals >= 0 ? c.decimals : display.moneyDecimals;
 }
 
-int moneyDecimals(const Grid::Column &c)
+int qtyDecimals(const Grid::Column &c, const Grid::Display &display)
 {
-    return c.decimals >= 0 ? c.decimals : Session::state().paramMoneyDecimals;
-}
-
-int qtyDecimals(const Grid::Column &c)
-{
-    return c.decimals >= 0 ? c.decimals : Session::state().paramQtyDecimals;
+    return c.decimals >= 0 ? c.decimals : display.qtyDecimals;
 }
 
 // A stored date or date-time ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss").
@@ -164,6 +159,7 @@ public:
 
     QList<ModelColumn> cols;
     Db::Rows rows;
+    Grid::Display shown;
     std::function<QColor(int)> rowColour;
     std::function<bool(int, const QString &)> editable;
     std::function<void(int, const QString &, const QVariant &)> edited;
@@ -203,10 +199,11 @@ public:
         case Grid::Format::Text:
             return Db::valueText(v);
         case Grid::Format::Money:
-            return numberOf(v, &d) ? Text::formatMoney(d, moneyDecimals(c), hideCurrencySign())
-                                   : Db::valueText(v);
+            return numberOf(v, &d)
+                ? Text::formatMoney(d, moneyDecimals(c, shown), shown.hideCurrencySign)
+                : Db::valueText(v);
         case Grid::Format::Quantity:
-            return numberOf(v, &d) ? Text::formatQty(d, qtyDecimals(c)) : Db::valueText(v);
+            return numberOf(v, &d) ? Text::formatQty(d, qtyDecimals(c, shown)) : Db::valueText(v);
         case Grid::Format::Fixed:
             return numberOf(v, &d) ? Text::formatFloat(fixedPattern(c.decimals), d) : Db::valueText(v);
         case Grid::Format::Date: {
@@ -409,6 +406,14 @@ public:
         emit headerDataChanged(Qt::Horizontal, column, column);
         if (rows.count() > 0)
             emit dataChanged(index(0, column), index(rows.count() - 1, column));
+    }
+
+    // The display changed its decimals or sign: every cell is shown anew.
+    void displayChanged()
+    {
+        if (rows.count() > 0 && !cols.isEmpty())
+            emit dataChanged(index(0, 0), index(rows.count() - 1, int(cols.size()) - 1),
+                             {Qt::DisplayRole});
     }
 
     void rowColoursChanged()
@@ -1039,10 +1044,23 @@ bool DataGrid::isColumnAllowed(const QString &field) const
     return m_model->cols[requireColumn(field)].allowed;
 }
 
+void DataGrid::setDisplay(const Grid::Display &display)
+{
+    m_model->shown = display;
+    applyRights();
+    m_model->displayChanged();
+    markFootersDirty();
+}
+
+const Grid::Display &DataGrid::display() const
+{
+    return m_model->shown;
+}
+
 void DataGrid::applyRights()
 {
-    const bool cost = Session::isTrue(Session::state().rightShowCost);
-    const bool sale = Session::isTrue(Session::state().rightShowSalePrice);
+    const bool cost = m_model->shown.rights & Grid::CostRight;
+    const bool sale = m_model->shown.rights & Grid::SalePriceRight;
     for (ModelColumn &c : m_model->cols) {
         if (c.decl.rights == Grid::NoRight)
             continue;
@@ -1624,9 +1642,9 @@ QString DataGrid::formatFooterNumber(int column, double value) const
     const Grid::Column &c = m_model->cols[column].decl;
     switch (c.format) {
     case Grid::Format::Money:
-        return Text::formatMoneySummary(value, moneyDecimals(c));
+        return Text::formatMoneySummary(value, moneyDecimals(c, m_model->shown));
     case Grid::Format::Quantity:
-        return Text::formatQty(value, qtyDecimals(c));
+        return Text::formatQty(value, qtyDecimals(c, m_model->shown));
     case Grid::Format::Fixed:
         return Text::formatFloat(fixedPattern(c.decimals), value);
     default:
@@ -1821,15 +1839,16 @@ Sheet::Cell exportCell(const GridModel &model, int row, int column)
     double d = 0;
     switch (c.format) {
     case Grid::Format::Money: {
-        const int dec = moneyDecimals(c);
+        const int dec = moneyDecimals(c, model.shown);
         if (!numberOf(v, &d))
             return Sheet::Cell::text(Db::valueText(v));
         if (!Text::isDisplayDecimals(dec))
             return Sheet::Cell::number(d);
-        return Sheet::Cell::number(shownRound(d, dec), excelMoneyFormat(dec, hideCurrencySign()));
+        return Sheet::Cell::number(shownRound(d, dec),
+                                   excelMoneyFormat(dec, model.shown.hideCurrencySign));
     }
     case Grid::Format::Quantity: {
-        const int dec = qtyDecimals(c);
+        const int dec = qtyDecimals(c, model.shown);
         if (!numberOf(v, &d))
             return Sheet::Cell::text(Db::valueText(v));
         if (!Text::isDisplayDecimals(dec))

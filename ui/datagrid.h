@@ -56,8 +56,21 @@ enum class Format {
 // code or layout file can show it.
 enum Right {
     NoRight = 0,
-    CostRight = 1,      // Session::state().rightShowCost
-    SalePriceRight = 2  // Session::state().rightShowSalePrice
+    CostRight = 1,      // the operator may see cost prices
+    SalePriceRight = 2  // the operator may see sale prices
+};
+
+// What the operator may see in a grid and how it writes numbers. The grid
+// reads no login state: its owner hands these in (DataGrid::setDisplay) from
+// the login it runs under. Until then a grid grants no right and shows two
+// decimals with the currency sign.
+struct Display
+{
+    int rights = NoRight;          // the Right flags granted
+    int moneyDecimals = 2;         // Money columns without decimals of their own
+    int qtyDecimals = 2;           // Quantity columns without decimals of their own
+    bool hideCurrencySign = false; // money cells without "￥"
+    bool operator==(const Display &) const = default;
 };
 
 // What the footer row shows under a column.
@@ -82,8 +95,8 @@ struct Column
     int width = 80;
     bool visible = true;
     Format format = Format::Auto;
-    // Money and Quantity: -1 takes the decimals of the login state at every
-    // display; Fixed: the number of decimals.
+    // Money and Quantity: -1 takes the decimals of the grid's Display;
+    // Fixed: the number of decimals.
     int decimals = -1;
     QString datePattern = QStringLiteral("yyyy-MM-dd");
     int rights = NoRight;   // Right flags
@@ -158,10 +171,13 @@ public:
     // A column that is not allowed stays hidden until it is allowed again.
     void setColumnAllowed(const QString &field, bool allowed);
     bool isColumnAllowed(const QString &field) const;
-    // Re-reads the two price rights of the login state for the columns that
-    // declare them (the rights are reloaded at every activation of the main
-    // window).
-    void applyRights();
+    // The rights and number formats the grid shows with; the columns that
+    // declare rights are hidden or allowed again, and every cell and footer
+    // is shown with the new decimals. Owners hand in the login's at each
+    // opening, as the login's rights are read again at every activation of
+    // the main window.
+    void setDisplay(const Grid::Display &display);
+    const Grid::Display &display() const;
 
     void setColumnCaption(const QString &field, const QString &caption);
     void setColumnFormat(const QString &field, Grid::Format format, int decimals = -1);
@@ -322,6 +338,7 @@ private:
     int requireColumn(const QString &field) const;
     void setRowsKeeping(const Db::Rows &rows, int wanted);
     void unbindQuery();
+    void applyRights();
     void applySectionStates();
     void refit();
     void captureVisualOrder();

@@ -4,6 +4,8 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "ledger/commands.h"
+#include "services/numbering.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,6 +71,17 @@ int deleteClass(int key)
     const int deleted = Db::execSql(u"delete from jxc_goodsclass"_s + inSubtree, {key});
     tx.commit();
     return deleted;
+}
+
+void renameClass(qint64 id, const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        usage("renameClass", u"a class name may not be blank"_s);
+    Db::Tx tx;
+    if (!Db::exists(u"select 1 from jxc_goodsclass where id=?"_s, {id}))
+        throw Ledger::Refusal(Texts::renameGone);
+    Numbering::renameClass(id, name);
+    tx.commit();
 }
 
 } // namespace GoodsClass

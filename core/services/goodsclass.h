@@ -11,9 +11,14 @@
 //
 // Keys are handed out here: a new class takes the largest key plus one, and
 // a key above 10 that divides by 10 (20, 30, ...) is never given. Class
-// codes (gc_sn), short codes and renames are Numbering's (setNewClassCodes,
-// renameClass).
+// codes (gc_sn) and short codes are Numbering's (setNewClassCodes,
+// renameClass); the rename command of the class trees is renameClass here.
 namespace GoodsClass {
+
+namespace Texts {
+// The class was deleted (on another workstation) after the tree was read.
+inline const QString renameGone = QStringLiteral("该类别已被删除，不能重命名！");
+} // namespace Texts
 
 // The root's key; its parent key is 0.
 inline constexpr int rootKey = 1;
@@ -50,5 +55,13 @@ NewClass appendClass(int parentKey, const QString &name);
 // subtree holds the root or the built-in default class, which the program
 // relies on (a row with parent 0, a row with gc_cid 2).
 int deleteClass(int key);
+
+// The rename command: the class whose row id is `id` takes `name` as given
+// and its pinyin initials as its short code (Numbering::renameClass), in one
+// transaction of its own (nested in the caller's when one is open). Throws
+// Ledger::Refusal (Texts::renameGone) when no class has the id, and DbError
+// (Usage) for an empty or blank name, which a class tree never sends (a blank
+// rename keeps the old name).
+void renameClass(qint64 id, const QString &name);
 
 } // namespace GoodsClass

@@ -2,11 +2,11 @@
 
 #include "sheet/sheet.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <iostream>
 #include <random>
+#include <time.h>
 
 namespace XlsBuild {
 
@@ -22,6 +22,16 @@ QByteArray fixtureBytes(const QString &name)
 {
     QFile file(QStringLiteral(PALVEX_FIXTURES "/xls/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The processor time the calling thread has used, in milliseconds: a hang
+// or a runaway loop shows in it, while other processes on a busy machine (a
+// parallel test run) do not stretch it as they stretch wall-clock time.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
 // Cuts the bytes short, flips bits, or overwrites bytes with values that
@@ -91,8 +101,7 @@ TEST_F(XlsFuzzTest, DamagedFilesGiveATableOrTheError)
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 ASSERT_EQ(file.write(bytes), bytes.size());
             }
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 cpuStart = threadCpuMs();
             try {
                 const Sheet::RawBook book = Sheet::readBook(path);
                 for (const Sheet::RawSheet &sheet : book.sheets) {
@@ -108,11 +117,11 @@ TEST_F(XlsFuzzTest, DamagedFilesGiveATableOrTheError)
             } catch (const std::exception &e) {
                 ADD_FAILURE() << source.name.toStdString() << " round " << round << ": " << e.what();
             }
-            slowestMs = std::max(slowestMs, timer.elapsed());
+            slowestMs = std::max(slowestMs, threadCpuMs() - cpuStart);
         }
     }
     std::cout << "damaged .xls files: " << read << " read, " << refused << " refused, slowest " << slowestMs
-              << " ms\n";
+              << " ms of processor time\n";
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
     EXPECT_LT(slowestMs, 2000);

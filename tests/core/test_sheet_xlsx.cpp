@@ -12,6 +12,7 @@
 #include <iostream>
 #include <limits>
 #include <random>
+#include <time.h>
 
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
@@ -179,6 +180,14 @@ void readsOrRefuses(const QString &path)
         }
     } catch (const SheetError &) {
     }
+}
+
+// The processor time the calling thread has used, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
 class XlsxReaderTest : public HomeTest
@@ -805,16 +814,22 @@ TEST_F(XlsxReaderTest, ReadsTenThousandRowsWithTheirNumbersAndTexts)
         }
     });
 
+    // The bound is on the processor time the reading takes, which other
+    // processes on a busy machine (a parallel test run) do not stretch as
+    // they stretch the wall-clock time.
     qint64 best = std::numeric_limits<qint64>::max();
+    qint64 bestWall = std::numeric_limits<qint64>::max();
     Table table;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuMs();
         table = Sheet::readFirstSheet(path);
-        best = std::min(best, timer.elapsed());
+        best = std::min(best, threadCpuMs() - cpuStart);
+        bestWall = std::min(bestWall, timer.elapsed());
     }
     std::cout << "[ timing   ] 10,000 rows x 10 columns (" << QFileInfo(path).size() / 1024 << " KiB) read in "
-              << best << " ms\n";
+              << best << " ms of processor time (" << bestWall << " ms elapsed)\n";
     RecordProperty("milliseconds", int(best));
     ASSERT_EQ(table.rowCount(), 10000);
     EXPECT_EQ(table.cell(9999, QStringLiteral("商品编号")), QStringLiteral("SP010000"));

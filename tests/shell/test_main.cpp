@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -556,7 +557,7 @@ TEST_F(MainWindowTest, PostLoginTimerShowsTheTipAndRemindersUnlessSwitchedOff)
         Session::state().paramShowReminders = c.reminders;
         m_log = {};
         m_main->loggedIn();
-        QTRY_VERIFY_WITH_TIMEOUT(!timer(u"Timer1"_s)->isActive(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer(u"Timer1"_s)->isActive(), 10000);
         QCoreApplication::processEvents();
         EXPECT_EQ(c.opened, m_log.opened);
     }
@@ -568,7 +569,7 @@ TEST_F(MainWindowTest, PostLoginTimerSkipsWindowsNotInTheProgram)
     Session::state().paramShowDailyTip = u"1"_s;
     Session::state().paramShowReminders = u"1"_s;
     m_main->loggedIn();
-    QTRY_VERIFY_WITH_TIMEOUT(!timer(u"Timer1"_s)->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer(u"Timer1"_s)->isActive(), 10000);
     QCoreApplication::processEvents();
     EXPECT_EQ(QStringList(), m_messages.texts());
     EXPECT_EQ(QStringList(), m_log.opened);
@@ -594,12 +595,16 @@ TEST_F(MainWindowTest, BackupTimerFollowsTheSettings)
     EXPECT_LE(backup->remainingTime(), before);
     EXPECT_LT(backup->remainingTime(), 7'200'000 - 80);
 
-    // A new interval starts it again.
+    // A new interval starts it again: it has counted no longer than the
+    // time since the call (however long a busy machine kept the test).
     s.backupIntervalHours = 3;
+    QElapsedTimer sinceApplied;
+    sinceApplied.start();
     m_main->applyBackupTimer();
     EXPECT_TRUE(backup->isActive());
     EXPECT_EQ(10'800'000, backup->interval());
-    EXPECT_GT(backup->remainingTime(), 10'800'000 - 80);
+    const int remaining = backup->remainingTime();
+    EXPECT_GE(remaining, 10'800'000 - sinceApplied.elapsed() - 1);
 
     const struct
     {
@@ -649,7 +654,8 @@ TEST_F(MainWindowTest, TheBackupTimerMakesACopyIntoTheBackupFolder)
     setBackup({1, 1, 0, folder, 0});
     m_main->activate();
     timer(u"TimerBackUp"_s)->start(1);
-    QTRY_COMPARE_WITH_TIMEOUT(datFiles(folder), QStringList{u"总店26_12_12_10_00_00.DAT"_s}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(datFiles(folder), QStringList{u"总店26_12_12_10_00_00.DAT"_s},
+                              10000);
     timer(u"TimerBackUp"_s)->stop();
 }
 

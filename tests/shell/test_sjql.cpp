@@ -280,9 +280,14 @@ TEST_F(SettlementTest, ProposesTheEndOfLastYearAndListsTheSettlements)
     w.btn_Exit->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.grid->rowCount(), 0);
+    // The amounts follow the parameters of the login the window opens under.
+    Session::state().paramMoneyDecimals = 3;
+    Session::state().paramHideCurrencySign = u"1"_s;
     openWindow();
     EXPECT_EQ(w.grid->rowCount(), 3);
     EXPECT_EQ(w.dateCg->dateText(), settlementDate);
+    EXPECT_EQ(w.grid->displayText(w.grid->shownRows().first(), u"nj_je"_s), u"45.500"_s);
+    EXPECT_EQ(w.grid->footerText(u"nj_je"_s), u"355.500"_s);
 }
 
 TEST_F(SettlementTest, SettlesTheFixtureAsTheBooksRequire)

@@ -8,6 +8,7 @@
 #include "db/dberror.h"
 #include "db/sharedquery.h"
 #include "edits.h"
+#include "services/session.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -368,6 +369,33 @@ TEST_F(RecordFrameTest, PopupItemRunsItsBarActionAndExitCloses)
     list.button(u"btn_Exit"_s)->click();
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(list.grid()->rowCount(), 0);
+}
+
+TEST_F(RecordFrameTest, EachOpeningHandsTheLoginsRightsAndDecimalsToTheGrid)
+{
+    Session::State &login = Session::state();
+    const Session::State before = login;
+    login.rightShowCost = u"0"_s;
+    login.paramMoneyDecimals = 2;
+    login.paramHideCurrencySign = u"0"_s;
+    RecordList &list = openList([](RecordList::Descriptor &d) {
+        d.sql = u"SELECT *, id * 1.5 AS price FROM t_fruit ORDER BY id"_s;
+        d.columns << Grid::Column{.field = u"price"_s, .format = Grid::Format::Money,
+                                  .rights = Grid::CostRight};
+    });
+    EXPECT_FALSE(list.grid()->isColumnShown(u"price"_s));
+    EXPECT_EQ(list.grid()->displayText(0, u"price"_s), u"￥1.50"_s);
+
+    // Another login with the cost right and other parameters, then the
+    // window opens again.
+    list.formClose();
+    login.rightShowCost = u"1"_s;
+    login.paramMoneyDecimals = 3;
+    login.paramHideCurrencySign = u"1"_s;
+    list.formActivate();
+    EXPECT_TRUE(list.grid()->isColumnShown(u"price"_s));
+    EXPECT_EQ(list.grid()->displayText(0, u"price"_s), u"1.500"_s);
+    login = before;
 }
 
 TEST_F(RecordFrameTest, ASharedQueryKeepsItsCurrentRowWithTheGrid)

@@ -6,6 +6,8 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "fixture.h"
+#include "goodsclasstree.h"
+#include "ledger/commands.h"
 #include "services/goodsclass.h"
 #include "services/numbering.h"
 
@@ -256,17 +258,78 @@ TEST_F(ClassTreeTest, AFailedDeleteLeavesEveryRow)
     EXPECT_TRUE(TestDb::integrityOk(Db::accountSet()));
 }
 
+TEST_F(ClassTreeTest, RenameStoresTheNameAsTypedWithItsInitialsInOneTransaction)
+{
+    addSampleClasses();
+    const auto idOf = [](int key) {
+        return Db::getSqlValue(u"select id from jxc_goodsclass where gc_key=?"_s, {key})
+            .toLongLong();
+    };
+    const auto shortCode = [](int key) {
+        return Db::getSqlValue(u"select gc_jm from jxc_goodsclass where gc_key=?"_s, {key});
+    };
+
+    // Its own transaction: no outer one is needed, and it commits.
+    GoodsClass::renameClass(idOf(9), u"休闲零食"_s);
+    EXPECT_EQ(storedName(9), u"休闲零食"_s);
+    EXPECT_EQ(shortCode(9), u"XXLS"_s);
+    // Quotes and blanks are values, stored as typed.
+    GoodsClass::renameClass(idOf(6), u" 果汁' or '1'='1"_s);
+    EXPECT_EQ(storedName(6), u" 果汁' or '1'='1"_s);
+    EXPECT_EQ(storedName(7), u"饮用水"_s);
+
+    // Inside a command's transaction it is rolled back with the command.
+    {
+        Db::Tx outer;
+        GoodsClass::renameClass(idOf(5), u"酒水"_s);
+        EXPECT_EQ(storedName(5), u"酒水"_s);
+    }
+    EXPECT_EQ(storedName(5), u"饮料"_s);
+    EXPECT_EQ(shortCode(5), u"YL"_s);
+
+    // Refused or failed: nothing changes, no transaction is left open.
+    const qint64 gone = idOf(11);
+    GoodsClass::deleteClass(11);
+    const QString afterDelete = TestDb::dump(Db::accountSet());
+    try {
+        GoodsClass::renameClass(gone, u"薯条"_s);
+        ADD_FAILURE() << "a deleted class was renamed";
+    } catch (const Ledger::Refusal &refusal) {
+        EXPECT_EQ(refusal.text(), GoodsClass::Texts::renameGone);
+    }
+    EXPECT_EQ(TestDb::dump(Db::accountSet()), afterDelete);
+    for (const QString &blank : {QString(), u"   "_s}) {
+        EXPECT_THROW(GoodsClass::renameClass(idOf(9), blank), DbError);
+        EXPECT_EQ(TestDb::dump(Db::accountSet()), afterDelete);
+    }
+    Db::setWriteHook([](const QString &) { throw std::runtime_error("disk full"); });
+    EXPECT_ANY_THROW(GoodsClass::renameClass(idOf(9), u"薯条"_s));
+    Db::setWriteHook({});
+    EXPECT_EQ(TestDb::dump(Db::accountSet()), afterDelete);
+    EXPECT_TRUE(TestDb::integrityOk(Db::accountSet()));
+    EXPECT_EQ(Db::accountSet().txDepth(), 0);
+}
+
 // ---- Tree -----------------------------------------------------------------------------
 
 TEST_F(ClassTreeTest, TreeShowsSiblingsInKeyOrder)
 {
     addSampleClasses();
-    ClassTree tree;
-    tree.loadClasses();
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::load(tree);
     EXPECT_EQ(treeLines(*tree.model()), sampleTree);
     // It opens on the root, its top level unfolded.
     EXPECT_EQ(tree.currentName(), u"所有类别"_s);
     EXPECT_TRUE(tree.isExpanded(tree.model()->index(0, 0)));
+
+    // The tree reads the fields its owner names, whatever they are called.
+    ClassTree named({.key = u"k"_s, .parentKey = u"up"_s, .name = u"caption"_s,
+                     .shortCode = u"initials"_s});
+    named.setRows(Db::openQuerySelect(u"select gc_key as k, gc_pid as up, gc_name as caption, "
+                                      u"gc_jm as initials from jxc_goodsclass"_s));
+    EXPECT_EQ(treeLines(*named.model()), sampleTree);
+    ASSERT_TRUE(named.findFirst(u"yys"_s));
+    EXPECT_EQ(named.currentKey(), 7);
 }
 
 TEST_F(ClassTreeTest, ParentLoopIsShownOnceAtTheTop)
@@ -278,8 +341,8 @@ TEST_F(ClassTreeTest, ParentLoopIsShownOnceAtTheTop)
         insertClass(33, 99, u"无主"_s); // parent missing
         tx.commit();
     }
-    ClassTree tree;
-    tree.loadClasses();
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::load(tree);
     EXPECT_EQ(treeLines(*tree.model()),
               (QStringList{u"所有类别"_s, u"  默认类别"_s, u"甲"_s, u"  乙"_s, u"无主"_s}));
 }
@@ -309,8 +372,8 @@ TEST_F(ClassTreeTest, VariantsShowAndChooseTheirClasses)
          withoutRoot, u"默认类别"_s, false, false, false},
     };
     for (const Case &c : cases) {
-        ClassTree tree(c.options);
-        tree.loadClasses();
+        ClassTree tree(GoodsClassTree::fields(), c.options);
+        GoodsClassTree::load(tree);
         EXPECT_EQ(treeLines(*tree.model()), c.lines) << c.what;
         EXPECT_EQ(tree.currentName(), c.opensOn) << c.what;
         EXPECT_EQ(tree.selectKey(3), c.branchChoosable) << c.what;
@@ -333,8 +396,8 @@ TEST_F(ClassTreeTest, VariantsShowAndChooseTheirClasses)
 TEST_F(ClassTreeTest, OnlyTheCurrentClassIsBoldAndRed)
 {
     addSampleClasses();
-    ClassTree tree;
-    tree.loadClasses();
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::load(tree);
     QSignalSpy changed(&tree, &ClassTree::currentClassChanged);
     ASSERT_TRUE(tree.selectKey(9));
     EXPECT_EQ(changed.count(), 1);
@@ -366,8 +429,8 @@ TEST_F(ClassTreeTest, ChoosingByNameTakesTheFirstNodeInTreeOrder)
         insertClass(4, 5, u"零食"_s); // a second 零食, under 饮料, smaller key
         tx.commit();
     }
-    ClassTree tree;
-    tree.loadClasses();
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::load(tree);
     ASSERT_TRUE(tree.selectByName(u"零食"_s));
     EXPECT_EQ(tree.currentKey(), 9); // 食品 comes before 饮料
     EXPECT_FALSE(tree.selectByName(u"没有"_s));
@@ -377,8 +440,8 @@ TEST_F(ClassTreeTest, ChoosingByNameTakesTheFirstNodeInTreeOrder)
 TEST_F(ClassTreeTest, FindMovesToTheNextMatchingClassAndWraps)
 {
     addSampleClasses();
-    ClassTree tree;
-    tree.loadClasses();
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::load(tree);
     tree.collapseAll();
     struct Step
     {
@@ -409,70 +472,157 @@ TEST_F(ClassTreeTest, FindMovesToTheNextMatchingClassAndWraps)
     // The found class was unfolded into view.
     EXPECT_TRUE(tree.isExpanded(tree.classModel()->indexOfKey(3)));
 
-    ClassTree leaves(ClassTreeOption::LeafOnly);
-    leaves.loadClasses();
+    ClassTree leaves(GoodsClassTree::fields(), ClassTreeOption::LeafOnly);
+    GoodsClassTree::load(leaves);
     ASSERT_TRUE(leaves.findFirst(u"sp"_s));
     EXPECT_EQ(leaves.currentName(), u"薯片"_s); // 食品 has subclasses
 }
 
-TEST_F(ClassTreeTest, RenameInPlaceStoresTheNameAndItsInitials)
+TEST_F(ClassTreeTest, RenameInPlaceIsAskedOfTheOwnerWhoStoresItThroughCore)
 {
     addSampleClasses();
-    ClassTree tree;
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::handleRenames(tree);
     tree.resize(260, 300);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    tree.loadClasses();
+    GoodsClassTree::load(tree);
+    QSignalSpy requested(&tree, &ClassTree::renameRequested);
     QSignalSpy renamed(&tree, &ClassTree::classRenamed);
 
     struct Case
     {
         const char16_t *typed;
         const char16_t *stored; // name afterwards
-        int signals_;
+        int requests;
     };
     const Case cases[] = {
         {u" 散装 零食", u" 散装 零食", 1}, // stored as typed
         {u"休闲零食", u"休闲零食", 1},
-        {u"", u"休闲零食", 0},             // an empty name is refused
+        {u"休闲零食", u"休闲零食", 0},     // unchanged: nothing to ask
+        {u"", u"休闲零食", 0},             // an empty name keeps the old one
         {u"   ", u"休闲零食", 0},
     };
     ASSERT_TRUE(tree.selectKey(9));
+    const qint64 id = tree.currentId();
     for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        requested.clear();
         renamed.clear();
         ASSERT_TRUE(tree.startRename());
         QPointer<QLineEdit> editor = tree.viewport()->findChild<QLineEdit *>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        editor->setText(QString::fromUtf16(c.typed));
+        editor->setText(typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents(); // the view commits and closes the editor queued
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(editor.isNull());
         EXPECT_EQ(storedName(9), QString::fromUtf16(c.stored));
         EXPECT_EQ(tree.currentName(), QString::fromUtf16(c.stored));
-        EXPECT_EQ(renamed.count(), c.signals_);
+        ASSERT_EQ(requested.count(), c.requests);
+        EXPECT_EQ(renamed.count(), c.requests);
+        if (c.requests == 1) {
+            EXPECT_EQ(requested.at(0).at(0).toInt(), 9);
+            EXPECT_EQ(requested.at(0).at(1).toLongLong(), id);
+            EXPECT_EQ(requested.at(0).at(2).toString(), typed);
+        }
     }
     EXPECT_EQ(Db::getSqlValue(u"select gc_jm from jxc_goodsclass where gc_key=9"_s), u"XXLS"_s);
+    EXPECT_TRUE(m_messages.shown().isEmpty());
 
     ASSERT_TRUE(tree.selectKey(1));
     EXPECT_FALSE(tree.startRename()); // the root keeps its name
 }
 
-TEST_F(ClassTreeTest, AFailedRenameKeepsTheOldNameAndShowsTheError)
+TEST_F(ClassTreeTest, TheTreeAsksForARenameAndStoresNothing)
 {
     addSampleClasses();
-    ClassTree tree;
-    tree.loadClasses();
-    const QModelIndex index = tree.classModel()->indexOfKey(6);
-    Db::setWriteHook([](const QString &) {
-        throw DbError(DbError::Kind::Statement, u"execSql"_s, u"Disk I/O Error"_s);
-    });
-    EXPECT_FALSE(tree.model()->setData(index, u"鲜榨果汁"_s));
-    Db::setWriteHook({});
-    EXPECT_EQ(index.data().toString(), u"果汁"_s);
-    EXPECT_EQ(storedName(6), u"果汁"_s);
-    EXPECT_EQ(m_messages.texts().size(), 1);
+    const QString before = TestDb::dump(Db::accountSet());
+    ClassTree tree(GoodsClassTree::fields()); // no owner handles its requests
+    GoodsClassTree::load(tree);
+    QSignalSpy requested(&tree, &ClassTree::renameRequested);
+    QSignalSpy renamed(&tree, &ClassTree::classRenamed);
+    const QModelIndex juice = tree.classModel()->indexOfKey(6);
+
+    EXPECT_FALSE(tree.model()->setData(juice, u"鲜榨果汁"_s));
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toInt(), 6);
+    EXPECT_EQ(requested.at(0).at(1).toLongLong(),
+              Db::getSqlValue(u"select id from jxc_goodsclass where gc_key=6"_s).toLongLong());
+    EXPECT_EQ(requested.at(0).at(2).toString(), u"鲜榨果汁"_s);
+    EXPECT_EQ(juice.data().toString(), u"果汁"_s);
+    EXPECT_EQ(renamed.count(), 0);
+    EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
+
+    // The owner stored it: the class shows the name, and still nothing is
+    // written by the tree.
+    EXPECT_TRUE(tree.applyRename(6, u"鲜榨果汁"_s));
+    EXPECT_EQ(juice.data().toString(), u"鲜榨果汁"_s);
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.at(0).at(1).toString(), u"鲜榨果汁"_s);
+    EXPECT_FALSE(tree.applyRename(42, u"无"_s));
+    EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
+
+    // Rows without a row id: the tree cannot name the class, so asks nothing.
+    ClassTreeFields noId = GoodsClassTree::fields();
+    noId.id.clear();
+    ClassTree anonymous(noId);
+    anonymous.setRows(GoodsClass::classRows());
+    QSignalSpy asked(&anonymous, &ClassTree::renameRequested);
+    EXPECT_FALSE(anonymous.model()->setData(anonymous.classModel()->indexOfKey(6), u"x"_s));
+    EXPECT_EQ(asked.count(), 0);
+}
+
+TEST_F(ClassTreeTest, ARefusedRenameShowsItsTextAndTheTreeKeepsTheOldName)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meanwhile; // what happens before the rename is stored
+        QString shown;
+        Dialogs::Shown::Kind kind;
+    };
+    const Case cases[] = {
+        {"deleted on another workstation",
+         [] { GoodsClass::deleteClass(6); }, GoodsClass::Texts::renameGone,
+         Dialogs::Shown::Kind::Information},
+        {"the write fails",
+         [] {
+             Db::setWriteHook([](const QString &) {
+                 throw DbError(DbError::Kind::Statement, u"execSql"_s, u"disk i/o error"_s);
+             });
+         },
+         u"disk i/o error"_s, Dialogs::Shown::Kind::Plain},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Db::Tx tx;
+            Db::execSql(u"delete from jxc_goodsclass where gc_key>2"_s);
+            tx.commit();
+        }
+        addSampleClasses();
+        m_messages.clear();
+        ClassTree tree(GoodsClassTree::fields());
+        GoodsClassTree::handleRenames(tree);
+        GoodsClassTree::load(tree);
+        QSignalSpy renamed(&tree, &ClassTree::classRenamed);
+        c.meanwhile();
+        const QString before = TestDb::dump(Db::accountSet());
+
+        EXPECT_FALSE(tree.model()->setData(tree.classModel()->indexOfKey(6), u"鲜榨果汁"_s));
+        Db::setWriteHook({});
+        EXPECT_EQ(tree.classModel()->indexOfKey(6).data().toString(), u"果汁"_s);
+        EXPECT_EQ(renamed.count(), 0);
+        EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
+        EXPECT_EQ(Db::accountSet().txDepth(), 0);
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        EXPECT_TRUE(m_messages.shown().at(0).text.contains(c.shown))
+            << m_messages.shown().at(0).text.toStdString();
+        EXPECT_EQ(m_messages.shown().at(0).kind, c.kind);
+        EXPECT_EQ(m_messages.shown().at(0).title, u"系统提示"_s);
+    }
 }
 
 TEST_F(ClassTreeTest, BoundQueryMovesWithTheTreeBothWays)
@@ -482,7 +632,8 @@ TEST_F(ClassTreeTest, BoundQueryMovesWithTheTreeBothWays)
                                 u"select * from jxc_goodsclass order by gc_key"_s);
     Db::SharedQuery &query = Db::query(u"ADOQueryGoodsClass"_s);
     query.open();
-    ClassTree tree;
+    ClassTree tree(GoodsClassTree::fields());
+    GoodsClassTree::handleRenames(tree);
     tree.bindQuery(&query);
     EXPECT_EQ(treeLines(*tree.model()), sampleTree);
 
@@ -519,15 +670,21 @@ TEST_F(ClassTreeTest, BoundQueryMovesWithTheTreeBothWays)
 TEST_F(ClassTreeTest, ModelPassesTheModelTester)
 {
     addSampleClasses();
-    ClassTreeModel model;
+    ClassTreeModel model(GoodsClassTree::fields());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (ClassTreeOptions options : {ClassTreeOptions{}, ClassTreeOptions{ClassTreeOption::NoRoot}}) {
-        ClassTreeModel variant(options);
+        ClassTreeModel variant(GoodsClassTree::fields(), options);
         QAbstractItemModelTester variantTester(&variant,
                                                QAbstractItemModelTester::FailureReportingMode::Fatal);
         variant.setRows(GoodsClass::classRows());
         variant.setCurrentKey(6);
     }
+    // An owner that stores renames at once, as a window's handler does.
+    QObject::connect(&model, &ClassTreeModel::renameRequested, &model,
+                     [&model](int key, qint64 id, const QString &name) {
+                         GoodsClass::renameClass(id, name);
+                         model.applyRename(key, name);
+                     });
     model.setRows(GoodsClass::classRows());
     model.setCurrentKey(9);
     model.setCurrentKey(3);
@@ -549,11 +706,11 @@ TEST_F(ClassTreeTest, DropDownWritesTheChosenClassBack)
     }
     QWidget host;
     host.resize(420, 380);
-    auto *dropDown = new ClassDropDown({}, &host);
+    auto *dropDown = new ClassDropDown(GoodsClassTree::fields(), {}, &host);
     dropDown->setGeometry(90, 20, 200, 24);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    dropDown->tree()->loadClasses();
+    GoodsClassTree::load(*dropDown->tree());
     QSignalSpy chosen(dropDown, &ClassDropDown::classChosen);
 
     // The button drops the panel down under the field.
@@ -603,8 +760,8 @@ TEST_F(ClassTreeTest, DropDownWritesTheChosenClassBack)
 TEST_F(ClassTreeTest, TypingInAnEditableDropDownFindsWithoutTaking)
 {
     addSampleClasses();
-    ClassDropDown dropDown;
-    dropDown.tree()->loadClasses();
+    ClassDropDown dropDown(GoodsClassTree::fields());
+    GoodsClassTree::load(*dropDown.tree());
     ASSERT_TRUE(dropDown.setChosenKey(5));
     EXPECT_EQ(dropDown.lineEdit()->text(), u"饮料"_s);
 
@@ -625,11 +782,11 @@ TEST_F(ClassTreeTest, TypingInAnEditableDropDownFindsWithoutTaking)
 TEST_F(ClassTreeTest, Screenshots)
 {
     addSampleClasses();
-    ClassTree tree;
+    ClassTree tree(GoodsClassTree::fields());
     tree.resize(240, 260);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    tree.loadClasses();
+    GoodsClassTree::load(tree);
     tree.expandAll();
     tree.selectKey(6);
     saveScreenshot(tree, u"classtree_selected"_s);
@@ -638,14 +795,14 @@ TEST_F(ClassTreeTest, Screenshots)
     host.resize(380, 400);
     auto *label = new QLabel(u"所属类别："_s, &host);
     label->setGeometry(10, 22, 80, 20);
-    auto *dropDown = new ClassDropDown({}, &host);
+    auto *dropDown = new ClassDropDown(GoodsClassTree::fields(), {}, &host);
     dropDown->setGeometry(90, 20, 220, 24);
     auto *operate = new QPushButton(u"操作"_s);
     operate->setObjectName(u"btnOperate"_s);
     dropDown->addPanelButton(operate);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    dropDown->tree()->loadClasses();
+    GoodsClassTree::load(*dropDown->tree());
     dropDown->setChosenKey(5);
     dropDown->showPanel();
     dropDown->tree()->expandAll();

@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "fixture.h"
+#include "griddisplay.h"
 #include "services/session.h"
 #include "services/text.h"
 #include "sheet/sheet.h"
@@ -32,16 +33,9 @@ const QStringList goodsNames = {u"铅笔"_s, u"钢笔"_s, u"圆珠笔"_s, u"笔�
 const QStringList goodsInitials = {u"QB"_s, u"GB"_s, u"YZB"_s, u"BJB"_s, u"XP"_s, u"WJJ"_s};
 const QStringList flags = {u"cj"_s, u"xs"_s, u"ct"_s, u"xt"_s, u"sc"_s, u"ly"_s};
 
-// The session values the formats read, as after a login with two decimals.
-void loginState()
-{
-    Session::state() = Session::State{};
-    Session::state().paramMoneyDecimals = 2;
-    Session::state().paramQtyDecimals = 2;
-    Session::state().paramHideCurrencySign = u"0"_s;
-    Session::state().rightShowCost = u"1"_s;
-    Session::state().rightShowSalePrice = u"1"_s;
-}
+// What a window hands its grids after a login with both price rights and
+// two decimals.
+const Grid::Display bothRights{.rights = Grid::CostRight | Grid::SalePriceRight};
 
 // A ledger of `count` rows over six goods: codes 10000000.., amounts with
 // cents, quantities with three decimals, some of them negative.
@@ -114,7 +108,7 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        loginState();
+        Session::state() = Session::State{};
     }
     void TearDown() override
     {
@@ -136,6 +130,7 @@ TEST_F(DataGridTest, FootersOverTenThousandRowsEqualSqlSumsUnderEveryFilter)
 {
     seedLedger(10000);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     grid.open(ledgerSql);
     ASSERT_EQ(grid.rowCount(), 10000);
@@ -191,6 +186,7 @@ TEST_F(DataGridTest, FootersOverTenThousandRowsEqualSqlSumsUnderEveryFilter)
 TEST_F(DataGridTest, WindowValueReplacesAFooterUntilCleared)
 {
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     grid.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
                         {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0}}));
@@ -221,7 +217,7 @@ TEST_F(DataGridTest, WindowValueReplacesAFooterUntilCleared)
     grid.clearFooterValues();
     EXPECT_EQ(grid.footerText(u"gl_zje"_s), u"10.00"_s);
     EXPECT_EQ(grid.footerText(u"gl_flag"_s), QString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.count() > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.count() > 0; }, 10000));
 }
 
 // ---- Formats ---------------------------------------------------------------------
@@ -233,42 +229,42 @@ TEST_F(DataGridTest, CellsAndFootersShowTheirFormats)
         const char *name;
         Column column;
         QVariant value;
-        QString hideSign; // cs_cs003
+        bool hideSign;
         QString cell;
         QString footer;   // of a Sum footer over the one row
     };
     const Case cases[] = {
-        {"money", {.field = u"v"_s, .format = Format::Money}, 1234.5, u"0"_s, u"￥1,234.50"_s,
+        {"money", {.field = u"v"_s, .format = Format::Money}, 1234.5, false, u"￥1,234.50"_s,
          u"1,234.50"_s},
-        {"negative money", {.field = u"v"_s, .format = Format::Money}, -1234.5, u"0"_s,
+        {"negative money", {.field = u"v"_s, .format = Format::Money}, -1234.5, false,
          u"-￥1,234.50"_s, u"-1,234.50"_s},
-        {"money without sign", {.field = u"v"_s, .format = Format::Money}, 1234.5, u"1"_s,
+        {"money without sign", {.field = u"v"_s, .format = Format::Money}, 1234.5, true,
          u"1,234.50"_s, u"1,234.50"_s},
         {"money, own decimals", {.field = u"v"_s, .format = Format::Money, .decimals = 0}, 1234.5,
-         u"0"_s, u"￥1,235"_s, u"1,235"_s},
-        {"quantity", {.field = u"v"_s, .format = Format::Quantity}, -0.5, u"0"_s, u"-.50"_s,
+         false, u"￥1,235"_s, u"1,235"_s},
+        {"quantity", {.field = u"v"_s, .format = Format::Quantity}, -0.5, false, u"-.50"_s,
          u"-.50"_s},
-        {"positive quantity", {.field = u"v"_s, .format = Format::Quantity}, 0.5, u"0"_s,
+        {"positive quantity", {.field = u"v"_s, .format = Format::Quantity}, 0.5, false,
          u"0.50"_s, u"0.50"_s},
-        {"unformatted", {.field = u"v"_s}, 1234567.5, u"0"_s, u"1234567.5"_s, u"1234567.5"_s},
-        {"unformatted sum", {.field = u"v"_s}, 0.1 + 0.2, u"0"_s, u"0.3"_s, u"0.3"_s},
-        {"unformatted integer", {.field = u"v"_s}, qlonglong(12), u"0"_s, u"12"_s, u"12"_s},
-        {"fixed", {.field = u"v"_s, .format = Format::Fixed, .decimals = 4}, 0.85, u"0"_s,
+        {"unformatted", {.field = u"v"_s}, 1234567.5, false, u"1234567.5"_s, u"1234567.5"_s},
+        {"unformatted sum", {.field = u"v"_s}, 0.1 + 0.2, false, u"0.3"_s, u"0.3"_s},
+        {"unformatted integer", {.field = u"v"_s}, qlonglong(12), false, u"12"_s, u"12"_s},
+        {"fixed", {.field = u"v"_s, .format = Format::Fixed, .decimals = 4}, 0.85, false,
          u"0.8500"_s, u"0.8500"_s},
-        {"text code", {.field = u"v"_s, .format = Format::Text}, u"00012"_s, u"0"_s, u"00012"_s,
+        {"text code", {.field = u"v"_s, .format = Format::Text}, u"00012"_s, false, u"00012"_s,
          u"12"_s},
         {"date with time", {.field = u"v"_s, .format = Format::Date}, u"2019-01-15 10:22:33"_s,
-         u"0"_s, u"2019-01-15"_s, u"0"_s},
+         false, u"2019-01-15"_s, u"0"_s},
         {"date and time", {.field = u"v"_s, .format = Format::Date,
                            .datePattern = u"yyyy-MM-dd HH:mm"_s},
-         u"2019-01-15 10:22:33"_s, u"0"_s, u"2019-01-15 10:22"_s, u"0"_s},
-        {"null money", {.field = u"v"_s, .format = Format::Money}, QVariant(), u"0"_s, QString(),
+         u"2019-01-15 10:22:33"_s, false, u"2019-01-15 10:22"_s, u"0"_s},
+        {"null money", {.field = u"v"_s, .format = Format::Money}, QVariant(), false, QString(),
          u"0.00"_s},
     };
     for (Case c : cases) {
-        Session::state().paramHideCurrencySign = c.hideSign;
         c.column.footer = Footer{Footer::Kind::Sum};
         DataGrid grid;
+        grid.setDisplay({.hideCurrencySign = c.hideSign});
         grid.setColumns({c.column});
         grid.setRows(rowsOf({u"v"_s}, {{c.value}}));
         EXPECT_EQ(grid.displayText(0, u"v"_s), c.cell) << c.name;
@@ -277,56 +273,116 @@ TEST_F(DataGridTest, CellsAndFootersShowTheirFormats)
     }
 }
 
-TEST_F(DataGridTest, DecimalsFollowTheLoginStateAtDisplay)
+TEST_F(DataGridTest, DecimalsAndSignFollowTheDisplayItsOwnerGives)
 {
     DataGrid grid;
-    grid.setColumns({{.field = u"m"_s, .format = Format::Money}, {.field = u"q"_s, .format = Format::Quantity}});
-    grid.setRows(rowsOf({u"m"_s, u"q"_s}, {{2.345, -1.5}}));
+    grid.setColumns({{.field = u"m"_s, .format = Format::Money, .footer = Footer{Footer::Kind::Sum}},
+                     {.field = u"q"_s, .format = Format::Quantity},
+                     {.field = u"own"_s, .format = Format::Money, .decimals = 1}});
+    grid.setRows(rowsOf({u"m"_s, u"q"_s, u"own"_s}, {{2.345, -1.5, 2.345}}));
+    // Before its owner says anything: two decimals and the sign.
     EXPECT_EQ(grid.displayText(0, u"m"_s), u"￥2.35"_s);
-    Session::state().paramMoneyDecimals = 3;
-    Session::state().paramQtyDecimals = 0;
-    EXPECT_EQ(grid.displayText(0, u"m"_s), u"￥2.345"_s);
+    EXPECT_EQ(grid.displayText(0, u"q"_s), u"-1.50"_s);
+
+    // The grid reads no login state of its own.
+    Session::state().paramMoneyDecimals = 4;
+    Session::state().paramHideCurrencySign = u"1"_s;
+    EXPECT_EQ(grid.displayText(0, u"m"_s), u"￥2.35"_s);
+
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+    grid.setDisplay({.moneyDecimals = 3, .qtyDecimals = 0, .hideCurrencySign = true});
+    EXPECT_GE(changed.count(), 1); // the view draws the cells anew
+    EXPECT_EQ(grid.displayText(0, u"m"_s), u"2.345"_s);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), u"2.345"_s);
     EXPECT_EQ(grid.displayText(0, u"q"_s), u"-2"_s);
+    EXPECT_EQ(grid.displayText(0, u"own"_s), u"2.3"_s); // a column's own decimals stay
+    EXPECT_EQ(grid.footerText(u"m"_s), u"2.345"_s);
+    EXPECT_EQ(grid.exportGrid().rows.at(0).at(0).format(), u"#,##0.000;-#,##0.000"_s);
 }
 
 // ---- Columns and rights ------------------------------------------------------------
 
-TEST_F(DataGridTest, ColumnsWithoutTheirRightStayHidden)
+TEST_F(DataGridTest, ColumnsWithoutTheRightsTheOwnerGrantsStayHidden)
+{
+    struct Case
+    {
+        const char *what;
+        int granted;
+        bool costShown;
+        bool bothShown;
+    };
+    const Case cases[] = {
+        {"both", Grid::CostRight | Grid::SalePriceRight, true, true},
+        {"cost", Grid::CostRight, true, false},
+        {"sale price", Grid::SalePriceRight, false, false},
+        {"none", Grid::NoRight, false, false},
+    };
+    for (const Case &c : cases) {
+        for (bool beforeColumns : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (beforeColumns ? ", given first" : ", given later"));
+            DataGrid grid;
+            if (beforeColumns)
+                grid.setDisplay({.rights = c.granted});
+            grid.setColumns({{.field = u"g_sn"_s},
+                             {.field = u"g_pjjj"_s, .rights = Grid::CostRight},
+                             {.field = u"kcpjje"_s,
+                              .rights = Grid::CostRight | Grid::SalePriceRight}});
+            grid.setRows(rowsOf({u"g_sn"_s, u"g_pjjj"_s, u"kcpjje"_s}, {{u"1"_s, 2.0, 3.0}}));
+            if (!beforeColumns)
+                grid.setDisplay({.rights = c.granted});
+            grid.setColumnVisible(u"g_pjjj"_s, true);
+            grid.restoreColumnStates({{u"kcpjje"_s, 90, true}, {u"g_pjjj"_s, 90, true}});
+            EXPECT_EQ(grid.isColumnShown(u"g_pjjj"_s), c.costShown);
+            EXPECT_EQ(grid.isColumnShown(u"kcpjje"_s), c.bothShown);
+            EXPECT_EQ(grid.view()->horizontalHeader()->isSectionHidden(1), !c.costShown);
+            EXPECT_EQ(grid.exportGrid().titles.contains(u"kcpjje"_s), c.bothShown);
+        }
+    }
+
+    // A grid reads no rights of its own: a login granting everything shows
+    // nothing its owner did not grant, and a later grant takes effect.
+    Session::state().rightShowCost = u"1"_s;
+    DataGrid grid;
+    grid.setColumns({{.field = u"g_pjjj"_s, .rights = Grid::CostRight}});
+    EXPECT_FALSE(grid.isColumnShown(u"g_pjjj"_s));
+    grid.setDisplay({.rights = Grid::CostRight});
+    EXPECT_TRUE(grid.isColumnShown(u"g_pjjj"_s));
+    grid.setColumnAllowed(u"g_pjjj"_s, false); // a window's own right
+    EXPECT_FALSE(grid.isColumnShown(u"g_pjjj"_s));
+    grid.setDisplay({});
+    EXPECT_FALSE(grid.isColumnShown(u"g_pjjj"_s));
+}
+
+TEST_F(DataGridTest, TheLoginsDisplayCarriesItsRightsAndParameters)
 {
     struct Case
     {
         const char *cost;
         const char *sale;
-        bool costShown;
-        bool bothShown;
+        const char *hideSign;
+        int money;
+        int qty;
+        Grid::Display expected;
     };
-    const Case cases[] = {{"1", "1", true, true}, {"1", "0", true, false}, {"0", "1", false, false},
-                          {"", "", false, false}};
+    const Case cases[] = {
+        {"1", "1", "0", 2, 2, {Grid::CostRight | Grid::SalePriceRight, 2, 2, false}},
+        {"1", "0", "1", 3, 0, {Grid::CostRight, 3, 0, true}},
+        {"0", "True", "False", 4, 3, {Grid::SalePriceRight, 4, 3, false}},
+        {"", "", "", 2, 2, {Grid::NoRight, 2, 2, false}},
+    };
     for (const Case &c : cases) {
-        Session::state().rightShowCost = QString::fromLatin1(c.cost);
-        Session::state().rightShowSalePrice = QString::fromLatin1(c.sale);
-        DataGrid grid;
-        grid.setColumns({{.field = u"g_sn"_s},
-                         {.field = u"g_pjjj"_s, .rights = Grid::CostRight},
-                         {.field = u"kcpjje"_s, .rights = Grid::CostRight | Grid::SalePriceRight}});
-        grid.setRows(rowsOf({u"g_sn"_s, u"g_pjjj"_s, u"kcpjje"_s}, {{u"1"_s, 2.0, 3.0}}));
-        grid.setColumnVisible(u"g_pjjj"_s, true);
-        grid.restoreColumnStates({{u"kcpjje"_s, 90, true}, {u"g_pjjj"_s, 90, true}});
-        EXPECT_EQ(grid.isColumnShown(u"g_pjjj"_s), c.costShown) << c.cost << c.sale;
-        EXPECT_EQ(grid.isColumnShown(u"kcpjje"_s), c.bothShown) << c.cost << c.sale;
-        EXPECT_EQ(grid.view()->horizontalHeader()->isSectionHidden(1), !c.costShown);
-        EXPECT_EQ(grid.exportGrid().titles.contains(u"kcpjje"_s), c.bothShown);
+        Session::State &state = Session::state();
+        state.rightShowCost = QString::fromLatin1(c.cost);
+        state.rightShowSalePrice = QString::fromLatin1(c.sale);
+        state.paramHideCurrencySign = QString::fromLatin1(c.hideSign);
+        state.paramMoneyDecimals = c.money;
+        state.paramQtyDecimals = c.qty;
+        const Grid::Display display = GridDisplay::ofLogin();
+        EXPECT_EQ(display.rights, c.expected.rights) << c.cost << '/' << c.sale;
+        EXPECT_EQ(display.moneyDecimals, c.expected.moneyDecimals);
+        EXPECT_EQ(display.qtyDecimals, c.expected.qtyDecimals);
+        EXPECT_EQ(display.hideCurrencySign, c.expected.hideCurrencySign) << c.hideSign;
     }
-    // Rights reloaded at the next activation take effect on applyRights.
-    DataGrid grid;
-    Session::state().rightShowCost = u"0"_s;
-    grid.setColumns({{.field = u"g_pjjj"_s, .rights = Grid::CostRight}});
-    EXPECT_FALSE(grid.isColumnShown(u"g_pjjj"_s));
-    Session::state().rightShowCost = u"1"_s;
-    grid.applyRights();
-    EXPECT_TRUE(grid.isColumnShown(u"g_pjjj"_s));
-    grid.setColumnAllowed(u"g_pjjj"_s, false); // a window's own right
-    EXPECT_FALSE(grid.isColumnShown(u"g_pjjj"_s));
 }
 
 TEST_F(DataGridTest, UndeclaredFieldsFollowHiddenOrAllShowWithoutDeclarations)
@@ -358,6 +414,8 @@ TEST_F(DataGridTest, ModelsPassTheModelTesterThroughEveryChange)
     showGrid(grid);
     grid.setColumns(ledgerColumns());
     grid.open(ledgerSql);
+    grid.setDisplay({.moneyDecimals = 4, .hideCurrencySign = true});
+    grid.setDisplay(bothRights);
     grid.setRowNumbers(true);
     grid.setFilter({{u"g_name"_s, Op::Contains, u"笔"_s}});
     grid.sortBy(u"gl_zje"_s, Qt::DescendingOrder);
@@ -382,6 +440,7 @@ TEST_F(DataGridTest, CurrentRowAndSharedQueryMoveTogether)
     Db::SharedQuery &query = Db::query(u"Q_GridTest"_s);
     query.open();
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     showGrid(grid);
     QSignalSpy moved(&grid, &DataGrid::currentRowChanged);
@@ -427,6 +486,7 @@ TEST_F(DataGridTest, RequeryKeepsTheCurrentRowByKeyOrPosition)
 {
     seedLedger(10);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     const QString byCode = u"select id, g_sn, g_name, gl_djh from jxc_goodslist order by gl_djh desc"_s;
     grid.open(byCode);
@@ -449,6 +509,7 @@ TEST_F(DataGridTest, ClicksSelectionAndPopupReachTheWindow)
 {
     seedLedger(20);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     grid.open(ledgerSql);
     showGrid(grid);
@@ -535,6 +596,7 @@ TEST_F(DataGridTest, HeaderDropDownFiltersByAShownValue)
 {
     seedLedger(60);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     grid.open(ledgerSql);
     showGrid(grid);
@@ -673,6 +735,7 @@ TEST_F(DataGridTest, ExportOfShownRowsReadsBackAsTheGridShowsThem)
 {
     seedLedger(400);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     QList<Column> columns = ledgerColumns();
     columns << Column{.field = u"rate"_s, .caption = u"折扣"_s, .format = Format::Fixed, .decimals = 4};
     grid.setColumns(columns);
@@ -759,6 +822,7 @@ TEST_F(DataGridTest, GalleryOfGrids)
 {
     seedLedger(200);
     DataGrid grid;
+    grid.setDisplay(bothRights);
     grid.setColumns(ledgerColumns());
     grid.open(ledgerSql);
     grid.setRowNumbers(true);

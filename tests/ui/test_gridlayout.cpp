@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "datagrid.h"
 #include "fixture.h"
+#include "griddisplay.h"
 #include "gridlayout.h"
 #include "services/session.h"
 
@@ -73,8 +74,11 @@ protected:
         HomeTest::TearDown();
     }
 
+    // A grid as a window makes it: the login's rights handed in, then the
+    // columns and rows.
     void makeGrid(DataGrid &grid, const QList<Column> &columns = stockColumns())
     {
+        grid.setDisplay(GridDisplay::ofLogin());
         grid.setColumns(columns);
         grid.setRows(stockRows());
         grid.resize(900, 240);
