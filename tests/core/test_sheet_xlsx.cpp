@@ -788,7 +788,7 @@ TEST_F(XlsxReaderTest, DamagedFilesGiveATableOrTheError)
     EXPECT_GT(tables, 0);
 }
 
-TEST_F(XlsxReaderTest, ReadsTenThousandRowsWithTheirNumbersAndTexts)
+TEST_F(XlsxReaderTest, ReadsTenThousandRowsWellUnderASecond)
 {
     const QString path = file(QStringLiteral("商品 一万行.xlsx"));
     writeWithLibxlsxwriter(path, [](lxw_workbook *book) {
@@ -836,6 +836,7 @@ TEST_F(XlsxReaderTest, ReadsTenThousandRowsWithTheirNumbersAndTexts)
     EXPECT_EQ(table.cell(9999, QStringLiteral("商品条码")), QStringLiteral("6901234510000"));
     EXPECT_EQ(table.cell(9999, QStringLiteral("成本总额")), QStringLiteral("0"));
     EXPECT_EQ(table.cell(0, QStringLiteral("成本总额")), QStringLiteral("2.25"));
-    // The time is printed, not asserted: a loaded test machine would make a
-    // limit fail at random.
+#ifndef __SANITIZE_ADDRESS__ // instrumented builds are several times slower
+    EXPECT_LT(best, 1000);
+#endif
 }

@@ -379,7 +379,7 @@ TEST_F(RecordFrameTest, EachOpeningHandsTheLoginsRightsAndDecimalsToTheGrid)
     login.paramMoneyDecimals = 2;
     login.paramHideCurrencySign = u"0"_s;
     RecordList &list = openList([](RecordList::Descriptor &d) {
-        d.sql = u"SELECT *, id * 1.5 AS price FROM t_fruit ORDER BY id"_s;
+        d.read = [] { return Db::openQuerySelect(u"SELECT *, id * 1.5 AS price FROM t_fruit ORDER BY id"_s); };
         d.columns << Grid::Column{.field = u"price"_s, .format = Grid::Format::Money,
                                   .rights = Grid::CostRight};
     });
