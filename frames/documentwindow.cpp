@@ -84,6 +84,16 @@ bool reviewOnSave()
     return text != u"0"_s && text != u"False"_s;
 }
 
+// The party box's text as the lists take it: trimmed; the "every party"
+// texts are no filter.
+QString partyFilter(const QString &text, const DocumentDescriptor &d)
+{
+    const QString party = text.trimmed();
+    if (party == d.allPartiesText || party == d.currentPartiesText)
+        return {};
+    return party;
+}
+
 QString firstOfMonth(const QDate &day)
 {
     return Clock::dateText(QDate(day.year(), day.month(), 1));
@@ -157,11 +167,13 @@ QMenu *DocumentWindow::makePopup(const QString &objectName, const QList<PopupIte
         m_actions.insert(item.objectName, a);
     }
     grid->setPopupMenu(menu);
-    // Each item is enabled like the button it stands for, as the menu opens.
-    connect(grid, &DataGrid::popupRequested, this, [this, items] {
-        for (const PopupItem &item : items) {
-            if (QAbstractButton *b = m_buttons.value(item.command))
-                m_actions.value(item.objectName)->setEnabled(b->isEnabled() && !b->isHidden());
+    // Each item is enabled like the command it runs, as the menu opens.
+    connect(grid, &DataGrid::popupRequested, this, [this, items, menu] {
+        for (QAction *a : menu->actions()) {
+            for (const PopupItem &item : items) {
+                if (item.objectName == a->objectName())
+                    a->setEnabled(commandEnabled(item.command));
+            }
         }
     });
     return menu;
@@ -618,8 +630,18 @@ void DocumentWindow::runCommand(const QString &objectName)
             b->click();
         return;
     }
-    if (auto slot = m_commandsByName.value(objectName))
+    if (auto slot = m_commandsByName.value(objectName); slot && commandEnabled(objectName))
         command([&] { (this->*slot)(); });
+}
+
+bool DocumentWindow::commandEnabled(const QString &objectName) const
+{
+    if (const QAbstractButton *b = m_buttons.value(objectName))
+        return b->isEnabled() && !b->isHidden();
+    // The review of one document: the review right, and a document.
+    if (objectName == u"reviewOne"_s)
+        return granted(kind().reviewRight) && pendingHeaderId() != 0;
+    return m_commandsByName.contains(objectName);
 }
 
 DataGrid *DocumentWindow::grid(const QString &objectName) const
@@ -647,16 +669,9 @@ void DocumentWindow::formActivate()
     m_page->setCurrentIndex(EntryTab);
 
     // Rights of the pending and query commands.
-    const bool review = granted(k.reviewRight);
-    m_buttons.value(u"btn_Check"_s)->setEnabled(review);
-    if (QAction *a = m_actions.value(u"btnRCheck"_s))
-        a->setEnabled(review);
-    const bool cancel = granted(k.cancelRight);
-    m_buttons.value(u"btn_UnChk"_s)->setEnabled(cancel);
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (it.key().startsWith(u"btnRUnChk"_s))
-            it.value()->setEnabled(cancel);
-    }
+    m_buttons.value(u"btn_Check"_s)->setEnabled(granted(k.reviewRight));
+    // The popup items follow their buttons as the popups open.
+    m_buttons.value(u"btn_UnChk"_s)->setEnabled(granted(k.cancelRight));
     const bool deleting = granted(m_d.deleteRight);
     m_buttons.value(u"btn_Dele"_s)->setEnabled(deleting);
     if (QAbstractButton *whole = m_buttons.value(u"btn_Zdth"_s)) {
@@ -1255,16 +1270,6 @@ void DocumentWindow::cxPageChange(int tab)
     }
 }
 
-// The party box's text as the lists take it: trimmed and escaped as stored
-// texts are; the "every party" texts are no filter.
-static QString partyFilter(const QString &text, const DocumentDescriptor &d)
-{
-    const QString party = Text::sanitizeText(text.trimmed());
-    if (party == d.allPartiesText || party == d.currentPartiesText)
-        return {};
-    return party;
-}
-
 QString DocumentWindow::pendingPartyText() const
 {
     return partyFilter(m_pendingParty->text(), m_d);
@@ -1280,8 +1285,8 @@ void DocumentWindow::btnSearch2Click()
 void DocumentWindow::reloadPending(qint64 keepHeaderId)
 {
     m_partyPanel2->hidePanel();
-    const QString key = Text::sanitizeText(m_key->text().trimmed());
-    m_pendingGrid->setRows(DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), key));
+    m_pendingGrid->setRows(
+        DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed()));
     if (keepHeaderId > 0)
         m_pendingGrid->locate(u"id"_s, QString::number(keepHeaderId));
     setShspList();

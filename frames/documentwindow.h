@@ -97,8 +97,10 @@ public:
     bool formKeyDown(QKeyEvent *event) override;
     // Places the barcode panel and sizes the lower panels for the height.
     void formResize();
-    // Clicks the button (or runs the menu item) of that objectName.
+    // Clicks the button (or runs the menu item) of that objectName; nothing
+    // while it is disabled or hidden.
     void runCommand(const QString &objectName);
+    bool commandEnabled(const QString &objectName) const;
 
     // ---- Entry tab ----------------------------------------------------------
     QString entryNumber() const { return m_number; }
@@ -223,7 +225,6 @@ private:
 
     // Entry.
     void startEntry();
-    void setFutureDateState(int state) { m_futureDateState = state; }
     // The entry number for the date shown when the number belongs to another day.
     QString numberForDate(const QString &number) const;
     void reloadEntry();

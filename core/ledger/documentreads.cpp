@@ -6,6 +6,7 @@
 #include "ledger/kinds.h"
 #include "schema/schema.h"
 #include "services/session.h"
+#include "services/text.h"
 
 #include <algorithm>
 
@@ -73,22 +74,41 @@ QString containsPattern(const QString &text)
     return u'%' + escaped + u'%';
 }
 
-// " and (<alias>code like ? or name like ? or short like ?)" for a party
-// text; nothing for an empty one.
-QString partyCondition(const Partner &p, const QString &alias, const QString &party,
-                       Db::Params &params)
+// The forms a typed text is looked for in: as typed, and as stored texts
+// escape it (Text::sanitizeText) when that differs.
+QStringList typedForms(const QString &text)
 {
-    const QString text = party.trimmed();
+    QStringList forms{text};
+    const QString escaped = Text::sanitizeText(text);
+    if (escaped != text)
+        forms << escaped;
+    return forms;
+}
+
+// " and (<column> like ? or ...)" over the columns and the text's forms;
+// nothing for an empty text.
+QString containsCondition(const QStringList &columns, const QString &typed, Db::Params &params)
+{
+    const QString text = typed.trimmed();
     if (text.isEmpty())
         return {};
     QStringList tests;
-    for (const QString &column : {p.code, p.name, p.shortCode}) {
-        if (column.isEmpty())
-            continue;
-        tests << alias + column + u" like ? escape '\\'"_s;
-        params << containsPattern(text);
+    for (const QString &column : columns) {
+        for (const QString &form : typedForms(text)) {
+            tests << column + u" like ? escape '\\'"_s;
+            params << containsPattern(form);
+        }
     }
     return u" and ("_s + tests.join(u" or "_s) + u')';
+}
+
+QString partyCondition(const Partner &p, const QString &alias, const QString &party,
+                       Db::Params &params)
+{
+    QStringList columns{alias + p.code, alias + p.name};
+    if (!p.shortCode.isEmpty())
+        columns << alias + p.shortCode;
+    return containsCondition(columns, party, params);
 }
 
 // Kinds that share their tables (LY/LT, SC/ST) see only their own rows.
@@ -149,12 +169,8 @@ Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString
     Db::Params params;
     const QString own = ownRows(k, u"a."_s, params);
     const QString partyTest = partyCondition(p, u"b."_s, party, params);
-    QString keyTest;
-    if (!key.trimmed().isEmpty()) {
-        keyTest = u" and (a.gl_djh like ? escape '\\' or a.%1 like ? escape '\\')"_s.arg(
-            k.noteColumn);
-        params << containsPattern(key.trimmed()) << containsPattern(key.trimmed());
-    }
+    const QString keyTest =
+        containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
     return Db::openQuerySelect(
         u"select a.*, b.%1, %2 as wfje from %3 a join %4 b on a.%5=b.%6 "
         u"where a.%7=0%8%9%10 order by a.gl_djh, a.id"_s.arg(

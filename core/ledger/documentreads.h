@@ -13,12 +13,13 @@
 // read takes the kind's tables and columns from the kind table (kinds.h);
 // none writes.
 //
-// Party filters. A window's party box filters by "contains" over the
-// partner's code, name and short code (ghs_sn, ghs_name, ghs_jm for
-// suppliers), ignoring case; the text is matched as typed ("%" and "_" are
-// plain characters) and an empty text matches every partner. The windows
-// put the texts "全部供货商" and "当前供货商" into their box to mean "every
-// supplier"; they hand over "" for them.
+// Searches. A window's party box filters by "contains" over the partner's
+// code, name and short code (ghs_sn, ghs_name, ghs_jm for suppliers), its
+// key box over the number and the note, ignoring case. The text is looked
+// for as typed ("%" and "_" are plain characters) and as stored texts
+// escape it (Text::sanitizeText); an empty text matches everything. The
+// windows put the texts "全部供货商" and "当前供货商" into their box to mean
+// "every supplier"; they hand over "" for them.
 namespace DocumentReads {
 
 // ---- Partners -----------------------------------------------------------------

@@ -220,7 +220,7 @@ TEST_F(PurchaseReceiptTest, PendingHeadersFilterByPartyAndByNumberOrNote)
 {
     makeSupplier(u"200002"_s, u"木材行"_s);
     const QString a = makeDocument({u"CJ"_s, u"2026-12-01"_s, u"200001"_s, {{u"G1"_s, 2, 10}},
-                                    unset, 15, 1, u"第一批"_s});
+                                    unset, 15, 1, u"第一批－急"_s});
     const QString b = makeDocument({u"CJ"_s, u"2026-12-02"_s, u"200002"_s, {{u"G2"_s, 1, 5}}});
     const QString reviewed =
         makeDocument({u"CJ"_s, u"2026-12-03"_s, u"200002"_s, {{u"G2"_s, 1, 5}}});
@@ -242,6 +242,7 @@ TEST_F(PurchaseReceiptTest, PendingHeadersFilterByPartyAndByNumberOrNote)
         {u"200001"_s, {}, {a}},
         {u"20000"_s, {}, {a, b}},
         {{}, u"第一"_s, {a}},
+        {{}, u"批-急"_s, {a}}, // typed as the stored note escapes it
         {{}, b.mid(2, 6), {b}},
         {u"%"_s, {}, {}},
     };

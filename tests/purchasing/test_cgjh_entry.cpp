@@ -6,6 +6,7 @@
 #include "lookuppanel.h"
 #include "services/text.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -358,6 +359,93 @@ TEST_F(EntryTest, TheEntryPrintTakesTheWindowsFieldsAndTheOperatorsLines)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(logNotes(), QStringList{u"打印采购进货单"_s});
+}
+
+} // namespace
+
+namespace {
+
+using FrameTest = CgjhTest;
+
+TEST_F(FrameTest, TheLastDocumentsDateStaysUnlessTheMenuOpensTheWindow)
+{
+    Session::state().paramDocDateSource = u"1"_s;
+    open();
+    w().dateEdit()->setValue(QDate(2019, 4, 3));
+    // Opened again by another window: the date stays, its number follows.
+    w().formActivate();
+    EXPECT_EQ(w().entryDate(), u"2019-04-03"_s);
+    EXPECT_EQ(text(u"jsn"_s), u"CJ19040310001"_s);
+    // Opened from the menu: today, and the parameter is used up.
+    w().setOpenedFromMenu(true);
+    w().formActivate();
+    EXPECT_EQ(w().entryDate(), u"2019-04-06"_s);
+    EXPECT_FALSE(w().openedFromMenu());
+
+    Session::state().paramDocDateSource = u"0"_s;
+    w().dateEdit()->setValue(QDate(2019, 4, 3));
+    w().formActivate();
+    EXPECT_EQ(w().entryDate(), u"2019-04-06"_s);
+}
+
+TEST_F(FrameTest, KeysGoToAnOpenPanelFirstAndEscClosesTheWindowOtherwise)
+{
+    open();
+    auto *note = child<QLineEdit>(u"tnote"_s);
+    w().partyPanel()->showAll();
+    QTest::keyClick(note, Qt::Key_Escape);
+    EXPECT_FALSE(w().partyPanel()->isVisible());
+    EXPECT_TRUE(w().isVisible());
+    // F5 with the panel open chooses its row and does not save.
+    w().partyPanel()->showAll();
+    QTest::keyClick(note, Qt::Key_F5);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_FALSE(w().partyPanel()->isVisible());
+    // F5 alone saves (here: nothing to save).
+    QTest::keyClick(note, Qt::Key_F5);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"单据中没有业务发生，不能保存！"_s});
+    QTest::keyClick(note, Qt::Key_Escape);
+    EXPECT_FALSE(w().isVisible());
+}
+
+TEST_F(FrameTest, TheLowerPanelsAndTheBarcodePanelFollowTheHeight)
+{
+    open();
+    auto *lower = child<QWidget>(u"RzPanel_Bott1"_s);
+    const struct
+    {
+        int height, panel, barcodeTop;
+    } cases[] = {{600, 245, 388}, {650, 245, 388}, {900, 320, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.height);
+        w().resize(1000, c.height);
+        w().formResize();
+        EXPECT_EQ(lower->height(), c.panel);
+        EXPECT_EQ(grid(u"cxGrid3View"_s)->height(), c.panel - 36);
+        EXPECT_EQ(child<QWidget>(u"RzPanel_Bott2"_s)->height(), c.panel);
+        EXPECT_EQ(w().barcodePanel()->x(), 16);
+        if (c.barcodeTop > 0) {
+            EXPECT_EQ(w().barcodePanel()->y(), c.barcodeTop);
+        }
+    }
+}
+
+TEST_F(FrameTest, TheEntryPopupHidesAndShowsTheBarcodePanel)
+{
+    open();
+    auto *popup = child<QMenu>(u"barPopupMenu1"_s);
+    QAction *toggle = nullptr;
+    for (QAction *a : popup->actions()) {
+        if (a->objectName() == u"btnRTm"_s)
+            toggle = a;
+    }
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), u"隐藏条码输入面板(&Z)"_s);
+    toggle->trigger();
+    EXPECT_FALSE(w().barcodePanel()->isVisible());
+    EXPECT_EQ(toggle->text(), u"显示条码输入面板(&Z)"_s);
+    toggle->trigger();
+    EXPECT_TRUE(w().barcodePanel()->isVisible());
 }
 
 } // namespace
