@@ -1,6 +1,7 @@
 #include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
+#include "purchasing.h"
 #include "qtdialogs.h"
 #include "smallforms.h"
 #include "startup.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
 
     Shell::registerSmallForms();
     Shell::registerAdminForms();
+    Purchasing::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;

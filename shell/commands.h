@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formregistry.h"
+
 #include <QList>
 #include <QString>
 
@@ -59,8 +61,9 @@ struct Command
     QString denial;
     Action action;
     QString target;       // form key, or the chained command's objectName
-    // The opener marks the window as opened from the menu (openedFromMenu
-    // "0") before it opens, so that it takes today as the document date.
+    // The opener tells the window it was opened from the menu
+    // (FormDialog::setOpenedFromMenu), so that it takes today as the
+    // document date.
     bool fromMenu = false;
     // Shown only while scan-code payment is switched on.
     bool scanPayOnly = false;
@@ -79,7 +82,7 @@ QString denialMessage(const Command &command);
 namespace Texts {
 inline const QString deniedPrefix = QStringLiteral("您没有权限进行");
 // Shown for a command whose window is not part of the program yet.
-inline const QString notYet = QStringLiteral("该功能尚未提供！");
+inline const QString notYet = FormRegistry::notYetText();
 inline const QString systemName = QStringLiteral("Palvex管理系统 ");
 inline const QString homeUrlPrefix = QStringLiteral("管理软件  ");
 inline const QString homeUrlSuffix = QStringLiteral("是专家");

@@ -514,7 +514,6 @@ void TF_Main::activate()
     RzStatusPane_Help->setText(Commands::Texts::helpPane + product.makerWebAddress);
 
     Session::HandOver &handOver = Session::handOver();
-    handOver.openedFromMenu.clear();
     handOver.returnDocNumber.clear();
 
     refreshCaption();
@@ -586,9 +585,7 @@ void TF_Main::openForm(const QString &key, bool fromMenu)
         Dialogs::messages().information(Commands::Texts::notYet);
         return;
     }
-    if (fromMenu)
-        Session::handOver().openedFromMenu = u"0"_s;
-    forms.open(key);
+    forms.open(key, [fromMenu](FormDialog &form) { form.setOpenedFromMenu(fromMenu); });
 }
 
 void TF_Main::changeOperator()

@@ -46,6 +46,13 @@ public:
     void done(int result) override;
     void setVisible(bool visible) override;
 
+    // An opener's parameter, set before each opening: true when a command of
+    // the main window's menu opens the form, false when another window does.
+    // A document window then dates its new document today (the setting
+    // "last document's date" applies only to the other openings).
+    void setOpenedFromMenu(bool on) { m_openedFromMenu = on; }
+    bool openedFromMenu() const { return m_openedFromMenu; }
+
     // The opening routine; runs before every showing.
     virtual void formActivate() {}
     // A key pressed anywhere in the form. True when the form took the key.
@@ -69,4 +76,5 @@ private:
     bool m_keyPreview = true;
     bool m_enterMovesFocus = false;
     bool m_asking = false;
+    bool m_openedFromMenu = false;
 };

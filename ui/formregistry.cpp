@@ -1,5 +1,7 @@
 #include "formregistry.h"
 
+#include "dialogs.h"
+
 #include <QApplication>
 #include <stdexcept>
 
@@ -22,6 +24,15 @@ void FormRegistry::add(const QString &key, Factory factory, Lifetime lifetime)
     Entry &e = m_entries[key];
     delete e.form.data();
     e = Entry{std::move(factory), lifetime, nullptr};
+}
+
+void FormRegistry::remove(const QString &key)
+{
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    delete it->form.data();
+    m_entries.erase(it);
 }
 
 bool FormRegistry::isCreated(const QString &key) const
@@ -75,6 +86,27 @@ int FormRegistry::open(const QString &key, const std::function<void(FormDialog &
     if (prepare)
         prepare(*made.form);
     return made.form->openModal();
+}
+
+std::optional<int> FormRegistry::openIfBuilt(const QString &key,
+                                             const std::function<void(FormDialog &)> &prepare)
+{
+    if (!contains(key)) {
+        showNotYet();
+        return std::nullopt;
+    }
+    return open(key, prepare);
+}
+
+const QString &FormRegistry::notYetText()
+{
+    static const QString text = QStringLiteral("该功能尚未提供！");
+    return text;
+}
+
+void FormRegistry::showNotYet()
+{
+    Dialogs::messages().information(notYetText());
 }
 
 void FormRegistry::clear()

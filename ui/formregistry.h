@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The forms of the program, each under a key (its class name, "TF_Cgjh").
 // A form is made on first use and kept for the rest of the run, so that it
@@ -42,6 +43,8 @@ public:
     {
         add(key, [](QWidget *owner) -> FormDialog * { return new T(owner); }, lifetime);
     }
+    // Forgets the key and frees its kept form.
+    void remove(const QString &key);
     bool contains(const QString &key) const { return m_entries.contains(key); }
     // True when the kept form of the key has been made.
     bool isCreated(const QString &key) const;
@@ -61,6 +64,17 @@ public:
     // Throws std::logic_error for an unknown key; an opening routine that
     // throws leaves the form closed and the error to the caller.
     int open(const QString &key, const std::function<void(FormDialog &)> &prepare = {});
+
+    // Opens the form like open() when the key is registered; for a window
+    // that is not part of the program yet, shows notYetText() instead and
+    // returns nullopt.
+    std::optional<int> openIfBuilt(const QString &key,
+                                   const std::function<void(FormDialog &)> &prepare = {});
+
+    // "该功能尚未提供！": what a command whose window is not part of the program
+    // yet shows ("系统提示").
+    static const QString &notYetText();
+    static void showNotYet();
 
     // Frees every kept form (the end of the run).
     void clear();

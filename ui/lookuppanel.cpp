@@ -241,6 +241,15 @@ LookupPanel::LookupPanel(QLineEdit *box, QWidget *parent)
         watched->installEventFilter(this);
 }
 
+void LookupPanel::setBox(QLineEdit *box)
+{
+    if (!box || box == m_box)
+        return;
+    m_box->removeEventFilter(this);
+    m_box = box;
+    m_box->installEventFilter(this);
+}
+
 QPushButton *LookupPanel::button(LookupButton which) const
 {
     return m_buttons[slotOf(which)];

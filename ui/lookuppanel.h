@@ -120,6 +120,10 @@ public:
     explicit LookupPanel(QLineEdit *box, QWidget *parent = nullptr);
 
     QLineEdit *box() const { return m_box; }
+    // Serves another box from now on (a panel shared by the boxes of two
+    // tabs): keys released there show and filter the panel, and a choice
+    // is written there.
+    void setBox(QLineEdit *box);
     QTableView *grid() const { return m_grid; }
     LookupModel *lookupModel() const { return m_model; }
     LookupFilter *filterModel() const { return m_filter; }

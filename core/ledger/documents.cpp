@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/kinds.h"
+#include "ledger/checks.h"
 #include "ledger/commands.h"
 #include "schema/schema.h"
 #include "services/numbering.h"
@@ -559,6 +560,58 @@ Saved saveDocument(const QString &kind, const QString &number, const HeaderInput
         Session::writeLog(k.saveLog.arg(target).arg(lines));
     tx.commit();
     return {target, id, lines};
+}
+
+Saved savePurchaseReceipt(const QString &number, const HeaderInput &header, bool reviewFollows)
+{
+    const Kind &k = storeKind(u"CJ"_s, "savePurchaseReceipt");
+    const Session::State &s = Session::state();
+    Db::Tx tx;
+    const double due = lineSums(k, number, currentOperator()).due;
+    const double paid = money(header.paid);
+    const bool atPaid = header.settlement == 0;
+    HeaderInput h = header;
+    h.paid = paid;
+    // Spread over the lines, the document becomes what was paid; with the
+    // discount goods line it keeps its due and the line carries the rest.
+    h.due = atPaid && s.paramDiscountBalance == u"0"_s ? paid : due;
+    const Saved saved = saveDocument(k.code, number, h, reviewFollows);
+    if (atPaid && !Db::sameAmount(paid, due, s.paramMoneyDecimals))
+        Ledger::settlePurchaseByPaid(saved.number, paid, due);
+    tx.commit();
+    return saved;
+}
+
+QString renumberEntry(const QString &kind, const QString &number, const QString &date)
+{
+    const char *routine = "renumberEntry";
+    const Kind &k = storeKind(kind, routine);
+    requireDate(date, routine);
+    const QString day = dayOf(date);
+    Db::Tx tx;
+    QString target = Numbering::getNewDjNoForDate(k.header, numberColumn, k.code, day);
+    if (target == number) {
+        tx.commit();
+        return number;
+    }
+    if (Numbering::isDjNoTakenByOther(k.lines, numberColumn, target) || headerCarries(k, target))
+        target = Numbering::getFreeDjNo(k.code, day);
+    Db::Params params{target, number, currentOperator()};
+    const QString ownLine = ownRows(k, params, u"b."_s);
+    const QString notSaved = unsaved(k, params, u"b."_s);
+    Db::execSql(u"update %1 as b set gl_djh=? where b.gl_djh=? and b.%2=?%3%4"_s.arg(
+                    k.lines, k.operatorColumn, ownLine, notSaved),
+                params);
+    tx.commit();
+    return target;
+}
+
+bool numberBelongsToOtherDay(const QString &number, const QString &date)
+{
+    const QDate day = QDate::fromString(dayOf(date), u"yyyy-MM-dd"_s);
+    if (!day.isValid() || number.size() < 8)
+        return false;
+    return number.mid(2, 6) != day.toString(u"yyMMdd"_s);
 }
 
 // ---- Pending documents ---------------------------------------------------------------

@@ -148,6 +148,31 @@ struct Saved
 Saved saveDocument(const QString &kind, const QString &number, const HeaderInput &header,
                    bool reviewFollows = false);
 
+// The purchase receipt's save (CJ). The amount due is the operator's lines
+// without the discount goods; the header is written by saveDocument with
+//   j_yfje = the amount paid when the settlement is 0 (at the amount paid)
+//            and paramDiscountBalance is "0" (spread over the lines), else
+//            the amount due;
+//   j_sfje = the amount paid (header.paid; header.due is not read);
+// then, in the same transaction, when the settlement is 0 and the amount
+// paid differs from the amount due at the money decimals,
+// Ledger::settlePurchaseByPaid makes the lines add up to the amount paid.
+Saved savePurchaseReceipt(const QString &number, const HeaderInput &header,
+                          bool reviewFollows = false);
+
+// The entry's number for `date` ("yyyy-MM-dd"; a sale's time is ignored):
+// the next after the saved headers of that day, or a fresh number when
+// another operator's lines or a header carry that one. The operator's
+// unsaved lines under `number` move to it. Returns the entry number
+// afterwards, `number` itself when it already is the date's next number.
+// Windows run it when the entry's date is left, and before a save or a line
+// add whose number belongs to another day than the date shown.
+QString renumberEntry(const QString &kind, const QString &number, const QString &date);
+
+// True when `number` ("CJ19040610001") was taken for another day than
+// `date` ("yyyy-MM-dd"): its yymmdd differs from the date's.
+bool numberBelongsToOtherDay(const QString &number, const QString &date);
+
 // ---- Pending documents (saved, not reviewed) --------------------------------
 
 struct Pending

@@ -105,7 +105,6 @@ struct HandOver
     QString docPage;
     QString selCustomerSN;
     QString detailGoodsSN;
-    QString openedFromMenu;
     QString passValue;
     QString returnDocNumber;
     QString pictureFile;

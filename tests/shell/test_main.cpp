@@ -31,8 +31,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What the stand-in windows saw: the key of each window opened and the
-// openedFromMenu value it found at its opening.
+// What the stand-in windows saw: the key of each window opened and whether
+// its opener said it was opened from the menu ("0", as the document windows
+// know it, else "").
 struct OpenLog
 {
     QStringList opened;
@@ -56,7 +57,7 @@ public:
     void formActivate() override
     {
         m_log.opened << m_key;
-        m_log.openedFromMenu << Session::handOver().openedFromMenu;
+        m_log.openedFromMenu << (openedFromMenu() ? u"0"_s : QString());
         if (m_onOpen)
             m_onOpen();
         QTimer::singleShot(0, this, [this] { accept(); });
@@ -320,7 +321,6 @@ TEST_F(MainWindowTest, AGrantedPositionOpensItsWindowAndNoneShowsTheDenial)
             grantOnly(rights);
             m_log = {};
             m_messages.clear();
-            Session::handOver().openedFromMenu.clear();
             m_main->runCommand(g.button);
             EXPECT_EQ(QStringList{window}, m_log.opened);
             EXPECT_EQ(QStringList{fromMenu ? u"0"_s : QString()}, m_log.openedFromMenu);
@@ -331,7 +331,6 @@ TEST_F(MainWindowTest, AGrantedPositionOpensItsWindowAndNoneShowsTheDenial)
         grantOnly({});
         m_log = {};
         m_messages.clear();
-        Session::handOver().openedFromMenu.clear();
         m_main->runCommand(g.button);
         ASSERT_EQ(1, m_messages.shown().size());
         EXPECT_EQ(u"您没有权限进行"_s + g.denial, m_messages.shown().at(0).text);
@@ -339,7 +338,6 @@ TEST_F(MainWindowTest, AGrantedPositionOpensItsWindowAndNoneShowsTheDenial)
         EXPECT_EQ(Dialogs::Shown::Kind::Information, m_messages.shown().at(0).kind);
         EXPECT_EQ(QStringList(), m_log.opened);
         EXPECT_EQ(QStringList(), createdForms());
-        EXPECT_EQ(QString(), Session::handOver().openedFromMenu);
     }
 }
 
@@ -419,9 +417,6 @@ TEST_F(MainWindowTest, AWindowNotYetInTheProgramShowsOneNotice)
         m_messages.clear();
         m_main->runCommand(name);
         EXPECT_EQ(QStringList{u"该功能尚未提供！"_s}, m_messages.texts());
-        // The sales window is not marked as opened from the menu when it
-        // does not open.
-        EXPECT_EQ(QString(), Session::handOver().openedFromMenu);
     }
     m_messages.clear();
     m_main->runCommand(u"img_Menu1_Cangku"_s);
@@ -477,13 +472,11 @@ TEST_F(MainWindowTest, AClosedCommandWindowLeavesThePageAndTheReturnedNumber)
     QCoreApplication::processEvents();
     EXPECT_EQ(2, m_main->currentPage());
     EXPECT_EQ(u"XS26121210001"_s, Session::handOver().returnDocNumber);
-    EXPECT_EQ(u"0"_s, Session::handOver().openedFromMenu);
 
     // The activation after a login does clear them.
     m_main->activate();
     EXPECT_EQ(1, m_main->currentPage());
     EXPECT_EQ(QString(), Session::handOver().returnDocNumber);
-    EXPECT_EQ(QString(), Session::handOver().openedFromMenu);
 }
 
 TEST_F(MainWindowTest, FirstShowSetsTheCaptionAndTheBuiltInSetsFirstSkin)
@@ -512,7 +505,6 @@ TEST_F(MainWindowTest, ActivationShowsPageOneTheCaptionAndTheHelpPane)
         tx.commit();
     }
     m_main->showPage(4);
-    Session::handOver().openedFromMenu = u"0"_s;
     m_main->activate();
     EXPECT_TRUE(m_main->isVisible());
     EXPECT_EQ(1, m_main->currentPage());
@@ -521,7 +513,6 @@ TEST_F(MainWindowTest, ActivationShowsPageOneTheCaptionAndTheHelpPane)
     EXPECT_EQ(u"按F2键锁定屏幕"_s, pane(u"RzStatusPane_Btns"_s));
     // The settings were read again.
     EXPECT_EQ(u"1"_s, Session::state().paramScanPay);
-    EXPECT_EQ(QString(), Session::handOver().openedFromMenu);
 }
 
 TEST_F(MainWindowTest, ALoginShowsThePanesAndStartsThePostLoginTimer)

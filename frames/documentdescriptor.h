@@ -1,0 +1,216 @@
+#pragma once
+
+#include "datagrid.h"
+#include "ledger/kinds.h"
+#include "lookuppanel.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// What one member of the stock-document window family (purchase receipts,
+// returns, sales, sales returns, requisitions and their returns, production
+// receipts and returns, stock taking) puts into the shared frame of
+// documentwindow.h. The kind table (Ledger::kind) already holds the
+// member's tables, columns, rights of review and cancel review, log texts
+// and print word; the descriptor holds only what the window adds: captions
+// and objectNames, grids, texts, templates, keys and which extras it has.
+//
+// objectNames collide across members (the purchase receipt's document list
+// is cxGrid1View, the sales window's cxGrid11View, which is the purchase
+// receipt's lower document grid): a member's tests look names up in its own
+// descriptor.
+namespace Frames {
+
+// A grid of the window.
+struct GridSpec
+{
+    QString name;                 // objectName: "cxGridView"
+    QList<Grid::Column> columns;  // in order; fields not listed stay hidden
+    // Price and amount columns: shown only with the member's price right.
+    QStringList priceFields;
+};
+
+// A right position the window checks itself (besides the kind's review and
+// cancel rights).
+using Right = Ledger::Right;
+
+// An item of a grid's right-click menu: runs the command (a button's
+// objectName) as its click does, enabled like that button.
+struct PopupItem
+{
+    QString objectName;   // the QAction's objectName
+    QString caption;      // "查看单据(&X)"
+    QString command;      // "btn_ChaKan"
+};
+
+// A key the window binds while no panel is open: clicks the command.
+struct KeyBinding
+{
+    int key = 0;          // Qt::Key
+    int tab = -1;         // 0 entry, 1 pending, 2 query; -1 on every tab
+    QString command;      // the button's objectName
+};
+
+// One view of the query tab: an upper grid and, where it has one, the
+// lower grid that follows its current row.
+struct QueryView
+{
+    enum class Source {
+        Documents, // the reviewed headers; lower: the document's ledger rows
+        Summary,   // per goods; lower: the goods' ledger rows of summaryFlags
+        Detail     // the ledger rows of detailFlags; no lower grid
+    };
+    Source source = Source::Documents;
+    QString radioName;    // "rDjb"
+    QString caption;      // "单据表"
+    QString panelName;    // "RzPanel_Djb"
+    GridSpec grid;
+    // The lower part ("" lowerPanelName: none).
+    QString lowerPanelName;  // "RzPanel_Bott2"
+    QString lowerCaption;    // "单据的详细信息："
+    QString lowerLabelName;  // the label that names the row followed
+    GridSpec lowerGrid;
+    // The list print of the view.
+    QString printTemplate;   // "cgjhdjb"
+    QString printDataset;    // "cgjhdjb"
+    QString printTitle;      // bTitle ("" none)
+    bool printNeedsRows = false;
+};
+
+struct DocumentDescriptor
+{
+    QString formName;            // class name and objectName: "TF_Cgjh"
+    QString kind;                // "CJ"
+    QString caption;             // "采购入库"
+    QSize size = QSize(1000, 660);
+    QString tabCaptions[3];      // entry, pending, query
+
+    // ---- Entry tab --------------------------------------------------------
+    QString numberLabel = QStringLiteral("jsn");
+    QString dateCaption;         // "进货日期："
+    // The number at opening: for the document date, which follows
+    // paramDocDateSource ("1": the last document's date, except when the
+    // menu opened the window), or today's.
+    bool numberForDocumentDate = true;
+    // The question about a date after today, and the renumbering when the
+    // date is left.
+    bool dateQuestion = true;
+
+    // The party: a lookup panel over the kind's partners.
+    QString partyCaption;        // "供货商："
+    QString partyBox = QStringLiteral("tghs");
+    QString partyHint;
+    int partyMaxLength = 32;
+    QString partyButton = QStringLiteral("btnSeleGhs");
+    QString partyPanel = QStringLiteral("RzPanelGhs");
+    QString partyPanelTitle;
+    QString partyPanelSearch;    // "查找供货商(F2)："
+    QList<LookupColumn> partyColumns;
+    QStringList partyFilterFields;
+    QString partyCodeField;      // "ghs_sn"
+    QString partyNameField;      // "ghs_name"
+    // The party box locks while the entry has lines (returns).
+    bool partyLocksWithLines = false;
+    // The party editors opened from the panel by FormRegistry key ("" none).
+    QString partyAddForm;        // "TF_Ghsgl_Add"
+    QString partyModifyForm;     // "TF_Ghsgl_Modi"
+    QString partyAddCaption;     // "添加供货商(F8)"
+    QString partyRequired;       // the save's refusal without a party
+    // Print variables of the party: <prefix>Name, Lxr, Tele, Address.
+    QString partyPrintPrefix;    // "ghs"
+
+    // Amounts.
+    QString dueCaption;          // "应付金额："
+    QString paidCaption;         // "实付金额："
+    QString settlementWord;      // Goods::fillSettlementCombo word ("cg"); "" fixed text
+    QString settlementText;      // the fixed text where there is no choice
+    // The price right: rightShowCost (false: rightShowSalePrice).
+    bool costRight = true;
+
+    GridSpec entryGrid;
+    QList<PopupItem> entryPopup;
+    QString entryPopupName = QStringLiteral("barPopupMenu1");
+
+    // Entry commands: captions ("" hides the command).
+    QString addOldCaption;       // "老商品添加(F2)"
+    QString addNewCaption;       // "新商品添加(F9)"
+    QString importCaption;       // "单据导入"
+    QString importHint;
+    bool barcodePanel = false;
+
+    // Texts of the save.
+    QString reviewOnSaveQuestion;
+    QString pendingSaveQuestion;
+
+    // The document templates: with the price right, and without.
+    QString documentTemplate;            // "cgjh"
+    QString documentTemplateWithoutPrice; // "cgjh2"
+
+    // ---- Pending tab -----------------------------------------------------
+    QString pendingPartyCaption; // "供货商名称："
+    QString pendingPartyLabel;   // "供货商："
+    QStringList explanation;     // the explanation labels, in order
+    GridSpec pendingGrid;
+    GridSpec pendingLinesGrid;
+    QList<PopupItem> pendingPopup;      // barPopupMenu2
+    QList<PopupItem> pendingLinesPopup; // barPopupMenu
+    Right addGoodsRight;         // 新增商品
+    Right deleteRight;           // 删除单据
+    QString pendingTemplate;     // "cgjhdsh"
+    QString pendingDataset;      // "cgjhaaa"
+
+    // ---- Query tab --------------------------------------------------------
+    QString queryPartyCaption;   // "供货商名称："
+    QList<QueryView> views;
+    QList<PopupItem> queryPopup; // barPopupMenu4
+    QStringList summaryFlags;    // the summary's lower grid: "cj", "ct"
+    QStringList detailFlags;     // the detail view: "cj"
+    // The whole-document return ("" caption: none) and its rights, any of.
+    QString wholeReturnCaption;
+    QList<Right> wholeReturnRights;
+
+    // The second party panel of the pending and query tabs.
+    QString allPartiesText;      // "全部供货商": written into the box, matches all
+    QString currentPartiesText;  // "当前供货商"
+    QString allPartiesButton;    // "查询全部供货商"
+    QString currentPartiesButton; // "查询当前列表中的供货商"
+
+    // ---- Forms opened by key (FormRegistry; "" none) -----------------------
+    QString pickerForm;          // goods picker
+    QString lineEditorForm;      // line editor
+    QString newGoodsForm;        // the goods add editor
+    QString importForm;          // the spreadsheet import
+    QString reviewForm;          // review of one pending document
+    QString dateForm;            // date, number and party change
+
+    QList<KeyBinding> keys;
+};
+
+// The frame's own texts, the same in every member.
+namespace DocumentTexts {
+inline const QString noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+inline const QString deleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+inline const QString deleteDocument = QStringLiteral("您确定要删除“待审核”单据吗！");
+inline const QString reviewAll = QStringLiteral(
+    "您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+inline const QString unsaved = QStringLiteral("当前单据还未保存，是否保存？");
+// %1 the date chosen, %2 today, both "yyyy-MM-dd".
+inline const QString futureDate = QStringLiteral(
+    "您选择的日期：%1，\r\n\r\n大于计算机的当前日期：%2，\r\n\r\n确认继续吗？");
+inline const QString noBarcode = QStringLiteral("没有找到与该条码匹配的商品，请检查！");
+inline const QString cancelOnlyInDocuments = QStringLiteral("取消审核只能在单据表进行！");
+inline const QString returnOnlyInDocuments = QStringLiteral("整单退货只能在单据表进行！");
+inline const QString countPrefix = QStringLiteral("记录数：");
+inline const QString hideBarcode = QStringLiteral("隐藏条码输入面板(&Z)");
+inline const QString showBarcode = QStringLiteral("显示条码输入面板(&Z)");
+inline const QString searchLabel = QStringLiteral("请输入单据相关信息进行查询：");
+inline const QString dateRange = QStringLiteral("查询时间：");
+inline const QString rangeTo = QStringLiteral("至");
+inline const QString noteCaption = QStringLiteral("备         注：");
+inline const QString numberCaption = QStringLiteral("单号");
+inline const QString barcodeCaption = QStringLiteral("条码：");
+} // namespace DocumentTexts
+
+} // namespace Frames

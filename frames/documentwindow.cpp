@@ -1,0 +1,1640 @@
+#include "documentwindow.h"
+
+#include "clock.h"
+#include "combos.h"
+#include "datagrid.h"
+#include "datepreset.h"
+#include "db/numbers.h"
+#include "db/tx.h"
+#include "dialogs.h"
+#include "documentpreview.h"
+#include "edits.h"
+#include "errors.h"
+#include "formregistry.h"
+#include "ledger/documentreads.h"
+#include "ledger/kinds.h"
+#include "listprint.h"
+#include "lookuppanel.h"
+#include "recordeditor.h"
+#include "services/goods.h"
+#include "services/numbering.h"
+#include "services/session.h"
+#include "services/text.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace Frames;
+
+namespace {
+
+const QString numberColumn = u"gl_djh"_s;
+
+QLabel *label(const QString &text)
+{
+    return new QLabel(text);
+}
+
+bool granted(const Ledger::Right &right)
+{
+    return right.position > 0 && Session::hasRight(right.column, right.position);
+}
+
+void inform(const QString &text)
+{
+    Dialogs::messages().information(text);
+}
+
+bool confirmed(const QString &text)
+{
+    return Dialogs::messages().question(text) == Dialogs::Answer::Yes;
+}
+
+// Asks the questions of a check in order; the answers, or nullopt after a No.
+std::optional<Ledger::Answers> ask(const Ledger::Check &check)
+{
+    Ledger::Answers answers;
+    for (const Ledger::Question &q : check.questions) {
+        if (!confirmed(q.text))
+            return std::nullopt;
+        answers.accepted << q.kind;
+    }
+    return answers;
+}
+
+// The review-on-save setting is on unless it reads "0" or "False" (an empty
+// text counts as on).
+bool reviewOnSave()
+{
+    const QString &text = Session::state().paramReviewOnSave;
+    return text != u"0"_s && text != u"False"_s;
+}
+
+// The party box's text as the lists take it: trimmed; the "every party"
+// texts are no filter.
+QString partyFilter(const QString &text, const DocumentDescriptor &d)
+{
+    const QString party = text.trimmed();
+    if (party == d.allPartiesText || party == d.currentPartiesText)
+        return {};
+    return party;
+}
+
+QString firstOfMonth(const QDate &day)
+{
+    return Clock::dateText(QDate(day.year(), day.month(), 1));
+}
+
+} // namespace
+
+template<class F>
+bool DocumentWindow::command(F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Ledger::Refusal &refusal) {
+        inform(refusal.text());
+    } catch (...) {
+        Errors::handle(std::current_exception());
+    }
+    return false;
+}
+
+DocumentWindow::DocumentWindow(DocumentDescriptor descriptor, QWidget *parent)
+    : FormDialog(parent), m_d(std::move(descriptor))
+{
+    setObjectName(m_d.formName);
+    setWindowTitle(m_d.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(m_d.size);
+    build();
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+const Ledger::Kind &DocumentWindow::kind() const
+{
+    return Ledger::kind(m_d.kind);
+}
+
+// ---- Building ------------------------------------------------------------------
+
+QAbstractButton *DocumentWindow::makeButton(const QString &objectName, const QString &caption,
+                                            void (DocumentWindow::*slot)())
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, slot] { command([&] { (this->*slot)(); }); });
+    m_buttons.insert(objectName, b);
+    return b;
+}
+
+DataGrid *DocumentWindow::makeGrid(const GridSpec &spec)
+{
+    auto *g = new DataGrid;
+    g->setObjectName(spec.name);
+    g->setColumns(spec.columns);
+    m_grids.insert(spec.name, g);
+    return g;
+}
+
+QMenu *DocumentWindow::makePopup(const QString &objectName, const QList<PopupItem> &items,
+                                 DataGrid *grid)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(objectName);
+    for (const PopupItem &item : items) {
+        QAction *a = menu->addAction(item.caption);
+        a->setObjectName(item.objectName);
+        const QString target = item.command;
+        connect(a, &QAction::triggered, this, [this, target] { runCommand(target); });
+        m_actions.insert(item.objectName, a);
+    }
+    grid->setPopupMenu(menu);
+    // Each item is enabled like the command it runs, as the menu opens.
+    connect(grid, &DataGrid::popupRequested, this, [this, items, menu] {
+        for (QAction *a : menu->actions()) {
+            for (const PopupItem &item : items) {
+                if (item.objectName == a->objectName())
+                    a->setEnabled(commandEnabled(item.command));
+            }
+        }
+    });
+    return menu;
+}
+
+void DocumentWindow::build()
+{
+    m_page = new QTabWidget;
+    m_page->setObjectName(u"cxPage"_s);
+    m_page->addTab(buildEntryTab(), m_d.tabCaptions[0]);
+    m_page->addTab(buildPendingTab(), m_d.tabCaptions[1]);
+    m_page->addTab(buildQueryTab(), m_d.tabCaptions[2]);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_page);
+    buildPartyPanels();
+    connect(m_page, &QTabWidget::currentChanged, this,
+            [this](int tab) { command([&] { cxPageChange(tab); }); });
+}
+
+QWidget *DocumentWindow::buildEntryTab()
+{
+    m_entryTab = new QWidget;
+    m_entryTab->setObjectName(u"cxTab1"_s);
+
+    // Header: number, party, date.
+    m_numberLabel = new QLabel;
+    m_numberLabel->setObjectName(m_d.numberLabel);
+    m_numberLabel->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
+    m_numberLabel->setMinimumWidth(130);
+    m_partyBox = new FilteredLineEdit;
+    m_partyBox->setObjectName(m_d.partyBox);
+    m_partyBox->setMaxLength(m_d.partyMaxLength);
+    m_partyBox->setPlaceholderText(m_d.partyHint);
+    m_partyBox->setToolTip(m_d.partyHint);
+    m_partyBox->setMinimumWidth(220);
+    m_partyButton = new QToolButton;
+    m_partyButton->setObjectName(m_d.partyButton);
+    m_partyButton->setText(u"…"_s);
+    m_partyButton->setFocusPolicy(Qt::NoFocus);
+    m_date = new DateEdit;
+    m_date->setObjectName(u"dateCg"_s);
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(DocumentTexts::numberCaption));
+    header->addWidget(m_numberLabel);
+    header->addSpacing(12);
+    header->addWidget(label(m_d.partyCaption));
+    header->addWidget(m_partyBox);
+    header->addWidget(m_partyButton);
+    header->addSpacing(12);
+    header->addWidget(label(m_d.dateCaption));
+    header->addWidget(m_date);
+    header->addStretch();
+
+    // Commands.
+    auto *commands = new QHBoxLayout;
+    if (!m_d.addOldCaption.isEmpty())
+        commands->addWidget(makeButton(u"btnAddOld"_s, m_d.addOldCaption, &DocumentWindow::btnAddOldClick));
+    if (!m_d.addNewCaption.isEmpty())
+        commands->addWidget(makeButton(u"btnAddNew"_s, m_d.addNewCaption, &DocumentWindow::btnAddNewClick));
+    commands->addWidget(makeButton(u"btnModi"_s, u"修改"_s, &DocumentWindow::btnModiClick));
+    commands->addWidget(makeButton(u"btnDel"_s, u"删除"_s, &DocumentWindow::btnDelClick));
+    if (!m_d.importCaption.isEmpty()) {
+        QAbstractButton *import =
+            makeButton(u"btnImport"_s, m_d.importCaption, &DocumentWindow::btnImportClick);
+        import->setToolTip(m_d.importHint);
+        commands->addWidget(import);
+    }
+    auto *print = new QToolButton;
+    print->setObjectName(u"btnPrin"_s);
+    print->setText(u"打印"_s);
+    print->setPopupMode(QToolButton::InstantPopup);
+    auto *printMenu = new QMenu(print);
+    printMenu->setObjectName(u"btnPrinMenu"_s);
+    QAction *printItem = printMenu->addAction(u"打印单据(&W)"_s);
+    printItem->setObjectName(u"btnPrin_W"_s);
+    QAction *previewItem = printMenu->addAction(u"预览单据(&X)"_s);
+    previewItem->setObjectName(u"btnPrin_X"_s);
+    print->setMenu(printMenu);
+    m_buttons.insert(u"btnPrin"_s, print);
+    m_actions.insert(u"btnPrin_W"_s, printItem);
+    m_actions.insert(u"btnPrin_X"_s, previewItem);
+    connect(printItem, &QAction::triggered, this, [this] {
+        command([&] {
+            if (!hasEntryLines())
+                return;
+            setPrinPara(m_number, PrintSource::Entry, Report::Mode::PrintWithDialog);
+            setButtons();
+        });
+    });
+    connect(previewItem, &QAction::triggered, this, [this] {
+        command([&] {
+            if (hasEntryLines())
+                setPrinPara(m_number, PrintSource::Entry, Report::Mode::Preview);
+        });
+    });
+    commands->addWidget(print);
+    commands->addStretch();
+
+    m_entryGrid = makeGrid(m_d.entryGrid);
+    connect(m_entryGrid, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btnModi"_s); });
+    QMenu *popup = makePopup(m_d.entryPopupName, m_d.entryPopup, m_entryGrid);
+    if (m_d.barcodePanel) {
+        m_barcodeToggle = popup->addAction(DocumentTexts::hideBarcode);
+        m_barcodeToggle->setObjectName(u"btnRTm"_s);
+        connect(m_barcodeToggle, &QAction::triggered, this,
+                [this] { setBarcodePanelShown(m_barcodePanel->isHidden()); });
+    }
+
+    // Bottom: note, amounts, save and exit.
+    m_note = new FilteredLineEdit;
+    m_note->setObjectName(u"tnote"_s);
+    m_note->setMaxLength(200);
+    m_dueLabel = label(m_d.dueCaption);
+    m_due = new MoneyEdit;
+    m_due->setObjectName(u"tyfje"_s);
+    m_due->setReadOnly(true);
+    m_paidLabel = label(m_d.paidCaption);
+    m_paid = new MoneyEdit;
+    m_paid->setObjectName(u"tsfje"_s);
+    auto *noteRow = new QHBoxLayout;
+    noteRow->addWidget(label(DocumentTexts::noteCaption));
+    noteRow->addWidget(m_note, 1);
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(m_dueLabel);
+    amountRow->addWidget(m_due);
+    amountRow->addSpacing(12);
+    amountRow->addWidget(m_paidLabel);
+    amountRow->addWidget(m_paid);
+    amountRow->addSpacing(12);
+    if (!m_d.settlementWord.isEmpty()) {
+        m_settlement = new QComboBox;
+        m_settlement->setObjectName(u"comJsfs"_s);
+        amountRow->addWidget(m_settlement);
+    } else if (!m_d.settlementText.isEmpty()) {
+        amountRow->addWidget(label(m_d.settlementText));
+    }
+    amountRow->addStretch();
+    amountRow->addWidget(makeButton(u"btnOK"_s, u"保存(F5)"_s, &DocumentWindow::btnOKClick));
+    amountRow->addWidget(makeButton(u"btnCancel"_s, u"退出(Esc)"_s, &DocumentWindow::btnCancelClick));
+
+    auto *layout = new QVBoxLayout(m_entryTab);
+    layout->addLayout(header);
+    layout->addLayout(commands);
+    layout->addWidget(m_entryGrid, 1);
+    layout->addLayout(noteRow);
+    layout->addLayout(amountRow);
+
+    // The barcode panel floats over the lines.
+    m_barcodePanel = new QFrame(m_entryTab);
+    m_barcodePanel->setObjectName(u"RzPanel_Tm"_s);
+    m_barcodePanel->setFrameShape(QFrame::StyledPanel);
+    m_barcodePanel->setAutoFillBackground(true);
+    m_barcode = new QLineEdit;
+    m_barcode->setObjectName(u"tSptm"_s);
+    m_barcode->setMinimumWidth(200);
+    auto *close = new QToolButton;
+    close->setObjectName(u"btnTmClose"_s);
+    close->setText(u"×"_s);
+    close->setFocusPolicy(Qt::NoFocus);
+    auto *barcodeRow = new QHBoxLayout(m_barcodePanel);
+    barcodeRow->setContentsMargins(6, 4, 6, 4);
+    barcodeRow->addWidget(label(DocumentTexts::barcodeCaption));
+    barcodeRow->addWidget(m_barcode);
+    barcodeRow->addWidget(close);
+    m_barcodePanel->adjustSize();
+    m_barcodePanel->setVisible(m_d.barcodePanel);
+    connect(close, &QToolButton::clicked, this, [this] { setBarcodePanelShown(false); });
+    connect(m_barcode, &QLineEdit::returnPressed, this, [this] { command([&] { tSptmEnter(); }); });
+
+    connect(m_date, &DateEdit::changed, this, [this] { command([&] { dateCgChange(); }); });
+    connect(m_date, &DateEdit::closedUp, this, [this] { command([&] { dateCgCloseUp(); }); });
+    connect(m_date, &DateEdit::left, this, [this] { command([&] { dateCgExit(); }); });
+    return m_entryTab;
+}
+
+QWidget *DocumentWindow::buildPendingTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(u"cxTab2"_s);
+
+    m_key = new FilteredLineEdit;
+    m_key->setObjectName(u"tchkKey"_s);
+    m_pendingParty = new FilteredLineEdit;
+    m_pendingParty->setObjectName(u"tGhsName"_s);
+    auto *partyButton = new QToolButton;
+    partyButton->setObjectName(u"btnSeleGhs2"_s);
+    partyButton->setText(u"…"_s);
+    partyButton->setFocusPolicy(Qt::NoFocus);
+    connect(partyButton, &QToolButton::clicked, this, [this] {
+        m_partyPanel2->setBox(m_pendingParty);
+        m_partyPanel2->showAll();
+    });
+    auto *search = new QHBoxLayout;
+    search->addWidget(label(DocumentTexts::searchLabel));
+    search->addWidget(m_key);
+    search->addSpacing(12);
+    search->addWidget(label(m_d.pendingPartyCaption));
+    search->addWidget(m_pendingParty);
+    search->addWidget(partyButton);
+    search->addWidget(makeButton(u"btnSearch2"_s, u"查询(F2)"_s, &DocumentWindow::btnSearch2Click));
+    search->addStretch();
+
+    m_pendingGrid = makeGrid(m_d.pendingGrid);
+    connect(m_pendingGrid, &DataGrid::currentRowChanged, this,
+            [this] { command([&] { setShspList(); }); });
+    connect(m_pendingGrid, &DataGrid::rowDoubleClicked, this,
+            [this] { runCommand(u"btn_ChaKan"_s); });
+
+    // The lines of the document under the cursor.
+    m_pendingLower = new QWidget;
+    m_pendingLower->setObjectName(u"RzPanel_Bott1"_s);
+    m_pendingPartyLabel = new QLabel;
+    m_pendingPartyLabel->setObjectName(u"ghsname"_s);
+    m_pendingPartyLabel->setStyleSheet(u"color: #0000c0;"_s);
+    auto *lineCommands = new QHBoxLayout;
+    lineCommands->addWidget(label(m_d.pendingPartyLabel));
+    lineCommands->addWidget(m_pendingPartyLabel, 1);
+    lineCommands->addWidget(makeButton(u"btnAdd"_s, u"新增商品"_s, &DocumentWindow::btnAddClick));
+    lineCommands->addWidget(makeButton(u"btnTab2Modi"_s, u"修改商品"_s, &DocumentWindow::btnTab2ModiClick));
+    lineCommands->addWidget(makeButton(u"btnDele"_s, u"删除商品"_s, &DocumentWindow::btnDeleClick));
+    m_pendingLines = makeGrid(m_d.pendingLinesGrid);
+    connect(m_pendingLines, &DataGrid::rowDoubleClicked, this,
+            [this] { runCommand(u"btnTab2Modi"_s); });
+    auto *lower = new QVBoxLayout(m_pendingLower);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->addLayout(lineCommands);
+    lower->addWidget(m_pendingLines, 1);
+
+    auto *lists = new QVBoxLayout;
+    lists->addWidget(m_pendingGrid, 1);
+    lists->addWidget(m_pendingLower);
+
+    // Commands and the explanation.
+    auto *side = new QVBoxLayout;
+    side->addWidget(makeButton(u"btn_ChaKan"_s, u"查看单据"_s, &DocumentWindow::btn_ChaKanClick));
+    side->addWidget(makeButton(u"btn_Check"_s, u"审核数据"_s, &DocumentWindow::btn_CheckClick));
+    side->addWidget(makeButton(u"btn_Date"_s, u"修改"_s, &DocumentWindow::btn_DateClick));
+    side->addWidget(makeButton(u"btn_Dele"_s, u"删除单据"_s, &DocumentWindow::btn_DeleClick));
+    side->addWidget(makeButton(u"btn_Prin"_s, u"打印"_s, &DocumentWindow::btn_PrinClick));
+    side->addWidget(makeButton(u"btn_Export"_s, u"导出"_s, &DocumentWindow::btn_ExportClick));
+    side->addWidget(makeButton(u"btn_Exit"_s, u"退出"_s, &DocumentWindow::btn_ExitClick));
+    side->addSpacing(16);
+    for (qsizetype i = 0; i < m_d.explanation.size(); ++i) {
+        QLabel *l = label(m_d.explanation.at(i));
+        l->setObjectName(u"lExplain%1"_s.arg(i + 1));
+        l->setWordWrap(true);
+        l->setStyleSheet(u"color: #0000c0;"_s);
+        side->addWidget(l);
+    }
+    side->addStretch();
+    auto *sideBox = new QWidget;
+    sideBox->setObjectName(u"RzPanel_Cmd2"_s);
+    sideBox->setLayout(side);
+    sideBox->setFixedWidth(170);
+
+    m_commandsByName.insert(u"reviewOne"_s, &DocumentWindow::reviewOneClick);
+    makePopup(u"barPopupMenu2"_s, m_d.pendingPopup, m_pendingGrid);
+    makePopup(u"barPopupMenu"_s, m_d.pendingLinesPopup, m_pendingLines);
+
+    auto *body = new QHBoxLayout;
+    body->addLayout(lists, 1);
+    body->addWidget(sideBox);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(search);
+    layout->addLayout(body, 1);
+    return tab;
+}
+
+QWidget *DocumentWindow::buildQueryTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(u"cxTab3"_s);
+
+    m_from = new DateEdit;
+    m_from->setObjectName(u"tdate1"_s);
+    m_to = new DateEdit;
+    m_to->setObjectName(u"tdate2"_s);
+    m_presets = new DatePresetButton;
+    m_presets->setObjectName(u"btnMenu1"_s);
+    m_presets->setDateEdits(m_from, m_to);
+    connect(m_presets, &DatePresetButton::presetChosen, this,
+            [this] { command([&] { btnSearch1Click(); }); });
+    m_queryParty = new FilteredLineEdit;
+    m_queryParty->setObjectName(u"tGhsname3"_s);
+    auto *partyButton = new QToolButton;
+    partyButton->setObjectName(u"btnSeleGhs3"_s);
+    partyButton->setText(u"…"_s);
+    partyButton->setFocusPolicy(Qt::NoFocus);
+    connect(partyButton, &QToolButton::clicked, this, [this] {
+        m_partyPanel2->setBox(m_queryParty);
+        m_partyPanel2->showAll();
+    });
+
+    auto *selection = new QHBoxLayout;
+    selection->addWidget(label(DocumentTexts::dateRange));
+    selection->addWidget(m_from);
+    selection->addWidget(label(DocumentTexts::rangeTo));
+    selection->addWidget(m_to);
+    selection->addWidget(m_presets);
+    selection->addSpacing(12);
+    selection->addWidget(label(m_d.queryPartyCaption));
+    selection->addWidget(m_queryParty);
+    selection->addWidget(partyButton);
+    selection->addWidget(makeButton(u"btnSearch1"_s, u"查询(F2)"_s, &DocumentWindow::btnSearch1Click));
+    selection->addSpacing(12);
+    auto *radios = new QButtonGroup(this);
+    for (int i = 0; i < m_d.views.size(); ++i) {
+        auto *r = new QRadioButton(m_d.views.at(i).caption);
+        r->setObjectName(m_d.views.at(i).radioName);
+        radios->addButton(r, i);
+        selection->addWidget(r);
+        m_viewRadios << r;
+        connect(r, &QRadioButton::clicked, this, [this, i] { command([&] { setView(i); }); });
+    }
+    selection->addStretch();
+
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(makeButton(u"btn_Chakan3"_s, u"查看单据"_s, &DocumentWindow::btn_Chakan3Click));
+    commands->addWidget(makeButton(u"btn_UnChk"_s, u"取消审核"_s, &DocumentWindow::btn_UnChkClick));
+    if (!m_d.wholeReturnCaption.isEmpty()) {
+        commands->addWidget(
+            makeButton(u"btn_Zdth"_s, m_d.wholeReturnCaption, &DocumentWindow::btnWholeReturnClick));
+    }
+    commands->addWidget(makeButton(u"btn_Prin3"_s, u"打印"_s, &DocumentWindow::btn_Prin3Click));
+    commands->addWidget(makeButton(u"btn_Export3"_s, u"导出"_s, &DocumentWindow::btn_Export3Click));
+    commands->addWidget(makeButton(u"btn_Exit3"_s, u"退出"_s, &DocumentWindow::btn_ExitClick));
+    commands->addStretch();
+
+    m_views = new QStackedWidget;
+    m_views->setObjectName(u"RzPanel_Views"_s);
+    for (int i = 0; i < m_d.views.size(); ++i) {
+        const QueryView &v = m_d.views.at(i);
+        auto *panel = new QWidget;
+        panel->setObjectName(v.panelName);
+        auto *column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        DataGrid *upper = makeGrid(v.grid);
+        column->addWidget(upper, 1);
+        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btn_Chakan3"_s); });
+        makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
+        QWidget *lowerPanel = nullptr;
+        QLabel *lowerLabel = nullptr;
+        if (!v.lowerPanelName.isEmpty()) {
+            lowerPanel = new QWidget;
+            lowerPanel->setObjectName(v.lowerPanelName);
+            lowerLabel = new QLabel;
+            lowerLabel->setObjectName(v.lowerLabelName);
+            lowerLabel->setStyleSheet(u"color: #0000c0;"_s);
+            auto *caption = new QHBoxLayout;
+            caption->addWidget(label(v.lowerCaption));
+            caption->addWidget(lowerLabel, 1);
+            DataGrid *lower = makeGrid(v.lowerGrid);
+            connect(lower, &DataGrid::rowDoubleClicked, this,
+                    [this] { runCommand(u"btn_Chakan3"_s); });
+            if (v.source == QueryView::Source::Summary)
+                makePopup(u"barPopupMenu4_%1b"_s.arg(i + 1), m_d.queryPopup, lower);
+            auto *lowerColumn = new QVBoxLayout(lowerPanel);
+            lowerColumn->setContentsMargins(0, 0, 0, 0);
+            lowerColumn->addLayout(caption);
+            lowerColumn->addWidget(lower, 1);
+            column->addWidget(lowerPanel);
+        }
+        if (v.source == QueryView::Source::Documents)
+            connect(upper, &DataGrid::currentRowChanged, this,
+                    [this] { command([&] { setDjDetailList(); }); });
+        else if (v.source == QueryView::Source::Summary)
+            connect(upper, &DataGrid::currentRowChanged, this,
+                    [this] { command([&] { setGoodsList(); }); });
+        m_lowerPanels << lowerPanel;
+        m_lowerLabels << lowerLabel;
+        m_views->addWidget(panel);
+    }
+
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(selection);
+    layout->addLayout(commands);
+    layout->addWidget(m_views, 1);
+    return tab;
+}
+
+void DocumentWindow::buildPartyPanels()
+{
+    // The party panel of the entry tab.
+    m_partyPanel = new LookupPanel(m_partyBox, this);
+    m_partyPanel->setObjectName(m_d.partyPanel);
+    m_partyPanel->setTitle(m_d.partyPanelTitle);
+    m_partyPanel->setColumns(m_d.partyColumns);
+    m_partyPanel->setFilterFields(m_d.partyFilterFields);
+    m_partyPanel->setCodeField(m_d.partyCodeField);
+    m_partyPanel->setNameField(m_d.partyNameField);
+    m_partyPanel->setSearchBox(m_d.partyPanelSearch);
+    m_partyPanel->setCodeTarget(&m_partyCode);
+    LookupButtons buttons;
+    if (!m_d.partyAddForm.isEmpty())
+        buttons |= LookupButton::Add;
+    if (!m_d.partyModifyForm.isEmpty())
+        buttons |= LookupButton::Modify;
+    m_partyPanel->setButtons(buttons);
+    m_partyPanel->button(LookupButton::Add)->setText(m_d.partyAddCaption);
+    // The panel's buttons get names of their own: the window has a btnOK.
+    m_partyPanel->button(LookupButton::Add)->setObjectName(u"btnGhsAdd"_s);
+    m_partyPanel->button(LookupButton::Modify)->setObjectName(u"btnGhsModi"_s);
+    m_partyPanel->button(LookupButton::Ok)->setObjectName(u"btnGhsOK"_s);
+    m_partyPanel->button(LookupButton::Exit)->setObjectName(u"btnGhsExit"_s);
+    m_partyPanel->button(LookupButton::All)->setObjectName(u"btnGhsAll"_s);
+    m_partyPanel->button(LookupButton::Current)->setObjectName(u"btnGhsCurrent"_s);
+    connect(m_partyPanel, &LookupPanel::chosen, this,
+            [this](const QString &code, const QString &name) { partyChosen(code, name); });
+    connect(m_partyPanel, &LookupPanel::addRequested, this, [this] { command([&] { partyAdd(); }); });
+    connect(m_partyPanel, &LookupPanel::modifyRequested, this,
+            [this] { command([&] { partyModify(); }); });
+    connect(m_partyButton, &QToolButton::clicked, m_partyPanel, &LookupPanel::showAll);
+
+    // The second panel, shared by the pending and query tabs.
+    m_partyPanel2 = new LookupPanel(m_pendingParty, this);
+    m_partyPanel2->setObjectName(u"RzPanel_Ghs2"_s);
+    m_partyPanel2->setTitle(m_d.partyPanelTitle);
+    QList<LookupColumn> columns = m_d.partyColumns;
+    if (columns.size() > 5)
+        columns = columns.mid(0, 5);
+    m_partyPanel2->setColumns(columns);
+    m_partyPanel2->setFilterFields(m_d.partyFilterFields);
+    m_partyPanel2->setCodeField(m_d.partyCodeField);
+    m_partyPanel2->setNameField(m_d.partyNameField);
+    m_partyPanel2->setButtons(LookupButton::All | LookupButton::Current);
+    m_partyPanel2->setBlankTexts({m_d.allPartiesText, m_d.currentPartiesText});
+    m_partyPanel2->button(LookupButton::All)->setText(m_d.allPartiesButton);
+    m_partyPanel2->button(LookupButton::Current)->setText(m_d.currentPartiesButton);
+    m_partyPanel2->button(LookupButton::All)->setObjectName(u"btnGhs2All"_s);
+    m_partyPanel2->button(LookupButton::Current)->setObjectName(u"btnGhs2Current"_s);
+    m_partyPanel2->button(LookupButton::Ok)->setObjectName(u"btnGhs2OK"_s);
+    m_partyPanel2->button(LookupButton::Exit)->setObjectName(u"btnGhs2Exit"_s);
+    m_partyPanel2->button(LookupButton::Add)->setObjectName(u"btnGhs2Add"_s);
+    m_partyPanel2->button(LookupButton::Modify)->setObjectName(u"btnGhs2Modi"_s);
+    m_partyPanel2->searchBox()->setObjectName(u"tkey2"_s);
+    connect(m_partyPanel2, &LookupPanel::allRequested, this, [this] { command([&] { secondPanelAll(); }); });
+    connect(m_partyPanel2, &LookupPanel::currentRequested, this,
+            [this] { command([&] { secondPanelCurrent(); }); });
+    connect(m_partyPanel2, &LookupPanel::chosen, this, [this] { command([&] { secondPanelChosen(); }); });
+}
+
+// ---- Frame ---------------------------------------------------------------------
+
+void DocumentWindow::runCommand(const QString &objectName)
+{
+    if (QAction *a = m_actions.value(objectName)) {
+        if (a->isEnabled())
+            a->trigger();
+        return;
+    }
+    if (QAbstractButton *b = m_buttons.value(objectName)) {
+        if (b->isEnabled() && !b->isHidden())
+            b->click();
+        return;
+    }
+    if (auto slot = m_commandsByName.value(objectName); slot && commandEnabled(objectName))
+        command([&] { (this->*slot)(); });
+}
+
+bool DocumentWindow::commandEnabled(const QString &objectName) const
+{
+    if (const QAbstractButton *b = m_buttons.value(objectName))
+        return b->isEnabled() && !b->isHidden();
+    // The review of one document: the review right, and a document.
+    if (objectName == u"reviewOne"_s)
+        return granted(kind().reviewRight) && pendingHeaderId() != 0;
+    return m_commandsByName.contains(objectName);
+}
+
+DataGrid *DocumentWindow::grid(const QString &objectName) const
+{
+    return m_grids.value(objectName);
+}
+
+QAbstractButton *DocumentWindow::button(const QString &objectName) const
+{
+    return m_buttons.value(objectName);
+}
+
+void DocumentWindow::formActivate()
+{
+    const Session::State &s = Session::state();
+    const Ledger::Kind &k = kind();
+    m_buttons.value(u"btnOK"_s)->setEnabled(true);
+    m_futureDateState = 0;
+    const QDate today = Clock::today();
+    m_from->setValueText(firstOfMonth(today));
+    m_to->setValue(today);
+    Session::handOver().passValue.clear();
+    m_paid->setValue(0);
+    m_due->setValue(0);
+    m_page->setCurrentIndex(EntryTab);
+
+    // Rights of the pending and query commands.
+    m_buttons.value(u"btn_Check"_s)->setEnabled(granted(k.reviewRight));
+    // The popup items follow their buttons as the popups open.
+    m_buttons.value(u"btn_UnChk"_s)->setEnabled(granted(k.cancelRight));
+    const bool deleting = granted(m_d.deleteRight);
+    m_buttons.value(u"btn_Dele"_s)->setEnabled(deleting);
+    if (QAbstractButton *whole = m_buttons.value(u"btn_Zdth"_s)) {
+        whole->setEnabled(std::any_of(m_d.wholeReturnRights.cbegin(), m_d.wholeReturnRights.cend(),
+                                      granted));
+    }
+
+    m_partyPanel->hidePanel();
+    m_partyPanel2->hidePanel();
+    startEntry();
+
+    // The number of the date shown, and the lines the operator left under it.
+    if (m_d.numberForDocumentDate) {
+        // The last document's date stays only when another window opened this one.
+        if (s.paramDocDateSource != u"1"_s || openedFromMenu())
+            m_date->setValue(today);
+    } else {
+        m_date->setValue(today);
+    }
+    setOpenedFromMenu(false);
+    openGridViewData(Numbering::getNewDjNoForDate(k.header, numberColumn, k.code, entryDate()));
+    updateBottomJe();
+
+    if (m_settlement) {
+        Combos::fillItems(m_settlement, Goods::fillSettlementCombo(m_d.settlementWord));
+        const int index = s.paramDefaultSettlement.toInt();
+        m_settlement->setCurrentIndex(index >= 0 && index < m_settlement->count() ? index : 0);
+    }
+    reloadPartyList();
+    applyColumnSettings();
+    applyPriceRight();
+    formResize();
+}
+
+void DocumentWindow::startEntry()
+{
+    m_buttons.value(u"btnModi"_s)->hide();
+    m_buttons.value(u"btnDel"_s)->hide();
+    m_buttons.value(u"btnPrin"_s)->hide();
+    const auto [code, name] = defaultParty();
+    setParty(code, name);
+    m_note->clear();
+    if (m_d.barcodePanel) {
+        setBarcodePanelShown(true);
+        m_barcode->clear();
+        m_barcode->setFocus();
+    }
+}
+
+void DocumentWindow::applyColumnSettings()
+{
+    const Session::State &s = Session::state();
+    const bool colour = Session::isTrue(s.paramUseColour);
+    const bool note = Session::isTrue(s.paramShowGoodsNote);
+    for (DataGrid *g : std::as_const(m_grids)) {
+        if (g->hasColumn(u"color_name"_s))
+            g->setColumnVisible(u"color_name"_s, colour);
+        if (g->hasColumn(u"t_ph"_s))
+            g->setColumnVisible(u"t_ph"_s, note);
+    }
+}
+
+void DocumentWindow::applyPriceRight()
+{
+    const Session::State &s = Session::state();
+    const bool shown = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
+    QList<const GridSpec *> specs{&m_d.entryGrid, &m_d.pendingGrid, &m_d.pendingLinesGrid};
+    for (const QueryView &v : m_d.views) {
+        specs << &v.grid;
+        if (!v.lowerGrid.name.isEmpty())
+            specs << &v.lowerGrid;
+    }
+    for (const GridSpec *spec : specs) {
+        DataGrid *g = m_grids.value(spec->name);
+        for (const QString &field : spec->priceFields)
+            g->setColumnAllowed(field, shown);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_dueLabel),
+                       static_cast<QWidget *>(m_paid), static_cast<QWidget *>(m_paidLabel)})
+        w->setVisible(shown);
+    m_buttons.value(u"btn_Prin"_s)->setEnabled(shown);
+    m_buttons.value(u"btn_Prin3"_s)->setEnabled(shown);
+}
+
+bool DocumentWindow::canClose()
+{
+    m_partyPanel->hidePanel();
+    m_partyPanel2->hidePanel();
+    if (!hasEntryLines())
+        return true;
+    switch (Dialogs::messages().questionWithCancel(DocumentTexts::unsaved)) {
+    case Dialogs::Answer::Yes:
+        // The window closes whatever the save did.
+        command([&] { btnOKClick(); });
+        return true;
+    case Dialogs::Answer::No:
+        command([&] { Documents::discardEntry(m_d.kind, m_number); });
+        reloadEntry();
+        return true;
+    case Dialogs::Answer::Cancel:
+        break;
+    }
+    // The whole-document return asked to close; the window stays, so does
+    // the receipt: no return is to start from it.
+    if (!m_d.wholeReturnCaption.isEmpty())
+        Session::handOver().returnDocNumber.clear();
+    return false;
+}
+
+void DocumentWindow::formClose()
+{
+    m_partyPanel->hidePanel();
+    m_partyPanel2->hidePanel();
+}
+
+bool DocumentWindow::formKeyDown(QKeyEvent *event)
+{
+    const int key = event->key();
+    // An open panel takes its keys first; the other function keys do
+    // nothing while it is open (F8 names a command of the panel's caption
+    // that no key runs).
+    if (m_partyPanel->isVisible()) {
+        switch (key) {
+        case Qt::Key_F5:
+        case Qt::Key_Escape:
+        case Qt::Key_F9:
+            m_partyPanel->handleKey(key);
+            return true;
+        case Qt::Key_F8:
+            return true;
+        default:
+            break;
+        }
+    }
+    if (m_partyPanel2->isVisible() && (key == Qt::Key_F5 || key == Qt::Key_Escape)) {
+        m_partyPanel2->handleKey(key);
+        return true;
+    }
+    for (const KeyBinding &binding : m_d.keys) {
+        if (binding.key == key && (binding.tab < 0 || binding.tab == m_page->currentIndex())) {
+            runCommand(binding.command);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    FormDialog::resizeEvent(event);
+    formResize();
+}
+
+void DocumentWindow::formResize()
+{
+    const int h = height();
+    const int lower = h <= 650 ? 245 : (h - 260) / 2;
+    QList<QWidget *> panels{m_pendingLower};
+    for (QWidget *p : std::as_const(m_lowerPanels)) {
+        if (p)
+            panels << p;
+    }
+    for (QWidget *p : panels) {
+        p->setFixedHeight(lower);
+        if (auto *g = p->findChild<DataGrid *>())
+            g->setFixedHeight(lower - 36);
+    }
+    if (m_barcodePanel)
+        m_barcodePanel->move(16, h <= 650 ? 388 : m_entryTab->height() - 150);
+}
+
+// ---- Hooks -----------------------------------------------------------------------
+
+std::pair<QString, QString> DocumentWindow::defaultParty()
+{
+    return {};
+}
+
+QString DocumentWindow::partyCheck()
+{
+    if (!m_d.partyRequired.isEmpty() && m_partyBox->text().trimmed().isEmpty())
+        return m_d.partyRequired;
+    return {};
+}
+
+Documents::Saved DocumentWindow::saveEntry(const QString &number,
+                                           const Documents::HeaderInput &header, bool reviewFollows)
+{
+    return Documents::saveDocument(m_d.kind, number, header, reviewFollows);
+}
+
+std::optional<Documents::LineInput> DocumentWindow::barcodeLine(const QString &)
+{
+    return std::nullopt;
+}
+
+QMap<QString, QString> DocumentWindow::entryPrintVariables()
+{
+    const Session::State &s = Session::state();
+    const Ledger::Kind &k = kind();
+    QMap<QString, QString> v;
+    v[u"comName"_s] = s.companyName;
+    v[u"comTele"_s] = s.companyTele;
+    v[u"comAddress"_s] = s.companyAddress;
+    v[u"jhDate"_s] = entryDate();
+    v[u"Note"_s] = m_note->text();
+    v[u"checker"_s] = QString();
+    v[u"chkrq"_s] = QString();
+    if (!m_d.partyPrintPrefix.isEmpty()) {
+        const QString &p = m_d.partyPrintPrefix;
+        v[p + u"Name"_s] = m_partyBox->text().trimmed();
+        const Db::Rows party = DocumentReads::partner(m_d.kind, m_partyCode);
+        // The partner record's own prefix: ghs_lxr, kh_lxr ...
+        const QString column = k.partnerColumn.chopped(3);
+        for (const auto &[name, field] : {std::pair{u"Lxr"_s, u"_lxr"_s}, std::pair{u"Tele"_s, u"_tele"_s},
+                                          std::pair{u"Address"_s, u"_address"_s}}) {
+            v[p + name] = party.isEmpty() || party.columnIndex(column + field) < 0
+                ? QString()
+                : party[0].text(column + field);
+        }
+    }
+    if (!k.dueColumn.isEmpty()) {
+        const int money = s.paramMoneyDecimals;
+        const double due = Db::round(m_due->value(), money);
+        const double paid = Db::round(m_paid->value(), money);
+        v[u"xxyh"_s] = QString();
+        v[u"xxyf"_s] = Db::numberText(due);
+        v[u"xxsf"_s] = Db::numberText(paid);
+        v[u"yf"_s] = Text::getAmountInCapitals(QString::number(due, 'f', 2));
+        v[u"sf"_s] = Text::getAmountInCapitals(QString::number(paid, 'f', 2));
+    }
+    return v;
+}
+
+// ---- Forms opened by key ---------------------------------------------------------
+
+std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId, qint64 lineId,
+                                            const Db::Rows &record)
+{
+    if (key.isEmpty()) {
+        FormRegistry::showNotYet();
+        return std::nullopt;
+    }
+    return FormRegistry::instance().openIfBuilt(key, [&](FormDialog &form) {
+        form.setProperty("documentKind", m_d.kind);
+        form.setProperty("documentNumber", m_number);
+        form.setProperty("documentDate", entryDate());
+        form.setProperty("headerId", headerId);
+        form.setProperty("lineId", lineId);
+        form.setProperty("recordId", record.isEmpty() ? 0 : record[0].integer(u"id"_s));
+        if (auto *editor = qobject_cast<RecordEditor *>(&form)) {
+            editor->setMode(record.isEmpty() ? RecordEditor::Mode::Add : RecordEditor::Mode::Modify);
+            editor->setRecord(record);
+        }
+    });
+}
+
+// ---- Entry tab -------------------------------------------------------------------
+
+QString DocumentWindow::entryDate() const
+{
+    return m_date->dateText();
+}
+
+void DocumentWindow::setParty(const QString &code, const QString &name)
+{
+    m_partyCode = code;
+    m_partyBox->setText(name);
+}
+
+void DocumentWindow::partyChosen(const QString &code, const QString &)
+{
+    // The panel wrote the name into the box and the code into m_partyCode.
+    m_partyCode = code;
+}
+
+void DocumentWindow::reloadPartyList()
+{
+    const Db::Rows partners = DocumentReads::partners(m_d.kind);
+    m_partyPanel->setRows(partners);
+    m_partyPanel2->setRows(partners);
+}
+
+void DocumentWindow::partyAdd()
+{
+    if (openForm(m_d.partyAddForm))
+        reloadPartyList();
+}
+
+void DocumentWindow::partyModify()
+{
+    const int row = m_partyPanel->currentRow();
+    if (row < 0)
+        return;
+    const Db::Rows &rows = m_partyPanel->lookupModel()->rows();
+    const Db::Rows record(rows.columns(), {rows.data().at(row)});
+    if (openForm(m_d.partyModifyForm, 0, 0, record))
+        reloadPartyList();
+}
+
+void DocumentWindow::openGridViewData(const QString &number)
+{
+    m_number = number;
+    m_numberLabel->setText(number);
+    m_entryGrid->setRows(Documents::entryLines(m_d.kind, number));
+}
+
+void DocumentWindow::reloadEntry()
+{
+    const QVariant line = m_entryGrid->currentValue(u"id"_s);
+    openGridViewData(m_number);
+    if (line.isValid())
+        m_entryGrid->locate(u"id"_s, line.toString());
+}
+
+bool DocumentWindow::hasEntryLines() const
+{
+    return m_entryGrid->rowCount() > 0;
+}
+
+void DocumentWindow::setButtons()
+{
+    const bool lines = hasEntryLines();
+    m_buttons.value(u"btnModi"_s)->setVisible(lines);
+    m_buttons.value(u"btnDel"_s)->setVisible(lines);
+    m_buttons.value(u"btnPrin"_s)->setVisible(
+        lines && !Session::isTrue(Session::state().paramNoPrintBeforeSave));
+    if (m_d.partyLocksWithLines) {
+        m_partyBox->setEnabled(!lines);
+        m_partyButton->setVisible(!lines);
+    }
+}
+
+void DocumentWindow::updateBottomJe()
+{
+    setButtons();
+    const Ledger::Kind &k = kind();
+    const Documents::Totals totals = Documents::entryTotals(m_d.kind, m_number);
+    m_due->setValue(totals.due);
+    const Session::State &s = Session::state();
+    const QString paidDefault = k.paidDefault == Ledger::PaidDefault::Purchase ? s.paramPurchasePaidDefault
+        : k.paidDefault == Ledger::PaidDefault::Sale                          ? s.paramSalePaidDefault
+                                                                               : u"0"_s;
+    // "1": the amount paid stays for the user to type.
+    if (paidDefault == u"0"_s)
+        m_paid->setValue(totals.due);
+}
+
+QString DocumentWindow::numberForDate(const QString &number) const
+{
+    if (!Documents::numberBelongsToOtherDay(number, entryDate()))
+        return number;
+    return Documents::renumberEntry(m_d.kind, number, entryDate());
+}
+
+void DocumentWindow::btnAddOldClick()
+{
+    if (openForm(m_d.pickerForm)) {
+        reloadEntry();
+        updateBottomJe();
+    }
+}
+
+void DocumentWindow::btnAddNewClick()
+{
+    Session::HandOver &handOver = Session::handOver();
+    const QString word = kind().printWord;
+    handOver.passValue = word;
+    const bool opened = openForm(m_d.newGoodsForm).has_value();
+    // The goods add editor leaves the new goods' code in passValue.
+    const QString goods = handOver.passValue;
+    handOver.passValue.clear();
+    if (!opened)
+        return;
+    if (!goods.isEmpty() && goods != word) {
+        FormRegistry::instance().openIfBuilt(m_d.lineEditorForm, [&](FormDialog &form) {
+            form.setProperty("documentKind", m_d.kind);
+            form.setProperty("documentNumber", m_number);
+            form.setProperty("documentDate", entryDate());
+            form.setProperty("goods", goods);
+        });
+    }
+    reloadEntry();
+    updateBottomJe();
+}
+
+void DocumentWindow::btnModiClick()
+{
+    if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
+        return;
+    const qint64 line = m_entryGrid->currentValue(u"id"_s).toLongLong();
+    if (openForm(m_d.lineEditorForm, 0, line)) {
+        reloadEntry();
+        updateBottomJe();
+    }
+}
+
+void DocumentWindow::btnDelClick()
+{
+    if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
+        return;
+    if (!confirmed(DocumentTexts::deleteLine))
+        return;
+    Documents::deleteEntryLine(m_d.kind, m_entryGrid->currentValue(u"id"_s).toLongLong());
+    openGridViewData(m_number);
+    updateBottomJe();
+}
+
+void DocumentWindow::btnImportClick()
+{
+    if (openForm(m_d.importForm)) {
+        reloadEntry();
+        updateBottomJe();
+    }
+}
+
+void DocumentWindow::btnCancelClick()
+{
+    close();
+}
+
+void DocumentWindow::setBarcodePanelShown(bool shown)
+{
+    if (!m_d.barcodePanel)
+        return;
+    m_barcodePanel->setVisible(shown);
+    if (shown)
+        m_barcodePanel->raise();
+    if (m_barcodeToggle)
+        m_barcodeToggle->setText(shown ? DocumentTexts::hideBarcode : DocumentTexts::showBarcode);
+}
+
+void DocumentWindow::tSptmEnter()
+{
+    const QString text = m_barcode->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const std::optional<Documents::LineInput> line = barcodeLine(text);
+    if (!line) {
+        inform(DocumentTexts::noBarcode);
+        return;
+    }
+    Db::Tx tx;
+    const Documents::Added added =
+        Documents::addEntryLines(m_d.kind, numberForDate(m_number), entryDate(), {*line});
+    tx.commit();
+    openGridViewData(added.number);
+    m_entryGrid->setCurrentRow(m_entryGrid->rowCount() - 1);
+    updateBottomJe();
+    m_barcode->clear();
+}
+
+// The date: a date after today is asked about once per choice; leaving the
+// box takes the number of the date's day.
+void DocumentWindow::dateCgChange()
+{
+    if (!m_d.dateQuestion || m_futureDateState == 1 || m_futureDateState == 2)
+        return;
+    const QString chosen = entryDate();
+    const QString today = Clock::todayText();
+    if (chosen <= today)
+        return;
+    if (confirmed(DocumentTexts::futureDate.arg(chosen, today))) {
+        m_futureDateState = 2;
+    } else {
+        m_date->setValue(Clock::today());
+        m_futureDateState = 1;
+    }
+}
+
+void DocumentWindow::dateCgCloseUp()
+{
+    if (!m_d.dateQuestion)
+        return;
+    if (m_futureDateState == 1)
+        m_date->setValue(Clock::today());
+    m_futureDateState = 0;
+}
+
+void DocumentWindow::dateCgExit()
+{
+    if (!m_d.dateQuestion)
+        return;
+    if (m_futureDateState == 1)
+        m_date->setValue(Clock::today());
+    m_futureDateState = 0;
+    // A failure leaves the entry under its number, unannounced: the save
+    // and the line adds renumber again.
+    try {
+        const QString number = Documents::renumberEntry(m_d.kind, m_number, entryDate());
+        if (number != m_number)
+            openGridViewData(number);
+    } catch (...) {
+    }
+}
+
+// The save, in this order: the checks, the question, then one transaction
+// that gives the entry the number of its date and writes the header (and
+// the member's step after it); a review on save is a second command after
+// the save committed, so that a refused review leaves the document pending.
+void DocumentWindow::btnOKClick()
+{
+    if (!hasEntryLines()) {
+        inform(DocumentTexts::noLines);
+        return;
+    }
+    const QString refusal = partyCheck();
+    if (!refusal.isEmpty()) {
+        inform(refusal);
+        return;
+    }
+    const bool review = reviewOnSave();
+    if (!confirmed(review ? m_d.reviewOnSaveQuestion : m_d.pendingSaveQuestion))
+        return;
+    QAbstractButton *ok = m_buttons.value(u"btnOK"_s);
+    ok->setEnabled(false);
+    ok->repaint();
+
+    const Session::State &s = Session::state();
+    if (Session::isTrue(s.paramRoundTotals))
+        m_paid->setValue(Db::round(m_paid->value(), s.paramTotalDecimals.toInt()));
+    Documents::HeaderInput header;
+    header.date = entryDate();
+    header.partner = m_partyCode;
+    header.due = m_due->value();
+    header.paid = m_paid->value();
+    header.settlement = m_settlement ? m_settlement->currentIndex() : 1;
+    header.note = m_note->text().trimmed();
+
+    Documents::Saved saved;
+    try {
+        Db::Tx tx;
+        saved = saveEntry(numberForDate(m_number), header, review);
+        tx.commit();
+    } catch (...) {
+        // Nothing was written: the entry stays as it was, amounts as typed,
+        // for another try.
+        ok->setEnabled(true);
+        reloadEntry();
+        setButtons();
+        throw;
+    }
+    if (review)
+        command([&] { checkDj(saved.headerId); });
+    if (Session::isTrue(s.paramPrintOnSave))
+        command([&] { setPrinPara(saved.number, PrintSource::Stored, Report::Mode::Print); });
+    formActivate();
+}
+
+bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Report::Mode mode)
+{
+    const Session::State &s = Session::state();
+    const bool prices = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
+    const QString report = prices ? m_d.documentTemplate : m_d.documentTemplateWithoutPrice;
+    if (source == PrintSource::Entry)
+        return DocumentPreview::showEntry(report, number, m_d.kind, entryPrintVariables(), mode, this);
+    return DocumentPreview::showStored(report, number, m_d.kind, kind().printWord, mode, this);
+}
+
+Ledger::Outcome DocumentWindow::checkDj(qint64 headerId)
+{
+    const Ledger::Check check = Ledger::checkReview(m_d.kind, headerId);
+    Ledger::Outcome outcome;
+    if (check.refused()) {
+        inform(check.refusal);
+        outcome.status = Ledger::Outcome::Status::Refused;
+        outcome.refusal = check.refusal;
+        return outcome;
+    }
+    const std::optional<Ledger::Answers> answers = ask(check);
+    if (!answers)
+        return outcome;
+    Ledger::ReviewInput input;
+    input.answers = *answers;
+    outcome = Ledger::review(m_d.kind, headerId, input);
+    if (outcome.refused())
+        inform(outcome.refusal);
+    return outcome;
+}
+
+// ---- Pending tab ------------------------------------------------------------------
+
+void DocumentWindow::cxPageChange(int tab)
+{
+    m_partyPanel->hidePanel();
+    m_partyPanel2->hidePanel();
+    if (tab == PendingTab) {
+        m_partyPanel2->setBox(m_pendingParty);
+        m_key->clear();
+        m_pendingParty->clear();
+        btnSearch2Click();
+    } else if (tab == QueryTab) {
+        m_partyPanel2->setBox(m_queryParty);
+        m_queryParty->clear();
+        setView(0);
+    }
+}
+
+QString DocumentWindow::pendingPartyText() const
+{
+    return partyFilter(m_pendingParty->text(), m_d);
+}
+
+void DocumentWindow::btnSearch2Click()
+{
+    reloadPending(0);
+    if (m_page->currentIndex() == PendingTab)
+        m_pendingGrid->view()->setFocus();
+}
+
+void DocumentWindow::reloadPending(qint64 keepHeaderId)
+{
+    m_partyPanel2->hidePanel();
+    m_pendingGrid->setRows(
+        DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed()));
+    if (keepHeaderId > 0)
+        m_pendingGrid->locate(u"id"_s, QString::number(keepHeaderId));
+    setShspList();
+}
+
+qint64 DocumentWindow::pendingHeaderId() const
+{
+    if (m_pendingGrid->currentRow() < 0)
+        return 0;
+    return m_pendingGrid->currentValue(u"id"_s).toLongLong();
+}
+
+QString DocumentWindow::pendingNumber() const
+{
+    return m_pendingGrid->currentRow() < 0 ? QString() : m_pendingGrid->currentText(numberColumn);
+}
+
+void DocumentWindow::setShspList()
+{
+    m_pendingPartyLabel->clear();
+    const qint64 id = pendingHeaderId();
+    if (id == 0) {
+        m_pendingLines->clear();
+    } else {
+        m_pendingPartyLabel->setText(m_pendingGrid->currentText(kind().partnerNameColumn));
+        m_pendingLines->setRows(Documents::pendingLines(m_d.kind, id));
+    }
+    const bool lines = id != 0 && m_pendingLines->rowCount() > 0;
+    m_buttons.value(u"btnAdd"_s)->setEnabled(lines && granted(m_d.addGoodsRight));
+    m_buttons.value(u"btnTab2Modi"_s)->setEnabled(lines);
+    m_buttons.value(u"btnDele"_s)->setEnabled(lines);
+}
+
+void DocumentWindow::updateCheckShdjYfje()
+{
+    const qint64 id = pendingHeaderId();
+    if (id == 0)
+        return;
+    Documents::retotal(m_d.kind, id);
+    reloadPending(id);
+}
+
+void DocumentWindow::btnAddClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id != 0 && openForm(m_d.pickerForm, id))
+        updateCheckShdjYfje();
+}
+
+void DocumentWindow::btnTab2ModiClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id == 0 || m_pendingLines->currentRow() < 0)
+        return;
+    const QString line = m_pendingLines->currentText(u"id"_s);
+    if (!openForm(m_d.lineEditorForm, id, line.toLongLong()))
+        return;
+    reloadPending(id);
+    m_pendingLines->locate(u"id"_s, line);
+}
+
+void DocumentWindow::btnDeleClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id == 0 || m_pendingLines->currentRow() < 0)
+        return;
+    if (!confirmed(DocumentTexts::deleteLine))
+        return;
+    const Documents::Pending p = Documents::deletePendingLine(
+        m_d.kind, id, m_pendingLines->currentValue(u"id"_s).toLongLong());
+    const bool gone = p.status == Documents::Pending::Status::Gone || p.headerDeleted;
+    reloadPending(gone ? 0 : id);
+}
+
+void DocumentWindow::btn_DateClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id != 0 && openForm(m_d.dateForm, id))
+        reloadPending(id);
+}
+
+void DocumentWindow::reviewOneClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id != 0 && openForm(m_d.reviewForm, id))
+        reloadPending(id);
+}
+
+void DocumentWindow::btn_ChaKanClick()
+{
+    const QString number = pendingNumber();
+    if (number.startsWith(m_d.kind))
+        setPrinPara(number, PrintSource::Stored, Report::Mode::Preview);
+}
+
+// Review all: every listed document, each its own command; a refusal is
+// shown and that document stays pending while the others go on.
+void DocumentWindow::btn_CheckClick()
+{
+    if (m_pendingGrid->shownRowCount() == 0)
+        return;
+    if (!confirmed(DocumentTexts::reviewAll))
+        return;
+    QList<qint64> ids;
+    for (int row : m_pendingGrid->shownRows())
+        ids << m_pendingGrid->value(row, u"id"_s).toLongLong();
+    try {
+        for (qint64 id : std::as_const(ids))
+            checkDj(id);
+    } catch (...) {
+        reloadPending(0);
+        throw;
+    }
+    reloadPending(0);
+}
+
+void DocumentWindow::btn_DeleClick()
+{
+    const qint64 id = pendingHeaderId();
+    if (id != 0 && confirmed(DocumentTexts::deleteDocument))
+        Documents::deletePendingDocument(m_d.kind, id);
+    reloadPending(0);
+}
+
+void DocumentWindow::btn_PrinClick()
+{
+    if (m_pendingGrid->shownRowCount() > 0)
+        ListPrint::preview(m_d.pendingTemplate, *m_pendingGrid, m_d.pendingDataset, {}, this);
+}
+
+void DocumentWindow::btn_ExportClick()
+{
+    if (m_pendingGrid->rowCount() > 0)
+        m_pendingGrid->exportWithDialog();
+}
+
+void DocumentWindow::btn_ExitClick()
+{
+    close();
+}
+
+// ---- The second party panel -----------------------------------------------------
+
+void DocumentWindow::secondPanelAll()
+{
+    m_partyPanel2->box()->setText(m_d.allPartiesText);
+    secondPanelChosen();
+}
+
+void DocumentWindow::secondPanelCurrent()
+{
+    m_partyPanel2->box()->setText(m_d.currentPartiesText);
+    secondPanelChosen();
+}
+
+void DocumentWindow::secondPanelChosen()
+{
+    m_partyPanel2->hidePanel();
+    if (m_page->currentIndex() == PendingTab)
+        btnSearch2Click();
+    else if (m_page->currentIndex() == QueryTab)
+        btnSearch1Click();
+}
+
+// ---- Query tab ---------------------------------------------------------------------
+
+QString DocumentWindow::queryPartyText() const
+{
+    return partyFilter(m_queryParty->text(), m_d);
+}
+
+DataGrid *DocumentWindow::viewGrid(int view) const
+{
+    return m_grids.value(m_d.views.at(view).grid.name);
+}
+
+DataGrid *DocumentWindow::lowerGrid(int view) const
+{
+    const QueryView &v = m_d.views.at(view);
+    return v.lowerGrid.name.isEmpty() ? nullptr : m_grids.value(v.lowerGrid.name);
+}
+
+void DocumentWindow::setView(int index)
+{
+    if (index < 0 || index >= m_d.views.size())
+        return;
+    m_view = index;
+    m_viewRadios.at(index)->setChecked(true);
+    m_views->setCurrentIndex(index);
+    btnSearch1Click();
+}
+
+void DocumentWindow::btnSearch1Click()
+{
+    m_partyPanel2->hidePanel();
+    for (QLabel *l : std::as_const(m_lowerLabels)) {
+        if (l)
+            l->clear();
+    }
+    const QueryView &v = m_d.views.at(m_view);
+    DataGrid *g = viewGrid(m_view);
+    // Every query starts unfiltered; a filter the user sets afterwards lasts
+    // until the next query.
+    g->clearFilter();
+    const DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+    switch (v.source) {
+    case QueryView::Source::Documents:
+        g->setRows(DocumentReads::reviewedDocuments(m_d.kind, range));
+        setDjDetailList();
+        break;
+    case QueryView::Source::Summary:
+        g->setRows(DocumentReads::goodsSummary(m_d.kind, range));
+        setGoodsList();
+        break;
+    case QueryView::Source::Detail:
+        g->setRows(DocumentReads::ledgerRows(m_d.kind, m_d.detailFlags, range));
+        break;
+    }
+    if (m_page->currentIndex() == QueryTab)
+        g->view()->setFocus();
+}
+
+void DocumentWindow::setDjDetailList()
+{
+    for (int i = 0; i < m_d.views.size(); ++i) {
+        if (m_d.views.at(i).source != QueryView::Source::Documents)
+            continue;
+        DataGrid *upper = viewGrid(i);
+        DataGrid *lower = lowerGrid(i);
+        if (!lower)
+            continue;
+        if (m_lowerLabels.at(i))
+            m_lowerLabels.at(i)->clear();
+        if (upper->currentRow() < 0) {
+            lower->clear();
+            continue;
+        }
+        const QString number = upper->currentText(u"djh"_s);
+        if (m_lowerLabels.at(i))
+            m_lowerLabels.at(i)->setText(number + u' '
+                                          + upper->currentText(kind().partnerNameColumn));
+        lower->setRows(DocumentReads::documentLedgerRows(number));
+    }
+}
+
+void DocumentWindow::setGoodsList()
+{
+    for (int i = 0; i < m_d.views.size(); ++i) {
+        if (m_d.views.at(i).source != QueryView::Source::Summary)
+            continue;
+        DataGrid *upper = viewGrid(i);
+        DataGrid *lower = lowerGrid(i);
+        if (!lower)
+            continue;
+        if (upper->currentRow() < 0) {
+            lower->clear();
+            if (m_lowerLabels.at(i))
+                m_lowerLabels.at(i)->clear();
+            continue;
+        }
+        if (m_lowerLabels.at(i))
+            m_lowerLabels.at(i)->setText(upper->currentText(u"g_name"_s));
+        const DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+        lower->setRows(DocumentReads::ledgerRows(m_d.kind, m_d.summaryFlags, range,
+                                                 upper->currentText(u"g_sn"_s)));
+    }
+}
+
+void DocumentWindow::btn_Chakan3Click()
+{
+    const QueryView &v = m_d.views.at(m_view);
+    QString number;
+    switch (v.source) {
+    case QueryView::Source::Documents:
+        if (viewGrid(m_view)->currentRow() >= 0)
+            number = viewGrid(m_view)->currentText(u"djh"_s);
+        break;
+    case QueryView::Source::Summary:
+        if (DataGrid *lower = lowerGrid(m_view); lower && lower->currentRow() >= 0)
+            number = lower->currentText(numberColumn);
+        break;
+    case QueryView::Source::Detail:
+        if (viewGrid(m_view)->currentRow() >= 0)
+            number = viewGrid(m_view)->currentText(numberColumn);
+        break;
+    }
+    // Rows of other kinds (the returns among a goods' rows) are not shown.
+    if (number.startsWith(m_d.kind))
+        setPrinPara(number, PrintSource::Stored, Report::Mode::Preview);
+}
+
+void DocumentWindow::btn_Prin3Click()
+{
+    const QueryView &v = m_d.views.at(m_view);
+    DataGrid *g = viewGrid(m_view);
+    if (v.printNeedsRows && g->shownRowCount() == 0)
+        return;
+    QMap<QString, QString> variables{{u"date1"_s, m_from->dateText()}, {u"date2"_s, m_to->dateText()}};
+    if (!v.printTitle.isEmpty())
+        variables.insert(u"bTitle"_s, v.printTitle);
+    ListPrint::preview(v.printTemplate, *g, v.printDataset, variables, this);
+}
+
+void DocumentWindow::btn_Export3Click()
+{
+    DataGrid *g = viewGrid(m_view);
+    if (g->rowCount() > 0)
+        g->exportWithDialog();
+}
+
+void DocumentWindow::btn_UnChkClick()
+{
+    if (m_d.views.at(m_view).source != QueryView::Source::Documents) {
+        inform(DocumentTexts::cancelOnlyInDocuments);
+        return;
+    }
+    DataGrid *g = viewGrid(m_view);
+    if (g->currentRow() < 0)
+        return;
+    const QString number = g->currentText(u"djh"_s);
+    const Ledger::Check check = Ledger::checkCancelReview(number);
+    if (check.refused()) {
+        inform(check.refusal);
+        return;
+    }
+    const std::optional<Ledger::Answers> answers = ask(check);
+    if (!answers)
+        return;
+    const Ledger::Outcome outcome = Ledger::cancelReview(number, *answers);
+    if (outcome.refused()) {
+        inform(outcome.refusal);
+        return;
+    }
+    btnSearch1Click();
+}
+
+// The whole-document return: the number waits in returnDocNumber until the
+// return window opens (the main window does not clear it when a modal
+// window closes).
+void DocumentWindow::btnWholeReturnClick()
+{
+    if (m_d.views.at(m_view).source != QueryView::Source::Documents) {
+        inform(DocumentTexts::returnOnlyInDocuments);
+        return;
+    }
+    DataGrid *g = viewGrid(m_view);
+    if (g->currentRow() < 0)
+        return;
+    Session::handOver().returnDocNumber = g->currentText(u"djh"_s);
+    close();
+}

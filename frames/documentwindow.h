@@ -1,0 +1,299 @@
+#pragma once
+
+#include "basedialog.h"
+#include "documentdescriptor.h"
+#include "ledger/commands.h"
+#include "db/rows.h"
+#include "ledger/documents.h"
+#include "preview.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class DataGrid;
+class DateEdit;
+class DatePresetButton;
+class FilteredLineEdit;
+class LookupPanel;
+class MoneyEdit;
+class QAbstractButton;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+// The window of one kind of stock document, in three tabs on `cxPage`:
+//
+//   entry   (cxTab1) the document being entered: its lines are the current
+//           operator's lines under the entry number (Documents::entryLines),
+//           written from the first line on; the save writes the header.
+//   pending (cxTab2) the saved, unreviewed documents of every operator,
+//           with their lines; lines can still be added, changed and
+//           deleted, the document re-dated, deleted, reviewed.
+//   query   (cxTab3) the reviewed documents of a date range in two or three
+//           views; previews, cancel review, list prints, exports.
+//
+// One class serves every member; the descriptor (documentdescriptor.h) and
+// the kind table say what differs, and a member subclass overrides the few
+// hooks below. The window writes nothing itself: every change is a command
+// of the document store (Documents) or of the review commands (Ledger),
+// one transaction each; what a command refuses is shown ("系统提示"), what
+// it asks is asked before its transaction opens. The lists come from
+// DocumentReads and show through DataGrid::setRows.
+//
+// Life of the entry (D6): the opening routine (formActivate) runs when the
+// window is opened and after every save, never when one of its own dialogs,
+// a message box or a print closes: the entry keeps its party, date, amounts,
+// note and tab. Lines left unsaved under the number by the same operator
+// show again when the number comes round again.
+//
+// The number: at opening the next number of the document date's day
+// (Numbering::getNewDjNoForDate over the saved headers). Leaving the date
+// box, and before a save or a line add whose number belongs to another day,
+// renumbers the entry (Documents::renumberEntry); the save moves the lines
+// to a fresh number when another operator's lines or a header carry it.
+//
+// The forms the window opens (pickers, line editors, review and date
+// dialogs, party and goods editors, the import) are opened by FormRegistry
+// key; a key the program does not have yet shows "该功能尚未提供！". The
+// window hands them what they work on as dynamic properties of the form,
+// set just before it opens: "documentKind", "documentNumber" and
+// "documentDate" (the entry), "headerId" (a pending document), "lineId"
+// (the line under the cursor), "recordId" (the party the modify editor
+// edits; an editor of the record-editor frame also gets the row itself).
+//
+// Process-wide hand-over values the window still uses, because they are
+// read after another window closed: returnDocNumber (the whole-document
+// return, read by the return window at its next opening) and passValue
+// (around the goods add editor). Everything else is the window's own state.
+class DocumentWindow : public FormDialog
+{
+    Q_OBJECT
+public:
+    enum Tab { EntryTab = 0, PendingTab = 1, QueryTab = 2 };
+    // What prints: the entry's own document (its lines and the window's
+    // fields) or a stored one (its lines and stored header).
+    enum class PrintSource { Entry, Stored };
+
+    explicit DocumentWindow(Frames::DocumentDescriptor descriptor, QWidget *parent = nullptr);
+    ~DocumentWindow() override;
+
+    const Frames::DocumentDescriptor &descriptor() const { return m_d; }
+    const Ledger::Kind &kind() const;
+
+    // ---- Frame -------------------------------------------------------------
+    void formActivate() override;          // the opening routine
+    bool canClose() override;              // the unsaved-document question
+    void formClose() override;
+    bool formKeyDown(QKeyEvent *event) override;
+    // Places the barcode panel and sizes the lower panels for the height.
+    void formResize();
+    // Clicks the button (or runs the menu item) of that objectName; nothing
+    // while it is disabled or hidden.
+    void runCommand(const QString &objectName);
+    bool commandEnabled(const QString &objectName) const;
+
+    // ---- Entry tab ----------------------------------------------------------
+    QString entryNumber() const { return m_number; }
+    QString entryDate() const;
+    QString partyCode() const { return m_partyCode; }
+    void setParty(const QString &code, const QString &name);
+    // Shows the operator's lines of the number.
+    void openGridViewData(const QString &number);
+    // The entry's amounts (and the line buttons).
+    void updateBottomJe();
+    void setButtons();
+    bool hasEntryLines() const;
+
+    void btnAddOldClick();
+    void btnAddNewClick();
+    void btnModiClick();
+    void btnDelClick();
+    void btnImportClick();
+    void btnOKClick();
+    void btnCancelClick();
+    void dateCgChange();
+    void dateCgCloseUp();
+    void dateCgExit();
+    // Enter in the barcode box.
+    void tSptmEnter();
+    void setBarcodePanelShown(bool shown);
+
+    // The variables of the entry's own document print: the company, the
+    // date, the note, the party as the box shows it with its contact from
+    // its record, the amounts due and paid with their capitals.
+    virtual QMap<QString, QString> entryPrintVariables();
+    // Prints or previews a document: the entry's own (its number) or a
+    // stored one.
+    bool setPrinPara(const QString &number, PrintSource source, Report::Mode mode);
+
+    // ---- Pending tab -----------------------------------------------------------
+    void cxPageChange(int tab);
+    void btnSearch2Click();
+    // The lines of the pending document under the cursor.
+    void setShspList();
+    // Re-totals the pending document under the cursor (after its lines changed).
+    void updateCheckShdjYfje();
+    // The pending document under the cursor: header id, 0 when none.
+    qint64 pendingHeaderId() const;
+    QString pendingNumber() const;
+
+    void btnAddClick();
+    void btnTab2ModiClick();
+    void btnDeleClick();
+    void btn_DateClick();
+    void btn_ChaKanClick();
+    void btn_CheckClick();
+    void btn_DeleClick();
+    void btn_PrinClick();
+    void btn_ExportClick();
+    void btn_ExitClick();
+    // The popup's review of one document (its review dialog).
+    void reviewOneClick();
+    // Reviews one saved document as it stands: checks, asks, runs, shows
+    // the refusal. Review on save and review all use it.
+    Ledger::Outcome checkDj(qint64 headerId);
+
+    // ---- Query tab ------------------------------------------------------------
+    void btnSearch1Click();
+    // Shows view `index` of the descriptor's views and runs the query.
+    void setView(int index);
+    int currentView() const { return m_view; }
+    void setDjDetailList();
+    void setGoodsList();
+    void btn_Chakan3Click();
+    void btn_Prin3Click();
+    void btn_Export3Click();
+    void btn_UnChkClick();
+    void btnWholeReturnClick();
+
+    // ---- Parts -------------------------------------------------------------
+    QTabWidget *page() const { return m_page; }
+    DataGrid *grid(const QString &objectName) const;
+    QAbstractButton *button(const QString &objectName) const;
+    LookupPanel *partyPanel() const { return m_partyPanel; }
+    LookupPanel *secondPartyPanel() const { return m_partyPanel2; }
+    QFrame *barcodePanel() const { return m_barcodePanel; }
+    MoneyEdit *paidEdit() const { return m_paid; }
+    MoneyEdit *dueEdit() const { return m_due; }
+    DateEdit *dateEdit() const { return m_date; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    // ---- Hooks of the members -----------------------------------------------
+    // The party a new document starts with: {code, name}.
+    virtual std::pair<QString, QString> defaultParty();
+    // "" when the save may go on, else the refusal shown.
+    virtual QString partyCheck();
+    // The save command (its Tx is the caller's).
+    virtual Documents::Saved saveEntry(const QString &number, const Documents::HeaderInput &header,
+                                       bool reviewFollows);
+    // The line a scanned barcode adds; nullopt when nothing matches.
+    virtual std::optional<Documents::LineInput> barcodeLine(const QString &text);
+
+private:
+    void build();
+    QWidget *buildEntryTab();
+    QWidget *buildPendingTab();
+    QWidget *buildQueryTab();
+    void buildPartyPanels();
+    QAbstractButton *makeButton(const QString &objectName, const QString &caption,
+                                void (DocumentWindow::*slot)());
+    DataGrid *makeGrid(const Frames::GridSpec &spec);
+    QMenu *makePopup(const QString &objectName, const QList<Frames::PopupItem> &items,
+                     DataGrid *grid);
+    void applyColumnSettings();
+    void applyPriceRight();
+
+    // Runs a command: a refusal is shown, any other error goes to the
+    // program's handler. False when it threw.
+    template<class F>
+    bool command(F &&f);
+    // Opens a form by key (or tells that it is not part of the program yet).
+    std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
+                                const Db::Rows &record = {});
+
+    // Entry.
+    void startEntry();
+    // The entry number for the date shown when the number belongs to another day.
+    QString numberForDate(const QString &number) const;
+    void reloadEntry();
+    void reloadPartyList();
+    void partyChosen(const QString &code, const QString &name);
+    void partyAdd();
+    void partyModify();
+    bool saveCommand();
+
+    // Pending.
+    void reloadPending(qint64 keepHeaderId);
+    QString pendingPartyText() const;
+
+    // Query.
+    QString queryPartyText() const;
+    DataGrid *viewGrid(int view) const;
+    DataGrid *lowerGrid(int view) const;
+    void secondPanelAll();
+    void secondPanelCurrent();
+    void secondPanelChosen();
+    void applyPreset();
+
+    Frames::DocumentDescriptor m_d;
+    QString m_number;
+    QString m_partyCode;
+    int m_futureDateState = 0;
+    int m_view = 0;
+
+    QTabWidget *m_page = nullptr;
+    QHash<QString, QAbstractButton *> m_buttons;
+    QHash<QString, DataGrid *> m_grids;
+    QHash<QString, QAction *> m_actions;
+    // Commands without a button of their own (the popup's review of one).
+    QHash<QString, void (DocumentWindow::*)()> m_commandsByName;
+
+    // Entry tab.
+    QWidget *m_entryTab = nullptr;
+    QLabel *m_numberLabel = nullptr;
+    FilteredLineEdit *m_partyBox = nullptr;
+    QToolButton *m_partyButton = nullptr;
+    DateEdit *m_date = nullptr;
+    DataGrid *m_entryGrid = nullptr;
+    FilteredLineEdit *m_note = nullptr;
+    QLabel *m_dueLabel = nullptr;
+    MoneyEdit *m_due = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    MoneyEdit *m_paid = nullptr;
+    QComboBox *m_settlement = nullptr;
+    QFrame *m_barcodePanel = nullptr;
+    QLineEdit *m_barcode = nullptr;
+    QAction *m_barcodeToggle = nullptr;
+    LookupPanel *m_partyPanel = nullptr;
+
+    // Pending tab.
+    FilteredLineEdit *m_key = nullptr;
+    FilteredLineEdit *m_pendingParty = nullptr;
+    DataGrid *m_pendingGrid = nullptr;
+    DataGrid *m_pendingLines = nullptr;
+    QLabel *m_pendingPartyLabel = nullptr;
+    QWidget *m_pendingLower = nullptr;
+
+    // Query tab.
+    DateEdit *m_from = nullptr;
+    DateEdit *m_to = nullptr;
+    DatePresetButton *m_presets = nullptr;
+    FilteredLineEdit *m_queryParty = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QList<QRadioButton *> m_viewRadios;
+    QList<QWidget *> m_lowerPanels;
+    QList<QLabel *> m_lowerLabels;
+    LookupPanel *m_partyPanel2 = nullptr;
+};
