@@ -9,12 +9,14 @@
 // the rows changed.
 //
 // Engine and bare work run in turns, and the figures are medians of the
-// turns (pairs.h). Every turn runs inside a transaction that is rolled back
-// afterwards, with the document it reviews entered in it (untimed), so each
-// turn finds the same books: "50,000 rows" is 50,000 rows on every turn. The
-// command's own transaction is then a savepoint, for the engine and the bare
-// work alike; what the final commit writes is the same for both and not
-// timed.
+// turns (pairs.h); the two sizes take turns too, block by block. Every turn
+// runs inside a transaction that is rolled back afterwards, with the
+// document it reviews entered in it (untimed), so each turn finds the same
+// books: "50,000 rows" is 50,000 rows on every turn. The command's own
+// transaction is then a savepoint, for the engine and the bare work alike;
+// what the final commit writes is the same for both and not timed. Before
+// the timed turns, one turn of each side counts its statements and checks
+// that both leave the same numbers in the books.
 #include "apppaths.h"
 #include "clock.h"
 #include "db/connection.h"
@@ -221,7 +223,9 @@ struct Books
     double recomputeSeconds = 0;
 };
 
-std::unique_ptr<Books> g_books;
+// Both sizes' books, each in a program folder of its own; one is open.
+std::map<int, std::unique_ptr<Books>> g_books;
+Books *g_open = nullptr;
 
 void loginAsAdmin()
 {
@@ -443,13 +447,31 @@ Entered enterReceipt(Books &b)
     return e;
 }
 
-// The books of `rows` ledger rows, built once per size.
+// Makes `b` the open account set. The bare work's statements on the books
+// open before go first: SQLite closes a file only without statements on it.
+void use(Books &b)
+{
+    if (g_open == &b)
+        return;
+    if (g_open)
+        g_open->bare.clear();
+    qputenv("PALVEX_HOME", b.home->path().toUtf8());
+    AppPaths::reset();
+    Db::openAccountSet(QString::fromLatin1(Db::builtInDatabaseFile));
+    loginAsAdmin();
+    g_open = &b;
+}
+
+// The books of `rows` ledger rows, built once per size and opened.
 Books &books(int rows)
 {
-    if (g_books && g_books->rows == rows)
-        return *g_books;
-    if (g_books)
-        g_books->bare.clear(); // SQLite closes a file only without statements on it
+    if (const auto found = g_books.find(rows); found != g_books.end()) {
+        use(*found->second);
+        return *found->second;
+    }
+    if (g_open)
+        g_open->bare.clear();
+    g_open = nullptr;
     auto b = std::make_unique<Books>();
     b->rows = rows;
     b->home = std::make_unique<QTemporaryDir>();
@@ -475,8 +497,8 @@ Books &books(int rows)
     exec(handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
     std::fprintf(stderr, "books of %d rows: written in %.1f s, recomputed in %.1f s\n", rows,
                  b->seedSeconds, b->recomputeSeconds);
-    g_books = std::move(b);
-    return *g_books;
+    g_open = b.get();
+    return *g_books.emplace(rows, std::move(b)).first->second;
 }
 
 // ---- Turns ------------------------------------------------------------------------
@@ -501,21 +523,6 @@ Stmt &bare(Books &b, const char *sql)
     if (!s)
         s = std::make_unique<Stmt>(handle(), sql);
     return *s;
-}
-
-// The counters of a pair of samples, and its figures for the summary.
-void report(benchmark::State &state, const char *what, int rows, const Bench::Samples &engine,
-            const Bench::Samples &bare)
-{
-    Figures &f = g_figures[key(what, rows)];
-    f.engine = engine.median();
-    f.bare = bare.median();
-    state.counters["engine_ms"] = f.engine;
-    state.counters["bare_ms"] = f.bare;
-    state.counters["x_bare"] = f.bare > 0 ? f.engine / f.bare : 0;
-    const QString small = key(what, 50000);
-    if (rows != 50000 && g_figures.contains(small) && g_figures[small].engine > 0)
-        state.counters["x_50k"] = f.engine / g_figures[small].engine;
 }
 
 // One turn's transaction, rolled back when the turn ends.
@@ -576,38 +583,87 @@ int countedTurn(const Bench::Side &side, const Fingerprint &fingerprint, QString
     return statements;
 }
 
-// Runs the pairs of a benchmark: the engine and the bare work in turns, each
-// in a transaction of its own that `enter` fills and the end rolls back.
-// An untimed turn of each first counts its statements and checks that both
-// leave the same books.
-void runTurns(benchmark::State &state, const char *what, int rows,
-              const std::function<void()> &enter, const std::function<void()> &engine,
-              const std::function<void()> &bareWork, const Fingerprint &fingerprint)
-{
-    Bench::Samples engineMs, bareMs;
-    const auto begin = [&] {
-        g_turn.emplace();
-        if (enter)
-            enter();
-    };
-    const auto end = [] { g_turn.reset(); };
-    const Bench::Side engineSide{begin, engine, end};
-    const Bench::Side bareSide{begin, bareWork, end};
+// The sizes of the books, compared with each other.
+constexpr int sizes[] = {50000, 200000};
 
-    QString engineLeft, bareLeft;
-    state.counters["engine_statements"] = countedTurn(engineSide, fingerprint, engineLeft);
-    state.counters["bare_statements"] = countedTurn(bareSide, fingerprint, bareLeft);
-    if (engineLeft != bareLeft) {
-        std::fprintf(stderr, "%s: the engine left\n  %s\nthe bare work\n  %s\n", what,
-                     qPrintable(engineLeft), qPrintable(bareLeft));
-        state.SkipWithError("the engine and the bare work leave different books");
-        return;
+// What a benchmark does on a size's books: enter its document (untimed),
+// run the engine, run the bare work, and tell what they left.
+struct Command
+{
+    std::function<void(Books &)> enter;
+    std::function<void(Books &)> engine;
+    std::function<void(Books &)> bare;
+    std::function<QString(Books &)> fingerprint;
+};
+
+// Runs a command on both sizes' books in blocks, the sizes taking turns
+// block by block (the iterations of the benchmark), so that the comparison
+// of the sizes is interleaved too; the first pair of each block warms the
+// books just opened and is not counted. Within a block the engine and the
+// bare work take turns (pairs.h), each turn in a transaction of its own
+// that the command's document is entered in and the end rolls back. An
+// untimed turn of each side on each size first counts its statements and
+// checks that both leave the same books.
+void runBlocks(benchmark::State &state, const char *what, const Command &command, int pairsPerBlock)
+{
+    struct Run
+    {
+        Bench::Samples engine, bare;
+        bool checked = false;
+    };
+    std::map<int, Run> runs;
+    for (const int rows : sizes)
+        books(rows);
+
+    long block = 0;
+    for (auto _ : state) {
+        const int rows = sizes[block++ % 2];
+        Books &b = books(rows);
+        Run &run = runs[rows];
+        const auto begin = [&] {
+            g_turn.emplace();
+            if (command.enter)
+                command.enter(b);
+        };
+        const auto end = [] { g_turn.reset(); };
+        const Bench::Side engineSide{begin, [&] { command.engine(b); }, end};
+        const Bench::Side bareSide{begin, [&] { command.bare(b); }, end};
+
+        if (!run.checked) {
+            run.checked = true;
+            QString engineLeft, bareLeft;
+            const Fingerprint left = [&] {
+                return command.fingerprint ? command.fingerprint(b) : QString();
+            };
+            const std::string suffix = "_statements_" + std::to_string(rows / 1000) + "k";
+            state.counters["engine" + suffix] = countedTurn(engineSide, left, engineLeft);
+            state.counters["bare" + suffix] = countedTurn(bareSide, left, bareLeft);
+            if (engineLeft != bareLeft) {
+                std::fprintf(stderr, "%s at %d rows: the engine left\n  %s\nthe bare work\n  %s\n",
+                             what, rows, qPrintable(engineLeft), qPrintable(bareLeft));
+                state.SkipWithError("the engine and the bare work leave different books");
+                return;
+            }
+        } else {
+            Bench::Samples warm;
+            Bench::runPair(0, engineSide, warm, bareSide, warm);
+        }
+        double engineMs = 0;
+        for (int i = 0; i < pairsPerBlock; ++i)
+            engineMs += Bench::runPair(i, engineSide, run.engine, bareSide, run.bare);
+        state.SetIterationTime(engineMs / pairsPerBlock / 1000);
     }
 
-    long i = 0;
-    for (auto _ : state)
-        state.SetIterationTime(Bench::runPair(i++, engineSide, engineMs, bareSide, bareMs) / 1000);
-    report(state, what, rows, engineMs, bareMs);
+    for (const int rows : sizes) {
+        const Run &run = runs[rows];
+        Figures &f = g_figures[key(what, rows)];
+        f.engine = run.engine.median();
+        f.bare = run.bare.median();
+        const std::string suffix = "_" + std::to_string(rows / 1000) + "k";
+        state.counters["engine_ms" + suffix] = f.engine;
+        state.counters["bare_ms" + suffix] = f.bare;
+        state.counters["x_bare" + suffix] = f.bare > 0 ? f.engine / f.bare : 0;
+    }
 }
 
 // The checks a review makes before it writes, as bare SQL: no other header
@@ -802,16 +858,16 @@ void bareSale(Books &b, qint64 headerId)
 
 void BM_Sale20(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    Books &b = books(rows);
     Entered sale;
-    runTurns(
-        state, "sale20", rows, [&] { sale = enterSale(); },
-        [&] {
-            if (!Ledger::review(u"XS"_s, sale.headerId, reviewAnswered).done())
-                throw std::runtime_error("the sale was not posted");
-        },
-        [&] { bareSale(b, sale.headerId); }, [&] { return documentFingerprint(sale.number); });
+    runBlocks(state, "sale20",
+              {[&](Books &) { sale = enterSale(); },
+               [&](Books &) {
+                   if (!Ledger::review(u"XS"_s, sale.headerId, reviewAnswered).done())
+                       throw std::runtime_error("the sale was not posted");
+               },
+               [&](Books &b) { bareSale(b, sale.headerId); },
+               [&](Books &) { return documentFingerprint(sale.number); }},
+              20);
 }
 
 // ---- A back-dated receipt with 2,000 later rows of its goods ---------------------------
@@ -877,28 +933,28 @@ void bareReceipt(Books &b, qint64 headerId)
 
 void BM_BackdatedReceipt(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    Books &b = books(rows);
-    sqlite3 *db = handle();
     Entered receipt;
     qint64 written = 0;
-    runTurns(
-        state, "backdated", rows, [&] { receipt = enterReceipt(b); },
-        [&] {
-            const qint64 before = sqlite3_total_changes64(db);
-            if (!Ledger::review(u"CJ"_s, receipt.headerId).done())
-                throw std::runtime_error("the receipt was not posted");
-            written = sqlite3_total_changes64(db) - before;
-        },
-        [&] { bareReceipt(b, receipt.headerId); },
-        [&] {
-            return documentFingerprint(receipt.number)
-                + Db::getSqlValue(u"select ' | '||round(sum(gl_kc),6)||':'||round(sum(gl_kczje),6)||':'||"
-                                  "round(sum(gl_pjjj),6)||':'||round(sum(gl_sqsl),6)||':'||"
-                                  "round(sum(gl_sqje),6) from jxc_goodslist where g_sn=?"_s,
-                                  {hotGoods});
-        });
-    state.counters["later_rows"] = b.laterRows;
+    runBlocks(state, "backdated",
+              {[&](Books &b) { receipt = enterReceipt(b); },
+               [&](Books &) {
+                   const qint64 before = sqlite3_total_changes64(handle());
+                   if (!Ledger::review(u"CJ"_s, receipt.headerId).done())
+                       throw std::runtime_error("the receipt was not posted");
+                   written = sqlite3_total_changes64(handle()) - before;
+               },
+               [&](Books &b) { bareReceipt(b, receipt.headerId); },
+               [&](Books &) {
+                   return documentFingerprint(receipt.number)
+                       + Db::getSqlValue(
+                           u"select ' | '||round(sum(gl_kc),6)||':'||round(sum(gl_kczje),6)||':'||"
+                           "round(sum(gl_pjjj),6)||':'||round(sum(gl_sqsl),6)||':'||"
+                           "round(sum(gl_sqje),6) from jxc_goodslist where g_sn=?"_s,
+                           {hotGoods});
+               }},
+              6);
+    for (const int rows : sizes)
+        state.counters["later_rows_" + std::to_string(rows / 1000) + "k"] = books(rows).laterRows;
     state.counters["rows_written"] = double(written);
 }
 
@@ -939,49 +995,46 @@ void bareRecompute(Books &b)
 
 void BM_RecomputeAll(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    Books &b = books(rows);
-    sqlite3 *db = handle();
     qint64 written = 0;
-    runTurns(
-        state, "recompute", rows, nullptr,
-        [&] {
-            const qint64 before = sqlite3_total_changes64(db);
-            recomputeEverything();
-            written = sqlite3_total_changes64(db) - before;
-        },
-        [&] { bareRecompute(b); }, goodsFingerprint);
+    runBlocks(state, "recompute",
+              {nullptr,
+               [&](Books &) {
+                   const qint64 before = sqlite3_total_changes64(handle());
+                   recomputeEverything();
+                   written = sqlite3_total_changes64(handle()) - before;
+               },
+               [&](Books &b) { bareRecompute(b); }, [&](Books &) { return goodsFingerprint(); }},
+              2);
     // The books are consistent: only the goods records are rewritten.
     state.counters["rows_written"] = double(written);
 }
 
 void registerAll()
 {
-    // Grouped by size, so that each size's books are built once.
-    for (const int rows : {50000, 200000}) {
-        benchmark::RegisterBenchmark("BM_Sale20", BM_Sale20)
-            ->Arg(rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
-        benchmark::RegisterBenchmark("BM_BackdatedReceipt", BM_BackdatedReceipt)
-            ->Arg(rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-        benchmark::RegisterBenchmark("BM_RecomputeAll", BM_RecomputeAll)
-            ->Arg(rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-    }
+    // Iterations are blocks, the sizes taking turns: an even count.
+    benchmark::RegisterBenchmark("BM_Sale20", BM_Sale20)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
+    benchmark::RegisterBenchmark("BM_BackdatedReceipt", BM_BackdatedReceipt)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+    benchmark::RegisterBenchmark("BM_RecomputeAll", BM_RecomputeAll)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 }
 
 // Every figure beside its bare work, and the verdicts on the goals.
 void summarize()
 {
     std::printf("\nmedians of interleaved turns, %u cores\n", std::thread::hardware_concurrency());
-    std::printf("%-12s %8s %12s %12s %8s %8s\n", "command", "rows", "engine ms", "bare ms", "x bare",
-                "x 50k");
+    std::printf("%-12s %8s %12s %12s %8s %12s %12s\n", "command", "rows", "engine ms", "bare ms",
+                "x bare", "engine x 50k", "bare x 50k");
     for (const char *what : {"sale20", "backdated", "recompute"}) {
-        for (const int rows : {50000, 200000}) {
+        for (const int rows : sizes) {
             const Figures f = g_figures.value(key(what, rows));
-            const double small = g_figures.value(key(what, 50000)).engine;
+            const Figures small = g_figures.value(key(what, sizes[0]));
             if (f.engine == 0)
                 continue;
-            std::printf("%-12s %8d %12.3f %12.3f %8.2f %8.2f\n", what, rows, f.engine, f.bare,
-                        f.bare ? f.engine / f.bare : 0, small ? f.engine / small : 0);
+            std::printf("%-12s %8d %12.3f %12.3f %8.2f %12.2f %12.2f\n", what, rows, f.engine, f.bare,
+                        f.bare ? f.engine / f.bare : 0, small.engine ? f.engine / small.engine : 0,
+                        small.bare ? f.bare / small.bare : 0);
         }
     }
     std::printf("\n");
@@ -1005,6 +1058,7 @@ void summarize()
     verdict("back-dated receipt at 200,000 rows, x its bare work", xBare("backdated"), 3);
     verdict("recomputing every ledger at 200,000 rows, x its bare work", xBare("recompute"), 3);
     verdict("20-line sale, time at 200,000 rows x time at 50,000", xSmall("sale20"), 1.2);
+    verdict("back-dated receipt, time at 200,000 rows x time at 50,000", xSmall("backdated"), 1.2);
 }
 
 } // namespace
@@ -1019,8 +1073,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     summarize();
-    if (g_books)
-        g_books->bare.clear();
-    g_books.reset();
+    for (auto &[rows, b] : g_books)
+        b->bare.clear();
+    Db::accountSet().close();
+    g_books.clear();
     return 0;
 }
