@@ -313,6 +313,22 @@ QList<PostedRow> insertLedgerRows(const Kind &k, const Db::Rows &lines, qint64 h
     return rows;
 }
 
+// Goods codes are equal as the books compare them: letters of the ASCII
+// range without case (COLLATE NOCASE), everything else as it is.
+bool sameGoods(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (fold(x) != fold(y))
+            return false;
+    }
+    return true;
+}
+
 // The one update of the goods per posted row: the state of its last ledger
 // row, and what the kind moves besides: the counter of its documents, a
 // receipt's last purchase price, a purchase's supplier.
@@ -384,7 +400,7 @@ void postLines(const Kind &k, const Db::Rows &lines, qint64 headerId, const QStr
         // the document; an earlier row of the same goods leaves them to it.
         bool lastOfGoods = true;
         for (qsizetype j = i + 1; j < rows.size() && lastOfGoods; ++j)
-            lastOfGoods = rows[j].goods.compare(posted.goods, Qt::CaseInsensitive) != 0;
+            lastOfGoods = !sameGoods(rows[j].goods, posted.goods);
         const RunningValues last = posted.walkLater && lastOfGoods
                                        ? recalcAfterNewRow(posted.goods, posted.date, posted.values)
                                        : posted.values;

@@ -309,6 +309,9 @@ RunningValues newRowValues(const QString &goods, const QString &date, const QStr
 {
     Db::Connection &connection = Db::accountSet();
     Db::requireTx(connection, "newRowValues");
+    if (movementOf(flag) == Movement::Opening)
+        throw DbError(DbError::Kind::Usage, u"newRowValues"_s,
+                      u"an opening row carries what its writer entered"_s);
     Walk walk = Walk::before(connection, goods, date, std::numeric_limits<qint64>::max());
     return walk.pass(flag, quantity, price, 0, 0);
 }
