@@ -12,9 +12,9 @@ namespace Db {
 class Rows;
 
 // The names of a result's columns and their lookup by name, without case
-// (as the books name them). Made once per result shape and shared by every
-// row set of that shape, so a row set never looks a name up more than once
-// per distinct spelling.
+// (as the books name them). Made once per prepared statement and shared by
+// every row set it reads, so no row set builds its own; a name as the
+// statement spells it is one hash look-up.
 class ColumnNames
 {
 public:

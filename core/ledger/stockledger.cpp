@@ -101,7 +101,9 @@ public:
 
     // The walk starts from the row before (date, id), whatever its values;
     // only a ledger without such a row starts from nothing and the goods'
-    // preset cost.
+    // preset cost. One look-up of the (g_sn, gl_kdrq, id) index: SQLite
+    // seeks on the date and steps back over the goods' rows of that day
+    // after the position, a handful on a shop's day.
     static Walk before(Db::Connection &connection, const QString &goods, const QString &date,
                        qint64 rowId)
     {
