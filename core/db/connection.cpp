@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "sqlfunctions.h"
+#include "statementcache.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,7 @@ void runPragma(QSqlDatabase &db, const QString &sql, const QString &path)
 Connection::Connection(const QString &role, QObject *parent)
     : QObject(parent)
     , m_name(QStringLiteral("palvex-%1-%2").arg(role).arg(++connectionCounter))
+    , m_statements(std::make_unique<StatementCache>())
 {
 }
 
@@ -92,7 +94,11 @@ void Connection::open(const QString &path)
             runPragma(db, QStringLiteral("PRAGMA temp_store=MEMORY"), absolute);
             runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), absolute);
             registerFunctions(db);
+            m_handle = sqliteHandle(db);
+            m_statements->attach(m_handle, absolute);
         } catch (...) {
+            m_statements->detach();
+            m_handle = nullptr;
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
@@ -110,6 +116,9 @@ void Connection::close()
         throw DbError(DbError::Kind::Usage, QStringLiteral("close"),
                       QStringLiteral("a transaction is still open"), {}, -1, m_path);
     emit aboutToClose();
+    // SQLite closes a file only when no statement prepared on it is left.
+    m_statements->detach();
+    m_handle = nullptr;
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -131,6 +140,14 @@ QSqlDatabase Connection::database() const
         throw DbError(DbError::Kind::Usage, QStringLiteral("database"),
                       QStringLiteral("no database is open"));
     return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3 *Connection::handle() const
+{
+    if (!m_handle)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("handle"),
+                      QStringLiteral("no database is open"));
+    return m_handle;
 }
 
 void Connection::create(const QString &path)

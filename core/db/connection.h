@@ -3,8 +3,13 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+struct sqlite3;
 
 namespace Db {
+
+class StatementCache;
 
 // One SQLite database file. A missing file is an error (the file is opened
 // with mode=rw); only create() makes a new file. Every open connection runs
@@ -32,6 +37,13 @@ public:
     const QString &path() const { return m_path; }
     // The QSqlDatabase of this connection; throws DbError when closed.
     QSqlDatabase database() const;
+    // The SQLite handle under it, for the SQL routines of core/db; throws
+    // DbError when closed.
+    sqlite3 *handle() const;
+    // The statements prepared on the open file (see statementcache.h):
+    // emptied before the file closes, so a statement of one account set is
+    // never run on the next.
+    StatementCache &statements() { return *m_statements; }
 
     // Transaction nesting depth, kept by Db::Tx.
     int txDepth() const { return m_txDepth; }
@@ -47,6 +59,8 @@ signals:
 private:
     QString m_name;
     QString m_path;
+    sqlite3 *m_handle = nullptr;
+    std::unique_ptr<StatementCache> m_statements;
     int m_txDepth = 0;
 };
 

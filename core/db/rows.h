@@ -5,10 +5,32 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace Db {
 
 class Rows;
+
+// The names of a result's columns and their lookup by name, without case
+// (as the books name them). Made once per prepared statement and shared by
+// every row set it reads, so no row set builds its own; a name as the
+// statement spells it is one hash look-up.
+class ColumnNames
+{
+public:
+    explicit ColumnNames(QStringList names);
+
+    const QStringList &names() const { return m_names; }
+    int count() const { return int(m_names.size()); }
+    // -1 when there is no such column; of two names equal without case the
+    // first wins.
+    int indexOf(const QString &name) const;
+
+private:
+    QStringList m_names;
+    QHash<QString, int> m_exact; // as spelled in the statement
+    QHash<QString, int> m_lower; // lower-cased
+};
 
 // One fetched row; fields by name (case-insensitive, as the books name them).
 class Row
@@ -26,22 +48,27 @@ public:
     int index() const { return m_index; }
 
 private:
+    const QVariant &cell(const QString &column) const;
+
     const Rows *m_rows;
     int m_index;
 };
 
 // A row set read to the end and detached from the database: nothing stays
 // open on the connection, so a nested read cannot move it and a DROP TABLE
-// is never blocked by it.
+// is never blocked by it. The cells are one flat array, row after row.
 class Rows
 {
 public:
     Rows() = default;
     Rows(QStringList columns, QList<QVariantList> data);
+    // `cells` holds the rows one after the other, columns->count() cells each.
+    Rows(std::shared_ptr<const ColumnNames> columns, QList<QVariant> cells);
 
-    int count() const { return int(m_data.size()); }
-    bool isEmpty() const { return m_data.isEmpty(); }
-    const QStringList &columns() const { return m_columns; }
+    int count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    int columnCount() const { return m_columns ? m_columns->count() : 0; }
+    const QStringList &columns() const;
     // -1 when the row set has no such column.
     int columnIndex(const QString &column) const;
     // Throws DbError (kind Usage) when the column is missing.
@@ -49,8 +76,9 @@ public:
 
     Row at(int row) const { return Row(this, row); }
     Row operator[](int row) const { return at(row); }
-    const QVariant &cell(int row, int column) const { return m_data[row][column]; }
-    const QList<QVariantList> &data() const { return m_data; }
+    const QVariant &cell(int row, int column) const { return m_cells[row * m_width + column]; }
+    // The rows as lists of fields (a copy).
+    QList<QVariantList> data() const;
 
     class const_iterator
     {
@@ -69,9 +97,10 @@ public:
     const_iterator end() const { return const_iterator(this, count()); }
 
 private:
-    QStringList m_columns;
-    QHash<QString, int> m_index; // lower-cased name -> column
-    QList<QVariantList> m_data;
+    std::shared_ptr<const ColumnNames> m_columns;
+    QList<QVariant> m_cells;
+    int m_width = 0;
+    int m_count = 0;
 };
 
 } // namespace Db

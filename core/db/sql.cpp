@@ -4,12 +4,18 @@
 #include "datamodule.h"
 #include "dberror.h"
 #include "numbers.h"
+#include "statementcache.h"
 #include "tx.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <sqlite3.h>
+
+// The routines run on SQLite's own interface, on the handle under the Qt
+// connection (D1): a command runs a few hundred statements, and preparing
+// each anew, Qt's rewriting of placeholders and its result objects cost more
+// than the database work. Statements are kept prepared per connection
+// (statementcache.h); values are bound by position as before.
 
 namespace Db {
 
@@ -27,96 +33,221 @@ void beforeWrite(const QString &sql)
         writeHook()(sql);
 }
 
-[[noreturn]] void fail(Connection &connection, const char *routine, const QString &sql,
-                       const QSqlError &e)
+// What a statement does to the schema decides whether it is kept prepared.
+enum class Shape {
+    Plain,        // kept prepared
+    Once,         // run once: definitions, pragmas, maintenance
+    SchemaChange  // drops or alters: every kept statement goes first
+};
+
+Shape shapeOf(const QString &sql)
 {
-    bool ok = false;
-    int code = e.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        code = -1;
-    QString message = e.databaseText().trimmed();
-    if (message.isEmpty())
-        message = e.driverText().trimmed();
-    throw DbError(DbError::Kind::Statement, QString::fromLatin1(routine), message, sql, code,
-                  connection.path(), DbError::Source::Driver);
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    const QStringView verb = QStringView(sql).mid(i, end - i);
+    const auto is = [&](const char *word) {
+        return verb.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+    };
+    if (is("drop") || is("alter"))
+        return Shape::SchemaChange;
+    if (is("create") || is("pragma") || is("vacuum") || is("attach") || is("detach")
+        || is("analyze") || is("reindex"))
+        return Shape::Once;
+    return Shape::Plain;
 }
 
-QVariant boundValue(const QVariant &value)
+// One run of a statement on a connection: bind, step, read; the statement
+// goes back to the cache reset when the run ends, also on an error.
+class Run
 {
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return Db::round(value.toDouble(), 6);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? 1 : 0;
-    // Qt binds a null QString as NULL; the books keep '' and NULL apart, and
-    // only an empty QVariant means NULL.
-    if (value.typeId() == QMetaType::QString && value.toString().isNull())
-        return QVariant(QStringLiteral(""));
-    return value;
-}
-
-void prepare(QSqlQuery &q, Connection &connection, const char *routine, const QString &sql)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(connection, routine, sql, q.lastError());
-}
-
-void bind(QSqlQuery &q, const Params &params)
-{
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, boundValue(params[i]));
-}
-
-void execute(QSqlQuery &q, Connection &connection, const char *routine, const QString &sql)
-{
-    if (!q.exec())
-        fail(connection, routine, sql, q.lastError());
-}
-
-Rows fetchAll(QSqlQuery &q, Connection &connection, const char *routine, const QString &sql)
-{
-    const QSqlRecord record = q.record();
-    QStringList columns;
-    columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
-    QList<QVariantList> data;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            row << q.value(i);
-        data << std::move(row);
+public:
+    Run(Connection &connection, const char *routine, const QString &sql, bool cache = true)
+        : m_connection(connection)
+        , m_routine(routine)
+        , m_sql(sql)
+        , m_lease(connection.statements().lease(sql, routine, cache))
+        , m_stmt(m_lease.statement())
+    {
     }
-    if (q.lastError().isValid())
-        fail(connection, routine, sql, q.lastError());
-    q.finish();
-    return Rows(std::move(columns), std::move(data));
-}
+
+    void bind(const Params &params)
+    {
+        const int wanted = sqlite3_bind_parameter_count(m_stmt);
+        if (params.size() > wanted)
+            fail(SQLITE_RANGE, QStringLiteral("Parameter count mismatch"));
+        for (int i = 0; i < params.size(); ++i) {
+            const int rc = bindValue(i + 1, params[i]);
+            if (rc != SQLITE_OK)
+                fail(rc);
+        }
+    }
+
+    // True while there is a row.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        return false;
+    }
+
+    QVariant cell(int column) const
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                sqlite3_column_bytes(m_stmt, column)));
+        case SQLITE_BLOB: {
+            const void *blob = sqlite3_column_blob(m_stmt, column);
+            return QVariant(QByteArray(static_cast<const char *>(blob),
+                                       sqlite3_column_bytes(m_stmt, column)));
+        }
+        default:
+            // A NULL reads as a null text, as the books have always read it.
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+
+    Rows fetchAll()
+    {
+        std::shared_ptr<const ColumnNames> names;
+        QList<QVariant> cells;
+        int width = 0;
+        while (step()) {
+            if (!names) {
+                names = m_lease.columnNames();
+                width = names->count();
+                cells.reserve(qsizetype(width) * 8);
+            }
+            for (int c = 0; c < width; ++c)
+                cells.emplaceBack(cell(c));
+        }
+        if (!names)
+            names = m_lease.columnNames();
+        return Rows(std::move(names), std::move(cells));
+    }
+
+    int changes() const { return sqlite3_changes(m_connection.handle()); }
+    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_connection.handle()); }
+
+    // SQLite's own message, or the program's when `message` is given.
+    [[noreturn]] void fail(int rc, const QString &message = {}) const
+    {
+        if (!message.isEmpty())
+            throw DbError(DbError::Kind::Statement, QString::fromLatin1(m_routine), message, m_sql,
+                          rc, m_connection.path());
+        throw DbError(DbError::Kind::Statement, QString::fromLatin1(m_routine),
+                      QString::fromUtf8(sqlite3_errmsg(m_connection.handle())).trimmed(), m_sql, rc,
+                      m_connection.path(), DbError::Source::Driver);
+    }
+
+private:
+    // Values bind as the books store them: doubles rounded to 6 decimals,
+    // true as 1, and a QString always as text ('' for a null QString: only an
+    // empty QVariant means NULL). Texts are bound in place; the caller's
+    // values outlive the run.
+    int bindValue(int index, const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            const void *chars = text.isNull() ? static_cast<const void *>(u"")
+                                              : static_cast<const void *>(text.utf16());
+            return sqlite3_bind_text16(m_stmt, index, chars,
+                                       int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+        }
+        default:
+            break;
+        }
+        if (value.isNull())
+            return sqlite3_bind_null(m_stmt, index);
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(m_stmt, index, Db::round(value.toDouble(), 6));
+        case QMetaType::Bool:
+            return sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            if (bytes.isNull())
+                return sqlite3_bind_null(m_stmt, index);
+            return sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()),
+                                     SQLITE_STATIC);
+        }
+        case QMetaType::QDateTime:
+            return bindText(index, value.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QTime:
+            return bindText(index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+        default:
+            return bindText(index, value.toString());
+        }
+    }
+
+    int bindText(int index, const QString &text)
+    {
+        return sqlite3_bind_text16(m_stmt, index, text.utf16(),
+                                   int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+
+    Connection &m_connection;
+    const char *m_routine;
+    const QString &m_sql;
+    StatementCache::Lease m_lease;
+    sqlite3_stmt *m_stmt;
+};
 
 Rows select(Connection &connection, const char *routine, const QString &sql, const Params &params)
 {
-    QSqlQuery q(connection.database());
-    prepare(q, connection, routine, sql);
-    bind(q, params);
-    execute(q, connection, routine, sql);
-    return fetchAll(q, connection, routine, sql);
+    Run run(connection, routine, sql);
+    run.bind(params);
+    return run.fetchAll();
 }
 
 QVariant firstValue(Connection &connection, const char *routine, const QString &sql,
                     const Params &params)
 {
-    QSqlQuery q(connection.database());
-    prepare(q, connection, routine, sql);
-    bind(q, params);
-    execute(q, connection, routine, sql);
-    QVariant value;
-    if (q.next())
-        value = q.value(0);
-    else if (q.lastError().isValid())
-        fail(connection, routine, sql, q.lastError());
-    q.finish();
-    return value;
+    Run run(connection, routine, sql);
+    run.bind(params);
+    return run.step() ? run.cell(0) : QVariant();
+}
+
+// Runs a write; `inserted` receives the new row's id (0 when nothing was
+// written).
+int write(Connection &connection, const char *routine, const QString &sql, const Params &params,
+          qint64 *inserted = nullptr)
+{
+    requireTx(connection, routine);
+    beforeWrite(sql);
+    const Shape shape = shapeOf(sql);
+    if (shape == Shape::SchemaChange)
+        connection.statements().clear();
+    Run run(connection, routine, sql, shape == Shape::Plain);
+    run.bind(params);
+    run.step();
+    const int changed = run.changes();
+    if (inserted)
+        *inserted = changed > 0 ? run.lastInsertId() : 0;
+    return changed;
 }
 
 } // namespace
@@ -159,15 +290,19 @@ int execSql(const QString &sql, const Params &params)
 
 int execSql(Connection &connection, const QString &sql, const Params &params)
 {
-    requireTx(connection, "execSql");
-    beforeWrite(sql);
-    QSqlQuery q(connection.database());
-    prepare(q, connection, "execSql", sql);
-    bind(q, params);
-    execute(q, connection, "execSql", sql);
-    const int changed = q.numRowsAffected();
-    q.finish();
-    return changed;
+    return write(connection, "execSql", sql, params);
+}
+
+qint64 insertRow(const QString &sql, const Params &params)
+{
+    return insertRow(accountSet(), sql, params);
+}
+
+qint64 insertRow(Connection &connection, const QString &sql, const Params &params)
+{
+    qint64 id = 0;
+    write(connection, "insertRow", sql, params, &id);
+    return id;
 }
 
 Rows openQuerySelect(const QString &sql, const Params &params)
@@ -196,12 +331,8 @@ void dropTableIfExists(const QString &table)
 void dropTableIfExists(Connection &connection, const QString &table)
 {
     requireIdentifier(table, "dropTableIfExists");
-    requireTx(connection, "dropTableIfExists");
-    const QString sql = QStringLiteral("DROP TABLE IF EXISTS \"") + table + u'"';
-    beforeWrite(sql);
-    QSqlQuery q(connection.database());
-    if (!q.exec(sql))
-        fail(connection, "dropTableIfExists", sql, q.lastError());
+    write(connection, "dropTableIfExists",
+          QStringLiteral("DROP TABLE IF EXISTS \"") + table + u'"', {});
 }
 
 bool tableExists(Connection &connection, const QString &table)
@@ -224,19 +355,26 @@ void setWriteHook(std::function<void(const QString &sql)> hook)
     writeHook() = std::move(hook);
 }
 
+void runControl(Connection &connection, const QString &sql, const char *routine)
+{
+    Run run(connection, routine, sql);
+    run.step();
+}
+
 struct Statement::Impl
 {
     Connection &connection;
     QString sql;
-    QSqlQuery query;
     qint64 lastInsertId = 0;
 };
 
 Statement::Statement(Connection &connection, const QString &sql)
-    : d(new Impl{connection, sql, QSqlQuery(connection.database()), 0})
+    : d(new Impl{connection, sql, 0})
 {
     try {
-        prepare(d->query, connection, "Statement", sql);
+        // Prepared now, so a statement SQLite refuses fails here, before
+        // the loop that runs it.
+        connection.statements().lease(sql, "Statement", shapeOf(sql) == Shape::Plain);
     } catch (...) {
         delete d;
         throw;
@@ -250,22 +388,14 @@ Statement::~Statement()
 
 int Statement::exec(const Params &params)
 {
-    requireTx(d->connection, "Statement::exec");
-    beforeWrite(d->sql);
-    bind(d->query, params);
-    execute(d->query, d->connection, "Statement::exec", d->sql);
-    const int changed = d->query.numRowsAffected();
-    // Read before finish(): the driver forgets the id once the statement is reset.
-    d->lastInsertId = d->query.lastInsertId().toLongLong();
-    d->query.finish();
+    const int changed = write(d->connection, "Statement::exec", d->sql, params);
+    d->lastInsertId = sqlite3_last_insert_rowid(d->connection.handle());
     return changed;
 }
 
 Rows Statement::select(const Params &params)
 {
-    bind(d->query, params);
-    execute(d->query, d->connection, "Statement::select", d->sql);
-    return fetchAll(d->query, d->connection, "Statement::select", d->sql);
+    return Db::select(d->connection, "Statement::select", d->sql, params);
 }
 
 qint64 Statement::lastInsertId() const

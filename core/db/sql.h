@@ -9,8 +9,12 @@
 // The SQL routines every part of the program reads and writes through.
 // Values always travel as bound parameters ("?" placeholders, in order); a
 // double is rounded to 6 decimals on the way in, as every stored amount is.
-// Rows are fetched to the end and the statement finished before a routine
-// returns, so no cursor is shared between callers or left open.
+// Rows are fetched to the end and the statement reset before a routine
+// returns, so no cursor is shared between callers or left open. Each
+// connection keeps its statements prepared by SQL text, so a statement run
+// again (in a loop, or by the next command) is not prepared again; they are
+// let go when the connection closes or the account set switches, and before
+// a statement that drops or alters a table.
 namespace Db {
 
 class Connection;
@@ -36,6 +40,11 @@ bool exists(Connection &connection, const QString &sql, const Params &params = {
 int execSql(const QString &sql, const Params &params = {});
 int execSql(Connection &connection, const QString &sql, const Params &params = {});
 
+// Runs an INSERT of one row (or an INSERT ... SELECT of at most one); a Tx
+// must be open. Returns the new row's id, 0 when no row was written.
+qint64 insertRow(const QString &sql, const Params &params = {});
+qint64 insertRow(Connection &connection, const QString &sql, const Params &params = {});
+
 // The rows of a SELECT.
 Rows openQuerySelect(const QString &sql, const Params &params = {});
 Rows openQuerySelect(Connection &connection, const QString &sql, const Params &params = {});
@@ -54,12 +63,13 @@ void requireIdentifier(const QString &name, const char *routine);
 QString digitsOnlyCondition(const QString &expression);
 
 // Fault injection for tests: called with the statement before every write
-// (execSql, dropTableIfExists, Statement::exec); a hook that throws makes
-// that write fail. Pass an empty function to remove it.
+// (execSql, insertRow, dropTableIfExists, Statement::exec); a hook that
+// throws makes that write fail. Pass an empty function to remove it.
 void setWriteHook(std::function<void(const QString &sql)> hook);
 
-// A statement prepared once and run many times inside a loop, with new
-// values each time. Lives on the stack of one routine.
+// A statement run many times inside a loop, with new values each time; it is
+// prepared once, on the connection's statements. Lives on the stack of one
+// routine.
 class Statement
 {
 public:

@@ -46,15 +46,17 @@ void sqlIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
-sqlite3 *handleOf(QSqlDatabase &db)
+} // namespace
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
+    if (!db.driver())
+        return nullptr;
     const QVariant v = db.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3 *const *>(v.constData());
     return nullptr;
 }
-
-} // namespace
 
 bool isNumericText(const QString &text)
 {
@@ -65,7 +67,7 @@ bool isNumericText(const QString &text)
 
 void registerFunctions(QSqlDatabase &db)
 {
-    sqlite3 *handle = handleOf(db);
+    sqlite3 *handle = sqliteHandle(db);
     if (!handle)
         throw DbError(DbError::Kind::Open, QStringLiteral("registerFunctions"),
                       QStringLiteral("the SQLite driver gave no handle"));

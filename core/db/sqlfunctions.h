@@ -3,7 +3,13 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace Db {
+
+// The SQLite handle under a Qt connection (D1); null when the driver is not
+// SQLite's or the connection is closed.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // Registers the program's SQL functions on an open SQLite connection:
 //   round(x) and round(x, d): the program's rounding (half away from zero

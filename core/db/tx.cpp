@@ -4,8 +4,7 @@
 #include "datamodule.h"
 #include "dberror.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "statementcache.h"
 
 namespace Db {
 
@@ -13,12 +12,7 @@ namespace {
 
 void run(Connection &connection, const QString &sql)
 {
-    QSqlQuery q(connection.database());
-    if (!q.exec(sql)) {
-        const QSqlError e = q.lastError();
-        throw DbError(DbError::Kind::Statement, QStringLiteral("Tx"), e.text(), sql,
-                      e.nativeErrorCode().toInt(), connection.path(), DbError::Source::Driver);
-    }
+    runControl(connection, sql, "Tx");
 }
 
 QString savepoint(int level)

@@ -116,8 +116,10 @@ QList<LedgerValue> countValues(const Kind &k)
 // goods (d) and the partner record (g, left joined so that a missing record
 // only leaves the name empty; the header names its partner by the record's
 // own key column), with p carrying the bound reviewer, review date and money
-// decimals. The running columns are 0 until the recomputation fills them.
-QString ledgerInsert(const Kind &k, const char *routine)
+// decimals, and the row's running values, worked out before the insert. The
+// discount goods' row has no running values: they stay 0, its average is
+// the goods' own, and on a sale its whole amount is profit (or loss).
+QString ledgerInsert(const Kind &k, const char *routine, bool discount)
 {
     if (k.movement == Movement::None || k.ledgerFlag.isEmpty())
         usage(routine, u"no posting for kind "_s + k.code);
@@ -136,12 +138,27 @@ QString ledgerInsert(const Kind &k, const char *routine)
         {u"gl_chkrq"_s, u"p.today"_s},
         {u"gl_fdmc"_s, u"''"_s},
         {u"gl_dqkc"_s, u"0"_s},
-        {u"gl_kc"_s, u"0"_s},
-        {u"gl_kczje"_s, u"0"_s},
-        {u"gl_sqsl"_s, u"0"_s},
-        {u"gl_sqje"_s, u"0"_s},
     };
-    values << (k.movement == Movement::Count ? countValues(k) : lineValues(k));
+    if (discount) {
+        values << LedgerValue{u"gl_kc"_s, u"0"_s} << LedgerValue{u"gl_kczje"_s, u"0"_s}
+               << LedgerValue{u"gl_sqsl"_s, u"0"_s} << LedgerValue{u"gl_sqje"_s, u"0"_s};
+    } else {
+        values << LedgerValue{u"gl_kc"_s, u"p.kc"_s} << LedgerValue{u"gl_kczje"_s, u"p.kczje"_s}
+               << LedgerValue{u"gl_sqsl"_s, u"p.sqsl"_s} << LedgerValue{u"gl_sqje"_s, u"p.sqje"_s};
+    }
+    QList<LedgerValue> moved = k.movement == Movement::Count ? countValues(k) : lineValues(k);
+    QString amount;
+    for (const LedgerValue &v : std::as_const(moved)) {
+        if (v.column == u"gl_zje"_s)
+            amount = v.expression;
+    }
+    for (LedgerValue &v : moved) {
+        if (v.column == u"gl_pjjj"_s && !discount)
+            v.expression = u"p.pjjj"_s;
+        else if (v.column == u"gl_lr"_s && discount && k.movement == Movement::Issue)
+            v.expression = amount;
+    }
+    values << moved;
 
     QStringList columns;
     QStringList expressions;
@@ -153,11 +170,39 @@ QString ledgerInsert(const Kind &k, const char *routine)
         k.partnerTable.isEmpty()
             ? QString()
             : u" left join %1 g on g.%2=c.%2"_s.arg(k.partnerTable, k.partnerColumn);
+    const QString running = discount ? QString()
+                                     : u", ? as sqsl, ? as sqje, ? as kc, ? as pjjj, ? as kczje"_s;
     return u"insert into jxc_goodslist (%1) select %2 from "
-           u"(select ? as checker, ? as today, ? as money) p "
-           u"join %3 b on b.id=? join %4 c on c.id=? join jxc_goods d on d.g_sn=b.g_sn%5 "
-           u"limit 1"_s.arg(columns.join(u','), expressions.join(u','), k.lines, k.header,
+           u"(select ? as checker, ? as today, ? as money%3) p "
+           u"join %4 b on b.id=? join %5 c on c.id=? join jxc_goods d on d.g_sn=b.g_sn%6 "
+           u"limit 1"_s.arg(columns.join(u','), expressions.join(u','), running, k.lines, k.header,
                             partnerJoin);
+}
+
+// What posting reads of every line before it writes: the goods, the
+// quantity and price its ledger row will carry (by the same expressions as
+// the insert), and whether the goods has rows dated after the document.
+QString lineSelect(const Kind &k)
+{
+    const QList<LedgerValue> moved = k.movement == Movement::Count ? countValues(k) : lineValues(k);
+    QString quantity;
+    QString price;
+    for (const LedgerValue &v : moved) {
+        if (v.column == u"gl_sl"_s)
+            quantity = v.expression;
+        else if (v.column == u"gl_dj"_s)
+            price = v.expression;
+    }
+    QString columns = u"b.id, b.g_sn, d.g_sn is not null as found, %1 as sl, %2 as dj, "
+                      u"c.%3 as rq, exists(select 1 from jxc_goodslist l where l.g_sn=b.g_sn "
+                      u"and l.gl_kdrq>c.%3) as later"_s.arg(quantity, price, k.dateColumn);
+    columns += k.lineFactorColumn.isEmpty() ? u", 1 as f"_s : u", b.%1 as f"_s.arg(k.lineFactorColumn);
+    if (!k.lineGiftColumn.isEmpty())
+        columns += u", b.%1 as gift"_s.arg(k.lineGiftColumn);
+    if (k.returnsToSource)
+        columns += u", b.id2"_s;
+    return u"select %1 from %2 b join %3 c on c.id=? left join jxc_goods d on d.g_sn=b.g_sn "
+           u"where b.gl_djh=? order by b.id"_s.arg(columns, k.lines, k.header);
 }
 
 const QString quoteNote = u"最近交易价"_s;
@@ -166,6 +211,13 @@ const QString quoteNote = u"最近交易价"_s;
 struct PostedRow
 {
     qint64 rowId = 0;
+    QString goods;
+    QString date;
+    double quantity = 0;     // gl_sl
+    double price = 0;        // gl_dj
+    RunningValues values;    // as written
+    bool discount = false;   // the discount goods: copied, never walked
+    bool walkLater = false;  // the goods has rows dated after the document
     qint64 sourceLineId = 0; // a return to source: the line given back
     double factor = 1;       // base units per line unit
     bool gift = false;       // a gift line never sets the customer's price
@@ -185,84 +237,134 @@ Db::Rows readReviewedHeader(const Kind &k, const QString &number, const char *ro
     return rows;
 }
 
-// Posting never drops a line silently: a line whose goods is missing from
-// the goods records refuses the whole review, before anything is written.
-void refuseMissingGoods(const Kind &k, const QString &number)
+// What posting reads of the document's lines, in line order (see
+// lineSelect).
+Db::Rows readLines(const Kind &k, qint64 headerId, const QString &number, const char *routine)
 {
-    const Db::Rows missing = Db::openQuerySelect(
-        u"select b.g_sn from %1 b where b.gl_djh=? and not exists "
-        u"(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1"_s.arg(k.lines),
-        {number});
-    if (!missing.isEmpty())
-        throw missingGoods(missing[0].text(u"g_sn"_s));
+    if (k.movement == Movement::None || k.ledgerFlag.isEmpty())
+        usage(routine, u"no posting for kind "_s + k.code);
+    return Db::openQuerySelect(lineSelect(k), {headerId, number});
 }
 
-// The provisional average of a receipt or a receipt return: the stock value
-// plus the row's amount over the stock after it (0.0000005 added, rounded to
-// the money decimals, for production receipts too); the row's own price when
-// no stock would be left.
-double movedAverage(double stock, double average, double quantity, double amount, double price)
+// Posting never drops a line silently: a line whose goods is missing from
+// the goods records refuses the whole review, before anything is written.
+void refuseMissingGoods(const Db::Rows &lines)
 {
-    const Session::State &s = Session::state();
-    const double after = stock + quantity;
-    if (Db::round(after, s.paramQtyDecimals) <= 0)
-        return price;
-    return Db::round((stock * average + amount) / after + 0.0000005, s.paramMoneyDecimals);
+    const int found = lines.requireColumn(u"found"_s);
+    for (int i = 0; i < lines.count(); ++i) {
+        if (lines.cell(i, found).toInt() == 0)
+            throw missingGoods(lines[i].text(u"g_sn"_s));
+    }
 }
 
 // Writes the stock-ledger rows of a document, one per line in line order,
-// and returns them with what the goods updates need of their lines. A line
-// whose row is not written refuses the review: its goods could not be joined
-// (gone since the check), and the caller's transaction rolls back.
-QList<PostedRow> insertLedgerRows(const Kind &k, qint64 headerId, const QString &number,
+// each once and complete, and returns them with what the goods updates need
+// of their lines. A line whose row is not written refuses the review: its
+// goods could not be joined (gone since the check), and the caller's
+// transaction rolls back.
+QList<PostedRow> insertLedgerRows(const Kind &k, const Db::Rows &lines, qint64 headerId,
                                   const char *routine)
 {
-    Db::Connection &db = Db::accountSet();
     const Session::State &s = Session::state();
-
-    QString lineColumns = u"id,g_sn"_s
-                          + (k.lineFactorColumn.isEmpty() ? u",1 as f"_s
-                                                          : u",%1 as f"_s.arg(k.lineFactorColumn));
-    if (!k.lineGiftColumn.isEmpty())
-        lineColumns += u",%1 as gift"_s.arg(k.lineGiftColumn);
-    if (k.returnsToSource)
-        lineColumns += u",id2"_s;
-    const Db::Rows lines = Db::openQuerySelect(
-        u"select %1 from %2 where gl_djh=? order by id"_s.arg(lineColumns, k.lines), {number});
-
-    // One statement per line, so every line gets exactly one row even if a
-    // partner code were stored twice.
-    Db::Statement insert(db, ledgerInsert(k, routine));
+    const QString insert = ledgerInsert(k, routine, false);
+    const QString insertDiscount = ledgerInsert(k, routine, true);
+    const QString today = Clock::todayText();
 
     QList<PostedRow> rows;
     rows.reserve(lines.count());
-    const QString today = Clock::todayText();
+    qint64 previousLine = 0;
     for (const Db::Row &line : lines) {
-        const int written = insert.exec(
-            {s.curOperatorName, today, s.paramMoneyDecimals, line.integer(u"id"_s), headerId});
-        if (written == 0)
-            throw missingGoods(line.text(u"g_sn"_s));
+        // One row per line even if a goods code were stored twice.
+        const qint64 lineId = line.integer(u"id"_s);
+        if (!rows.isEmpty() && lineId == previousLine)
+            continue;
+        previousLine = lineId;
+
         PostedRow row;
-        row.rowId = Db::getSqlValue(db, u"select last_insert_rowid()"_s).toLongLong();
+        row.goods = line.text(u"g_sn"_s);
+        row.date = line.text(u"rq"_s);
+        row.quantity = line.number(u"sl"_s);
+        row.price = line.number(u"dj"_s);
+        row.discount = row.goods == discountGoods;
+        row.walkLater = line.integer(u"later"_s) != 0;
         const double factor = line.number(u"f"_s);
         row.factor = factor == 0 ? 1 : factor;
         if (!k.lineGiftColumn.isEmpty())
             row.gift = !line.text(u"gift"_s).isEmpty();
         if (k.returnsToSource)
             row.sourceLineId = line.integer(u"id2"_s);
+
+        if (row.discount) {
+            row.rowId = Db::insertRow(insertDiscount, {s.curOperatorName, today,
+                                                       s.paramMoneyDecimals, lineId, headerId});
+        } else {
+            // The rows of the document before this one are in the ledger
+            // already, so a second line of a goods follows the first.
+            row.values = newRowValues(row.goods, row.date, k.ledgerFlag, row.quantity, row.price);
+            const RunningValues &v = row.values;
+            row.rowId = Db::insertRow(insert, {s.curOperatorName, today, s.paramMoneyDecimals,
+                                               v.stockBefore, v.valueBefore, v.stock, v.average,
+                                               v.value, lineId, headerId});
+        }
+        if (row.rowId == 0)
+            throw missingGoods(row.goods);
         rows << row;
     }
     return rows;
 }
 
+// Goods codes are equal as the books compare them: letters of the ASCII
+// range without case (COLLATE NOCASE), everything else as it is.
+bool sameGoods(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (fold(x) != fold(y))
+            return false;
+    }
+    return true;
+}
+
+// The one update of the goods per posted row: the state of its last ledger
+// row, and what the kind moves besides: the counter of its documents, a
+// receipt's last purchase price, a purchase's supplier.
+QString goodsUpdate(const Kind &k, bool supplierOnGoods)
+{
+    QString sql = u"update jxc_goods set g_kc=?,g_pjjj=?,g_hyj=?"_s;
+    int counter = 0;
+    switch (k.movement) {
+    case Movement::Receipt:
+    case Movement::Issue:
+        counter = 1;
+        break;
+    case Movement::ReceiptReturn:
+    case Movement::IssueReturn:
+        counter = -1;
+        break;
+    case Movement::Requisition:
+    case Movement::Count:
+    case Movement::None:
+        break;
+    }
+    if (counter != 0 && !k.counterColumn.isEmpty())
+        sql += u",%1=coalesce(%1,0)%2"_s.arg(k.counterColumn, counter > 0 ? u"+1"_s : u"-1"_s);
+    if (k.movement == Movement::Receipt)
+        sql += u",g_scjj=?"_s;
+    if (supplierOnGoods)
+        sql += u",ghs_sn=?"_s;
+    return sql + u" where g_sn=?"_s;
+}
+
 // Steps 2 to 4 of the posting for every kind: ledger rows, goods updates with
-// the recomputation of each goods' ledger, and the log line.
-void postLines(const Kind &k, const Db::Row &header, const QString &number,
+// the recomputation of each goods' later rows, and the log line.
+void postLines(const Kind &k, const Db::Rows &lines, qint64 headerId, const QString &number,
                const QString &partner, const char *routine)
 {
-    Db::Connection &db = Db::accountSet();
     const Session::State &s = Session::state();
-    const qint64 headerId = header.integer(u"id"_s);
 
     // Lines remember their own id, which returns point at; a return's line
     // already points at its source, and a stock taking's lines have no id2.
@@ -275,97 +377,55 @@ void postLines(const Kind &k, const Db::Row &header, const QString &number,
         }
     }
 
-    const QList<PostedRow> rows = insertLedgerRows(k, headerId, number, routine);
+    const QList<PostedRow> rows = insertLedgerRows(k, lines, headerId, routine);
 
     // A purchase makes the document's supplier the goods' supplier.
     const bool supplierOnGoods = k.family == Family::Trade && k.partnerKind == u"ghs"_s;
-    Db::Statement readRow(db, u"select g_sn,gl_sl,gl_dj,gl_zje from jxc_goodslist where id=?"_s);
-    Db::Statement readGoods(db, u"select g_kc,g_pjjj from jxc_goods where g_sn=?"_s);
-    Db::Statement discountProfit(db, u"update jxc_goodslist set gl_lr=gl_zje where id=?"_s);
-    Db::Statement updateQuote(db, u"update jxc_khbj set kb_dj=?,kb_date=?,kb_note=? "
-                                  u"where kh_sn=? and g_sn=?"_s);
-    Db::Statement insertQuote(db, u"insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
-                                  u"values (?,?,?,?,?,?)"_s);
-    Db::Statement giveBack(db, u"update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"_s);
+    const QString updateGoods = goodsUpdate(k, supplierOnGoods);
+    const QString updateQuote = u"update jxc_khbj set kb_dj=?,kb_date=?,kb_note=? "
+                                u"where kh_sn=? and g_sn=?"_s;
+    const QString insertQuote = u"insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                u"values (?,?,?,?,?,?)"_s;
+    const QString giveBack = u"update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"_s;
     const QString today = Clock::todayText();
 
     int walked = 0;
-    for (const PostedRow &posted : rows) {
-        const Db::Rows found = readRow.select({posted.rowId});
-        if (found.isEmpty()) {
-            // Defensive: the row was written a moment ago in this transaction.
-            throw DbError(DbError::Kind::Statement, QString::fromLatin1(routine),
-                          u"ledger row %1 of document %2 not found"_s.arg(posted.rowId)
-                              .arg(number));
-        }
-        const Db::Row row = found[0];
-        const QString goods = row.text(u"g_sn"_s);
-        if (goods == discountGoods) {
-            // The discount carried on a sale is all profit (or loss).
-            if (k.movement == Movement::Issue)
-                discountProfit.exec({posted.rowId});
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PostedRow &posted = rows[i];
+        if (posted.discount)
             continue;
-        }
         ++walked;
-        const double quantity = row.number(u"gl_sl"_s);
-        const double price = row.number(u"gl_dj"_s);
-        const double amount = row.number(u"gl_zje"_s);
 
-        switch (k.movement) {
-        case Movement::Receipt:
-        case Movement::ReceiptReturn: {
-            const Db::Rows g = readGoods.select({goods});
-            const double stock = g.isEmpty() ? 0 : g[0].number(u"g_kc"_s);
-            const double average = g.isEmpty() ? 0 : g[0].number(u"g_pjjj"_s);
-            const bool receipt = k.movement == Movement::Receipt;
-            QString sql = u"update jxc_goods set g_pjjj=?,g_kc=coalesce(g_kc,0)+?,"
-                          u"%1=coalesce(%1,0)%2"_s.arg(k.counterColumn,
-                                                       receipt ? u"+1"_s : u"-1"_s);
-            Db::Params params{movedAverage(stock, average, quantity, amount, price), quantity};
-            if (receipt) {
-                sql += u",g_scjj=?"_s;
-                params << price;
-            }
-            if (supplierOnGoods) {
-                sql += u",ghs_sn=?"_s;
-                params << partner;
-            }
-            params << goods;
-            Db::execSql(sql + u" where g_sn=?"_s, params);
-            break;
-        }
-        case Movement::Issue:
-        case Movement::IssueReturn:
-            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-?,%1=coalesce(%1,0)%2 "
-                        u"where g_sn=?"_s.arg(k.counterColumn, k.movement == Movement::Issue
-                                                                   ? u"+1"_s
-                                                                   : u"-1"_s),
-                        {quantity, goods});
-            break;
-        case Movement::Requisition:
-            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"_s,
-                        {quantity, goods});
-            if (k.returnsToSource && posted.sourceLineId != 0) {
-                // The requisition line gets back what this row returns, in
-                // its own unit; each ledger row gives back once.
-                giveBack.exec({Db::round(-quantity / posted.factor, 6), posted.sourceLineId});
-            }
-            break;
-        case Movement::Count:
-            Db::execSql(u"update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"_s,
-                        {quantity, goods});
-            break;
-        case Movement::None:
-            break; // refused by ledgerInsert
-        }
+        // The later days of the goods are walked once, from its last row of
+        // the document; an earlier row of the same goods leaves them to it.
+        bool lastOfGoods = true;
+        for (qsizetype j = i + 1; j < rows.size() && lastOfGoods; ++j)
+            lastOfGoods = !sameGoods(rows[j].goods, posted.goods);
+        const RunningValues last = posted.walkLater && lastOfGoods
+                                       ? recalcAfterNewRow(posted.goods, posted.date, posted.values)
+                                       : posted.values;
 
-        recalcStockLedger(posted.rowId, RecalcMode::FromRow);
+        Db::Params params{last.stock, last.average, last.stock * last.average};
+        if (k.movement == Movement::Receipt)
+            params << posted.price;
+        if (supplierOnGoods)
+            params << partner;
+        params << posted.goods;
+        Db::execSql(updateGoods, params);
+
+        if (k.movement == Movement::Requisition && k.returnsToSource && posted.sourceLineId != 0) {
+            // The requisition line gets back what this row returns, in its
+            // own unit; each ledger row gives back once.
+            Db::execSql(giveBack,
+                        {Db::round(-posted.quantity / posted.factor, 6), posted.sourceLineId});
+        }
 
         if (k.movement == Movement::Issue && !posted.gift) {
             // The customer's last price of the goods, per base unit; gifts
             // were given away and say nothing about the price.
-            if (updateQuote.exec({price, today, quoteNote, partner, goods}) == 0)
-                insertQuote.exec({goods, partner, price, quoteNote, today, s.curOperatorName});
+            if (Db::execSql(updateQuote, {posted.price, today, quoteNote, partner, posted.goods}) == 0)
+                Db::execSql(insertQuote, {posted.goods, partner, posted.price, quoteNote, today,
+                                          s.curOperatorName});
         }
     }
 
@@ -380,7 +440,9 @@ void postTrade(const QString &code, const QString &number, const char *routine)
     const Kind &k = kind(code);
     const Db::Rows headerRows = readReviewedHeader(k, number, routine);
     const Db::Row header = headerRows[0];
-    refuseMissingGoods(k, number);
+    const qint64 headerId = header.integer(u"id"_s);
+    const Db::Rows lines = readLines(k, headerId, number, routine);
+    refuseMissingGoods(lines);
 
     const QString partner = header.text(k.partnerColumn);
     const QString date = header.text(k.dateColumn);
@@ -400,7 +462,7 @@ void postTrade(const QString &code, const QString &number, const char *routine)
          balance, header.text(k.noteColumn), header.text(u"a_name"_s)});
     recalcPartyBalances(partner, k.partnerKind, date);
 
-    postLines(k, header, number, partner, routine);
+    postLines(k, lines, headerId, number, partner, routine);
 }
 
 } // namespace
@@ -433,9 +495,10 @@ void postStockMovement(const QString &code, const QString &number)
     if (k.family != Family::Stock)
         usage(routine, u"not a stock movement: "_s + code);
     const Db::Rows headerRows = readReviewedHeader(k, number, routine);
-    const Db::Row header = headerRows[0];
-    refuseMissingGoods(k, number);
-    postLines(k, header, number, QString(), routine);
+    const qint64 headerId = headerRows[0].integer(u"id"_s);
+    const Db::Rows lines = readLines(k, headerId, number, routine);
+    refuseMissingGoods(lines);
+    postLines(k, lines, headerId, number, QString(), routine);
 }
 
 } // namespace Ledger

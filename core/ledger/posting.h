@@ -22,11 +22,14 @@
 //      partner's running balance from the document date on (balances.h);
 //   2. one stock-ledger row per line, in line order, its quantity and price
 //      per base unit (a line's id is kept in id2, which returns point at),
-//      by a statement built from the kind's columns (kinds.h);
+//      by a statement built from the kind's columns (kinds.h); each row is
+//      written once, complete, its running values worked out from the
+//      goods' row before it (stockledger.h, newRowValues);
 //   3. per ledger row of a real goods (never the discount goods "00000000"):
-//      the goods' counters, last purchase price and supplier, customer
-//      quote, and the goods' stock ledger recomputed from the new row
-//      (stockledger.h), which sets the goods' stock, average and value;
+//      the goods' later days recomputed when it has any (once, from the
+//      goods' last row of the document), then one update of the goods with
+//      its stock, average and value, counters, last purchase price and
+//      supplier; the customer quote;
 //   4. the operation log line of the kind.
 // A document whose line names a goods missing from the goods records is
 // refused before anything is written (Refusal, commands.h). A line whose

@@ -8,7 +8,8 @@
 #include "services/session.h"
 
 #include <cmath>
-#include <memory>
+#include <limits>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,93 +86,54 @@ double presetAverage(Db::Connection &connection, const QString &goods)
     return cost != 0 ? cost : rows[0].number(u"g_jj"_s);
 }
 
-// The rows of a goods after the position (date, id) in ledger order, the
-// position itself included when `inclusive`. Read as the day's own rows by
-// id, then the later days: each part is a range of the (g_sn, gl_kdrq, id)
-// index, so a busy day is not scanned row by row.
-Db::Rows rowsFrom(Db::Connection &connection, const QString &goods, const QString &date,
-                  qint64 rowId, bool inclusive)
+// A walk through a goods' ledger: the running state and whether a row came
+// before the one being passed.
+class Walk
 {
-    static const QString columns = u"select id, gl_flag, gl_sl, gl_dj, gl_kc, gl_sqsl, gl_sqje, "
-                                   "gl_pjjj, gl_kczje from jxc_goodslist "_s;
-    const Db::Rows sameDay = Db::openQuerySelect(
-        connection,
-        columns + u"where g_sn=? and gl_kdrq=? and id"_s + (inclusive ? u">="_s : u">"_s)
-            + u"? order by id"_s,
-        {goods, date, rowId});
-    const Db::Rows laterDays = Db::openQuerySelect(
-        connection, columns + u"where g_sn=? and gl_kdrq>? order by "_s + ledgerOrder,
-        {goods, date});
-    QList<QVariantList> all = sameDay.data();
-    all += laterDays.data();
-    return Db::Rows(sameDay.columns(), std::move(all));
-}
-
-// The row just before the position (date, id) in ledger order.
-Db::Rows rowBefore(Db::Connection &connection, const QString &goods, const QString &date,
-                   qint64 rowId)
-{
-    Db::Rows rows = Db::openQuerySelect(
-        connection,
-        u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq=? and id<? "
-        "order by id desc limit 1"_s,
-        {goods, date, rowId});
-    if (rows.isEmpty())
-        rows = Db::openQuerySelect(
-            connection,
-            u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? "
-            "order by gl_kdrq desc, id desc limit 1"_s,
-            {goods, date});
-    return rows;
-}
-
-} // namespace
-
-void recalcStockLedger(qint64 rowId, RecalcMode mode)
-{
-    Db::Connection &connection = Db::accountSet();
-    Db::requireTx(connection, "recalcStockLedger");
-    const int moneyDecimals = Session::state().paramMoneyDecimals;
-    const int qtyDecimals = Session::state().paramQtyDecimals;
-    const auto money = [=](double v) { return Db::round(v, moneyDecimals); };
-    const auto qty = [=](double v) { return Db::round(v, qtyDecimals); };
-
-    const Db::Rows changed = Db::openQuerySelect(
-        connection, u"select g_sn, gl_kdrq from jxc_goodslist where id=?"_s, {rowId});
-    if (changed.isEmpty())
-        throw DbError(DbError::Kind::Usage, u"recalcStockLedger"_s,
-                      u"no stock-ledger row with id "_s + QString::number(rowId));
-    const QString goods = changed[0].text(u"g_sn"_s);
-    const QString date = changed[0].text(u"gl_kdrq"_s);
-
-    // The walk starts from the row before the changed one, whatever its
-    // values; only a ledger without such a row starts from nothing and the
-    // goods' preset cost.
-    const Db::Rows previous = rowBefore(connection, goods, date, rowId);
-    const bool havePrevious = !previous.isEmpty();
-    RunningState state;
-    if (havePrevious) {
-        state.stock = previous[0].number(u"gl_kc"_s);
-        state.value = previous[0].number(u"gl_kczje"_s);
-        state.average = previous[0].number(u"gl_pjjj"_s);
-    } else {
-        state.average = presetAverage(connection, goods);
+public:
+    Walk(const RunningState &start, bool rowBefore)
+        : m_state(start)
+        , m_rowBefore(rowBefore)
+        , m_moneyDecimals(Session::state().paramMoneyDecimals)
+        , m_qtyDecimals(Session::state().paramQtyDecimals)
+    {
     }
-    const RunningState previousState = state;
 
-    // Mode 0 walks the changed row and every later one, mode 1 only the
-    // later ones.
-    const Db::Rows rows = rowsFrom(connection, goods, date, rowId, mode == RecalcMode::FromRow);
+    // The walk starts from the row before (date, id), whatever its values;
+    // only a ledger without such a row starts from nothing and the goods'
+    // preset cost. One look-up of the (g_sn, gl_kdrq, id) index: SQLite
+    // seeks on the date and steps back over the goods' rows of that day
+    // after the position, a handful on a shop's day.
+    static Walk before(Db::Connection &connection, const QString &goods, const QString &date,
+                       qint64 rowId)
+    {
+        const Db::Rows previous = Db::openQuerySelect(
+            connection,
+            u"select gl_kc, gl_kczje, gl_pjjj from jxc_goodslist where g_sn=? and "
+            "(gl_kdrq, id)<(?, ?) order by gl_kdrq desc, id desc limit 1"_s,
+            {goods, date, rowId});
+        if (previous.isEmpty())
+            return Walk({0, 0, presetAverage(connection, goods)}, false);
+        return Walk({previous.cell(0, 0).toDouble(), previous.cell(0, 1).toDouble(),
+                     previous.cell(0, 2).toDouble()},
+                    true);
+    }
 
-    std::unique_ptr<Db::Statement> update;
-    bool walked = false;
-    bool rowBefore = havePrevious;
-    for (const Db::Row &row : rows) {
-        walked = true;
-        const double stockBefore = state.stock;
-        const double valueBefore = state.value;
-        const double sl = row.number(u"gl_sl"_s);
-        const double dj = row.number(u"gl_dj"_s);
+    const RunningState &state() const { return m_state; }
+    bool hasRow() const { return m_rowBefore; }
+
+    // Moves past one row (its flag, gl_sl and gl_dj, and what its writer
+    // entered in gl_kc and gl_pjjj, which only an opening row reads) and
+    // returns the running values it stores.
+    RunningValues pass(const QString &flag, double sl, double dj, double enteredKc,
+                       double enteredPjjj)
+    {
+        const auto money = [this](double v) { return Db::round(v, m_moneyDecimals); };
+        const auto qty = [this](double v) { return Db::round(v, m_qtyDecimals); };
+        RunningState &state = m_state;
+        RunningValues row;
+        row.stockBefore = state.stock;
+        row.valueBefore = state.value;
         const double amount = sl * dj;
         // An opening row's stock, and its average when no row precedes it,
         // are what its writer entered: they are carried on as stored, never
@@ -180,12 +142,13 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         bool enteredStock = false;
         bool enteredAverage = false;
 
-        switch (movementOf(row.text(u"gl_flag"_s))) {
+        switch (movementOf(flag)) {
         case Movement::ReceiptReturn:
             if (state.stock > 0) {
                 const double stockAfter = qty(state.stock + sl);
                 const double valueAfter = state.value + amount;
-                state.average = stockAfter > 0 && money(valueAfter) > 0 ? valueAfter / stockAfter : dj;
+                state.average =
+                    stockAfter > 0 && money(valueAfter) > 0 ? valueAfter / stockAfter : dj;
                 state.stock += sl;
                 break;
             }
@@ -221,17 +184,17 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         case Movement::Opening:
             // An opening or carried-forward row sets the stock; the first row
             // of a goods also sets the cost, since no average runs before it.
-            state.stock = row.number(u"gl_kc"_s);
+            state.stock = enteredKc;
             enteredStock = true;
-            if (!rowBefore) {
-                state.average = row.number(u"gl_pjjj"_s);
+            if (!m_rowBefore) {
+                state.average = enteredPjjj;
                 enteredAverage = true;
             }
             break;
         case Movement::Other:
             break;
         }
-        rowBefore = true;
+        m_rowBefore = true;
         if (state.average < 0 && !enteredAverage)
             state.average = dj;
         state.value = money(qty(state.stock) == 0 ? 0 : state.average * state.stock);
@@ -240,22 +203,93 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         if (!enteredStock)
             state.stock = qty(state.stock);
 
-        if (sameStored(row.number(u"gl_sqsl"_s), stockBefore)
-            && sameStored(row.number(u"gl_sqje"_s), valueBefore)
-            && sameStored(row.number(u"gl_kc"_s), state.stock)
-            && sameStored(row.number(u"gl_pjjj"_s), state.average)
-            && sameStored(row.number(u"gl_kczje"_s), state.value)
-            && !row.isNull(u"gl_sqsl"_s) && !row.isNull(u"gl_kc"_s)
-            && !row.isNull(u"gl_pjjj"_s) && !row.isNull(u"gl_kczje"_s)
-            && !row.isNull(u"gl_sqje"_s))
-            continue;
-        if (!update)
-            update = std::make_unique<Db::Statement>(
-                connection, u"update jxc_goodslist set gl_sqsl=?, gl_sqje=?, gl_pjjj=?, gl_kc=?, "
-                            "gl_kczje=? where id=?"_s);
-        update->exec({stockBefore, valueBefore, state.average, state.stock, state.value,
-                      row.integer(u"id"_s)});
+        row.stock = state.stock;
+        row.average = state.average;
+        row.value = state.value;
+        return row;
     }
+
+    // Passes every row of `rows` (columns as walkColumns reads them),
+    // writing the ones whose stored running values differ; true when there
+    // was a row.
+    bool passAll(Db::Connection &connection, const Db::Rows &rows,
+                 std::optional<Db::Statement> &update)
+    {
+        for (int r = 0; r < rows.count(); ++r) {
+            const auto at = [&](int c) -> const QVariant & { return rows.cell(r, c); };
+            const RunningValues v = pass(at(1).toString(), at(2).toDouble(), at(3).toDouble(),
+                                         at(4).toDouble(), at(7).toDouble());
+            const bool stored = !at(4).isNull() && !at(5).isNull() && !at(6).isNull()
+                && !at(7).isNull() && !at(8).isNull();
+            if (stored && sameStored(at(5).toDouble(), v.stockBefore)
+                && sameStored(at(6).toDouble(), v.valueBefore)
+                && sameStored(at(4).toDouble(), v.stock)
+                && sameStored(at(7).toDouble(), v.average)
+                && sameStored(at(8).toDouble(), v.value))
+                continue;
+            if (!update)
+                update.emplace(connection,
+                               u"update jxc_goodslist set gl_sqsl=?, gl_sqje=?, gl_pjjj=?, "
+                               "gl_kc=?, gl_kczje=? where id=?"_s);
+            update->exec({v.stockBefore, v.valueBefore, v.average, v.stock, v.value, at(0)});
+        }
+        return !rows.isEmpty();
+    }
+
+private:
+    RunningState m_state;
+    bool m_rowBefore;
+    int m_moneyDecimals;
+    int m_qtyDecimals;
+};
+
+// What a walk reads of each row, in the column order Walk::passAll expects.
+const QString walkColumns = u"select id, gl_flag, gl_sl, gl_dj, gl_kc, gl_sqsl, gl_sqje, "
+                            "gl_pjjj, gl_kczje from jxc_goodslist "_s;
+
+} // namespace
+
+void recalcStockLedger(qint64 rowId, RecalcMode mode)
+{
+    Db::Connection &connection = Db::accountSet();
+    Db::requireTx(connection, "recalcStockLedger");
+    const Db::Rows changed = Db::openQuerySelect(
+        connection, u"select g_sn, gl_kdrq from jxc_goodslist where id=?"_s, {rowId});
+    if (changed.isEmpty())
+        throw DbError(DbError::Kind::Usage, u"recalcStockLedger"_s,
+                      u"no stock-ledger row with id "_s + QString::number(rowId));
+    recalcStockLedger(changed[0].text(u"g_sn"_s), changed[0].text(u"gl_kdrq"_s), rowId, mode);
+}
+
+void recalcStockLedger(const QString &goods, const QString &date, qint64 rowId, RecalcMode mode)
+{
+    Db::Connection &connection = Db::accountSet();
+    Db::requireTx(connection, "recalcStockLedger");
+
+    Walk walk = Walk::before(connection, goods, date, rowId);
+    const bool havePrevious = walk.hasRow();
+    const RunningState previousState = walk.state();
+
+    // Mode 0 walks the changed row and every later one, mode 1 only the
+    // later ones: the day's own rows by id, then the later days, each a
+    // range of the (g_sn, gl_kdrq, id) index, so a busy day is not scanned
+    // row by row.
+    std::optional<Db::Statement> update;
+    const bool sameDay = walk.passAll(
+        connection,
+        Db::openQuerySelect(connection,
+                            walkColumns + u"where g_sn=? and gl_kdrq=? and id"_s
+                                + (mode == RecalcMode::FromRow ? u">="_s : u">"_s)
+                                + u"? order by id"_s,
+                            {goods, date, rowId}),
+        update);
+    const bool laterDays = walk.passAll(
+        connection,
+        Db::openQuerySelect(connection,
+                            walkColumns + u"where g_sn=? and gl_kdrq>? order by "_s + ledgerOrder,
+                            {goods, date}),
+        update);
+    const bool walked = sameDay || laterDays;
 
     if (mode == RecalcMode::WithoutRow)
         Db::execSql(connection, u"delete from jxc_goodslist where id=?"_s, {rowId});
@@ -267,10 +301,42 @@ void recalcStockLedger(qint64 rowId, RecalcMode mode)
         Db::execSql(connection, u"update jxc_goods set g_kc=0, g_hyj=0 where g_sn=?"_s, {goods});
         return;
     }
-    const double stock = walked ? state.stock : previousState.stock;
-    const double average = walked ? state.average : previousState.average;
+    const RunningState &last = walked ? walk.state() : previousState;
     Db::execSql(connection, u"update jxc_goods set g_kc=?, g_pjjj=?, g_hyj=? where g_sn=?"_s,
-                {stock, average, stock * average, goods});
+                {last.stock, last.average, last.stock * last.average, goods});
+}
+
+RunningValues newRowValues(const QString &goods, const QString &date, const QString &flag,
+                           double quantity, double price)
+{
+    Db::Connection &connection = Db::accountSet();
+    Db::requireTx(connection, "newRowValues");
+    if (movementOf(flag) == Movement::Opening)
+        throw DbError(DbError::Kind::Usage, u"newRowValues"_s,
+                      u"an opening row carries what its writer entered"_s);
+    Walk walk = Walk::before(connection, goods, date, std::numeric_limits<qint64>::max());
+    return walk.pass(flag, quantity, price, 0, 0);
+}
+
+RunningValues recalcAfterNewRow(const QString &goods, const QString &date,
+                                const RunningValues &values)
+{
+    Db::Connection &connection = Db::accountSet();
+    Db::requireTx(connection, "recalcAfterNewRow");
+    Walk walk({values.stock, values.value, values.average}, true);
+    std::optional<Db::Statement> update;
+    // The new row is the last of its day: what follows it are the later days.
+    walk.passAll(connection,
+                 Db::openQuerySelect(connection,
+                                     walkColumns + u"where g_sn=? and gl_kdrq>? order by "_s
+                                         + ledgerOrder,
+                                     {goods, date}),
+                 update);
+    RunningValues last = values;
+    last.stock = walk.state().stock;
+    last.average = walk.state().average;
+    last.value = walk.state().value;
+    return last;
 }
 
 double getCostAtDate(const QString &goodsSN, const QString &date)

@@ -34,6 +34,34 @@ enum class RecalcMode {
 // changed one, not with the ledger. When WithoutRow removes a goods' last
 // row, the goods gets stock 0 and value 0 and keeps its average (g_pjjj).
 void recalcStockLedger(qint64 rowId, RecalcMode mode);
+// The same for a caller that knows the row's goods and date.
+void recalcStockLedger(const QString &goods, const QString &date, qint64 rowId, RecalcMode mode);
+
+// The running values a stock-ledger row stores.
+struct RunningValues
+{
+    double stockBefore = 0; // gl_sqsl
+    double valueBefore = 0; // gl_sqje
+    double stock = 0;       // gl_kc
+    double average = 0;     // gl_pjjj
+    double value = 0;       // gl_kczje
+};
+
+// Posting writes each new row once, complete. A row posted now gets a larger
+// id than every row there is, so it is the last of its day for its goods:
+// its running values follow from the goods' last row up to its date (one
+// look-up in the ledger index), or from nothing and the preset cost when no
+// row precedes it. `flag`, `quantity` and `price` are the row's gl_flag,
+// gl_sl and gl_dj (never an opening row).
+RunningValues newRowValues(const QString &goods, const QString &date, const QString &flag,
+                           double quantity, double price);
+
+// Once that row is written with `values`, walks the goods' rows dated after
+// `date` from them, writing the rows that change, and returns the values of
+// the goods' last row. The goods record is the caller's to write, with its
+// own update of the goods. Needs an open Tx.
+RunningValues recalcAfterNewRow(const QString &goods, const QString &date,
+                                const RunningValues &values);
 
 // Average cost of the goods at the end of that date, rounded to the money
 // decimals. A date without a time stands for the whole day: every row of

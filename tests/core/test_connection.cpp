@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/numbers.h"
 #include "db/rowsmodel.h"
 #include "db/sharedquery.h"
 #include "db/sql.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +85,98 @@ TEST_F(ConnectionTest, SwitchingTheAccountSetResetsSharedQueriesFirst)
     EXPECT_EQ(q.model()->rowCount(), 0);
     q.open();
     EXPECT_EQ(q.current().text(QStringLiteral("v")), QStringLiteral("jxc_100002.db"));
+}
+
+// Statements stay prepared on their connection. Whatever was prepared on one
+// account set, or on a table since dropped or altered, is never what runs
+// next: not for the routines, not for a Db::Statement made before the change.
+TEST_F(ConnectionTest, NoStatementPreparedOnTheOldFileOrSchemaRunsAgain)
+{
+    const QString first = QStringLiteral("jxc.db");
+    const QString second = QStringLiteral("jxc_100002.db");
+    for (const auto &[file, table, row] :
+         {std::tuple{first, "CREATE TABLE t (v TEXT)", "INSERT INTO t VALUES ('jxc.db')"},
+          std::tuple{second, "CREATE TABLE t (k INTEGER, v TEXT)",
+                     "INSERT INTO t VALUES (7, 'jxc_100002.db')"}}) {
+        Db::Connection::create(AppPaths::dataFile(file));
+        Db::openAccountSet(file);
+        Db::Tx tx;
+        Db::execSql(QString::fromLatin1(table));
+        Db::execSql(QString::fromLatin1(row));
+        tx.commit();
+    }
+    const QString all = QStringLiteral("SELECT * FROM t");
+    const QString lastV = QStringLiteral("SELECT v FROM t ORDER BY rowid DESC LIMIT 1");
+
+    Db::openAccountSet(first);
+    Db::Statement kept(Db::accountSet(), all);
+    EXPECT_EQ(Db::getSqlValue(lastV), first);
+    EXPECT_EQ(kept.select({}).columns(), QStringList{QStringLiteral("v")});
+    const QString firstWal = AppPaths::dataFile(first) + QStringLiteral("-wal");
+    ASSERT_TRUE(QFileInfo::exists(firstWal));
+
+    Db::openAccountSet(second);
+    // SQLite folds a file's WAL back and removes it only when it can close
+    // the file, which it cannot while a statement prepared on it is left.
+    EXPECT_FALSE(QFileInfo::exists(firstWal));
+    EXPECT_EQ(Db::getSqlValue(lastV), second);
+    Db::Rows rows = kept.select({});
+    EXPECT_EQ(rows.columns(), (QStringList{QStringLiteral("k"), QStringLiteral("v")}));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows[0].text(QStringLiteral("v")), second);
+
+    const auto write = [](const char *sql) {
+        Db::Tx tx;
+        Db::execSql(QString::fromLatin1(sql));
+        tx.commit();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        QStringList columns;
+        QString lastCell;
+    };
+    const Case cases[] = {
+        {"table dropped and made anew",
+         [&] {
+             {
+                 Db::Tx tx;
+                 Db::dropTableIfExists(QStringLiteral("t"));
+                 tx.commit();
+             }
+             write("CREATE TABLE t (w TEXT, v TEXT)");
+             write("INSERT INTO t VALUES ('w', 'anew')");
+         },
+         {QStringLiteral("w"), QStringLiteral("v")}, QStringLiteral("anew")},
+        {"column added",
+         [&] { write("ALTER TABLE t ADD COLUMN x REAL DEFAULT 1.5"); },
+         {QStringLiteral("w"), QStringLiteral("v"), QStringLiteral("x")}, QStringLiteral("1.5")},
+        {"column added by another process",
+         [&] {
+             sqlite3 *other = nullptr;
+             ASSERT_EQ(sqlite3_open_v2(AppPaths::dataFile(second).toUtf8().constData(), &other,
+                                       SQLITE_OPEN_READWRITE, nullptr),
+                       SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "ALTER TABLE t ADD COLUMN y TEXT DEFAULT 'y'", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+         },
+         {QStringLiteral("w"), QStringLiteral("v"), QStringLiteral("x"), QStringLiteral("y")},
+         QStringLiteral("y")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::openQuerySelect(all); // kept prepared on the schema before the change
+        kept.select({});
+        c.change();
+        for (const Db::Rows &read : {Db::openQuerySelect(all), kept.select({})}) {
+            EXPECT_EQ(read.columns(), c.columns);
+            ASSERT_EQ(read.count(), 1);
+            EXPECT_EQ(Db::valueText(read.cell(0, int(c.columns.size()) - 1)), c.lastCell);
+        }
+    }
 }
 
 TEST_F(ConnectionTest, TheCatalogueIsOpenedAndClosedOnItsOwn)

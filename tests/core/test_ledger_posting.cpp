@@ -767,7 +767,7 @@ TEST_F(PostingTest, FailureAtAnyWriteOfAReviewLeavesNoTrace)
         std::function<void()> command;
     };
     const Case cases[] = {
-        {"back-dated sale settled from the dialog", 20,
+        {"back-dated sale settled from the dialog", 15,
          [&] { review(u"XS"_s, xs, Ledger::ReviewDialogInput{45, 0, u"note"_s}); }},
         {"requisition return", 5,
          [&] {
