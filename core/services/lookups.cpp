@@ -113,7 +113,7 @@ std::optional<QString> checkDelete(Table table, const QString &code)
         break;
     case Table::Zone: {
         const QString name = nameOf(def(table), code);
-        if (Db::exists(u"select 1 where exists(select 1 from jxc_ghsxx where z_name=?) "
+        if (!name.isEmpty() && Db::exists(u"select 1 where exists(select 1 from jxc_ghsxx where z_name=?) "
                        u"or exists(select 1 from jxc_khxx where z_name=?)"_s,
                        {name, name}))
             return Texts::zoneInUse;
@@ -121,7 +121,7 @@ std::optional<QString> checkDelete(Table table, const QString &code)
     }
     case Table::SupplierType: {
         const QString name = nameOf(def(table), code);
-        if (Db::exists(u"select 1 from jxc_ghsxx where gt_name=?"_s, {name}))
+        if (!name.isEmpty() && Db::exists(u"select 1 from jxc_ghsxx where gt_name=?"_s, {name}))
             return Texts::supplierTypeInUse;
         break;
     }

@@ -159,6 +159,22 @@ TEST_F(GoodsDialogsTest, UnitDialogProposesPricesInTheAddEditorOnlyAndStoresTheR
     EXPECT_EQ(factor->value(), 12);
 }
 
+TEST_F(GoodsDialogsTest, NewUnitItemOpensTheUnitPickerWhichWritesNothingBack)
+{
+    FakeEditor editor;
+    auto *dw = form<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
+    dw->setContext(&editor, Mode::Add);
+    dw->formActivate();
+    auto *units = dw->findChild<QComboBox *>(u"ComDw"_s);
+    ModalScript script({{u"TF_Dwgl"_s, [](QWidget *w) {
+        saveScreenshot(*w, u"lookup_units_from_unit_dialog"_s);
+        static_cast<QDialog *>(w)->findChild<QPushButton *>(u"btnOK"_s)->click();
+    }}});
+    emit units->activated(0);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(units->currentIndex(), -1);
+}
+
 TEST_F(GoodsDialogsTest, BarcodeDialogRefusesAndWrites)
 {
     FakeEditor editor;

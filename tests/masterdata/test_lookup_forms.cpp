@@ -192,8 +192,30 @@ TEST_F(LookupFormsTest, DeletingRefillsTheOpenerAndSelectsTheRowFocusedAfter)
 TEST_F(LookupFormsTest, ShelfAndDepartmentGuardsAndTheDepartmentRename)
 {
     LookupPicker &shelves = picker(u"TF_HJxx"_s, {});
+    saveScreenshot(shelves, u"lookup_shelves"_s);
     shelves.runAction(u"btnDel"_s);
     EXPECT_EQ(m_messages.texts(), QStringList{u"默认货架不能删除！"_s});
+
+    // The shelf add dialog keeps its last text; the unit add dialog clears.
+    for (const QString &key : {u"TF_HJxx"_s, u"TF_Dwgl"_s}) {
+        LookupPicker &p = picker(key, {});
+        const QString editorName = LookupPicker::kind(key).editorName;
+        for (int round = 0; round < 2; ++round) {
+            ModalScript script({{editorName, [&](QWidget *w) {
+                auto *e = static_cast<RecordEditor *>(w);
+                if (round == 0) {
+                    saveScreenshot(*e, editorName.toLower());
+                    e->setText(u"tname"_s, u"二号"_s);
+                    EXPECT_TRUE(e->saveValue());
+                } else {
+                    EXPECT_EQ(e->text(u"tname"_s), key == u"TF_HJxx" ? u"二号"_s : u""_s) << key.toStdString();
+                    e->reject();
+                }
+            }}});
+            p.runAction(u"btnAdd"_s);
+            EXPECT_TRUE(script.done());
+        }
+    }
 
     run({u"insert into jxc_bmlyd (de_sn) values ('100001')"_s});
     QComboBox *combo = standIn(u"TF_Bmth"_s, u"comDept"_s);
