@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "edits.h"
 #include "errors.h"
+#include "clock.h"
 #include "services/session.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -58,8 +60,11 @@ void RecordEditor::build()
                 labelWidth = std::max(labelWidth, metrics.horizontalAdvance(f.label) + 4);
     }
 
-    int row = 0;
+    const int pairs = std::max(1, m_descriptor.fieldColumns);
+    int index = 0;
     for (const Field &f : m_descriptor.fields) {
+        const int row = index / pairs;
+        const int col = (index % pairs) * 2;
         QWidget *widget = nullptr;
         switch (f.kind) {
         case Field::Kind::Text:
@@ -95,28 +100,67 @@ void RecordEditor::build()
                 throw std::invalid_argument("RecordEditor: a custom field without make");
             widget = f.make();
             break;
+        case Field::Kind::Date:
+            widget = new DateEdit;
+            break;
+        case Field::Kind::Quantity: {
+            auto *edit = new QtyEdit;
+            if (f.decimals >= 0)
+                edit->setDecimals(f.decimals);
+            widget = edit;
+            break;
+        }
+        case Field::Kind::Memo: {
+            auto *memo = new QPlainTextEdit;
+            memo->setTabChangesFocus(true);
+            memo->setFixedHeight(60);
+            if (f.maxLength > 0) {
+                const int limit = f.maxLength;
+                connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
+                    const QString text = memo->toPlainText();
+                    if (text.size() > limit) {
+                        const QSignalBlocker block(memo);
+                        memo->setPlainText(text.left(limit));
+                        memo->moveCursor(QTextCursor::End);
+                    }
+                });
+            }
+            widget = memo;
+            break;
+        }
         }
         widget->setObjectName(f.objectName);
+        if (f.readOnly || f.autoCode) {
+            if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                edit->setReadOnly(true);
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+                memo->setReadOnly(true);
+            else if (auto *date = qobject_cast<QDateTimeEdit *>(widget))
+                date->setReadOnly(true);
+            else
+                widget->setEnabled(false);
+        }
         if (auto *edit = qobject_cast<QLineEdit *>(widget);
-            edit && f.maxLength > 0 && f.kind != Field::Kind::Money)
+            edit && f.maxLength > 0 && f.kind != Field::Kind::Money && f.kind != Field::Kind::Quantity)
             edit->setMaxLength(f.maxLength);
         if (f.kind != Field::Kind::Check && f.kind != Field::Kind::Custom)
             widget->setMinimumWidth(m_descriptor.fieldWidth);
 
         if (f.kind == Field::Kind::Check) {
-            grid->addWidget(widget, row, 1);
+            grid->addWidget(widget, row, col + 1);
         } else {
             auto *label = new QLabel(f.label);
             label->setMinimumWidth(labelWidth);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setBuddy(widget);
-            grid->addWidget(label, row, 0);
-            grid->addWidget(widget, row, 1);
+            grid->addWidget(label, row, col);
+            grid->addWidget(widget, row, col + 1);
         }
         m_slots.append({f, widget});
-        ++row;
+        ++index;
     }
-    grid->setColumnStretch(1, 1);
+    for (int p = 0; p < pairs; ++p)
+        grid->setColumnStretch(p * 2 + 1, 1);
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(8);
@@ -151,6 +195,18 @@ void RecordEditor::build()
 
     connect(m_ok, &QPushButton::clicked, this, [this] { saveValue(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+
+    // Tab, and Enter, go through the fields in the given order.
+    QList<QWidget *> order;
+    if (m_descriptor.tabOrder.isEmpty()) {
+        for (const Slot &s : std::as_const(m_slots))
+            order << s.widget;
+    } else {
+        for (const QString &name : std::as_const(m_descriptor.tabOrder))
+            order << slot(name).widget;
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 Db::Row RecordEditor::record() const
@@ -194,11 +250,21 @@ void RecordEditor::clearField(const Slot &s)
         static_cast<QCheckBox *>(s.widget)->setChecked(false);
         break;
     case Field::Kind::Money:
+    case Field::Kind::Quantity:
         static_cast<NumberEdit *>(s.widget)->setValue(0);
+        break;
+    case Field::Kind::Date:
+        static_cast<DateEdit *>(s.widget)->setValue(Clock::today());
+        break;
+    case Field::Kind::Memo:
+        static_cast<QPlainTextEdit *>(s.widget)->clear();
         break;
     case Field::Kind::Custom:
         break;
     }
+    if (s.field.autoCode && m_mode == Mode::Add)
+        if (auto *edit = qobject_cast<QLineEdit *>(s.widget))
+            edit->setText(s.field.autoCode());
 }
 
 void RecordEditor::loadField(const Slot &s, const Db::Row &row)
@@ -225,7 +291,14 @@ void RecordEditor::loadField(const Slot &s, const Db::Row &row)
         static_cast<QCheckBox *>(s.widget)->setChecked(Session::isTrue(row.text(f.column)));
         break;
     case Field::Kind::Money:
+    case Field::Kind::Quantity:
         static_cast<NumberEdit *>(s.widget)->setValue(row.number(f.column));
+        break;
+    case Field::Kind::Date:
+        static_cast<DateEdit *>(s.widget)->setValueText(row.text(f.column));
+        break;
+    case Field::Kind::Memo:
+        static_cast<QPlainTextEdit *>(s.widget)->setPlainText(row.text(f.column));
         break;
     case Field::Kind::Custom:
         break;
@@ -246,6 +319,11 @@ void RecordEditor::loadFields()
 void RecordEditor::formActivate()
 {
     m_savedKey = QVariant();
+    startRecord();
+}
+
+void RecordEditor::startRecord()
+{
     loadFields();
     if (m_descriptor.prepare)
         m_descriptor.prepare(*this);
@@ -258,6 +336,18 @@ void RecordEditor::formActivate()
 
 bool RecordEditor::saveValue()
 {
+    if (m_descriptor.check) {
+        Check found;
+        if (!Errors::guard([&] { found = m_descriptor.check(*this); }))
+            return false;
+        if (!found.refusal.isEmpty()) {
+            Dialogs::messages().information(found.refusal);
+            return false;
+        }
+        for (const QString &question : std::as_const(found.questions))
+            if (Dialogs::messages().question(question) != Dialogs::Answer::Yes)
+                return false;
+    }
     QString refusal;
     const bool done = Errors::guard([&] {
         if (m_descriptor.saveOpensOwnTx) {
@@ -284,6 +374,12 @@ bool RecordEditor::saveValue()
     }
     if (m_descriptor.afterSave && !Errors::guard([&] { m_descriptor.afterSave(*this); }))
         return false;
+    if (m_descriptor.saveAndNext) {
+        m_mode = Mode::Add;
+        m_record = Db::Rows();
+        startRecord();
+        return true;
+    }
     accept();
     return true;
 }
@@ -310,6 +406,10 @@ QString RecordEditor::text(const QString &objectName) const
         return combo->currentText();
     if (auto *box = qobject_cast<QCheckBox *>(s.widget))
         return box->isChecked() ? u"1"_s : u"0"_s;
+    if (auto *date = qobject_cast<DateEdit *>(s.widget))
+        return date->dateText();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(s.widget))
+        return memo->toPlainText();
     return {};
 }
 
@@ -322,6 +422,10 @@ void RecordEditor::setText(const QString &objectName, const QString &text)
         edit->setText(text);
     else if (auto *combo = qobject_cast<QComboBox *>(s.widget))
         combo->setCurrentIndex(combo->findText(text));
+    else if (auto *date = qobject_cast<DateEdit *>(s.widget))
+        date->setValueText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(s.widget))
+        memo->setPlainText(text);
 }
 
 QString RecordEditor::code(const QString &objectName) const

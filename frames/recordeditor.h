@@ -6,6 +6,7 @@
 #include "services/combos.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -55,7 +56,9 @@ class NumberEdit;
 // Modify mode each field with a column then takes the record's value; then
 // the descriptor's prepare hook runs (select a default, disable a field).
 //
-// Saving (F5 or "确定(F5)"), as one command: a Db::Tx opens on the
+// Saving (F5 or "确定(F5)"), as one command: first the descriptor's check
+// (the record's core check) may refuse or ask, before anything opens; then a
+// Db::Tx opens on the
 // descriptor's database, validate() runs inside it so that a duplicate test
 // sees what the save will see, and either its refusal text rolls the Tx
 // back and is shown ("系统提示", the editor stays open with its input), or
@@ -80,7 +83,10 @@ public:
             Combo,    // CodeCombo: items carrying their record's code
             Check,    // QCheckBox, its label as caption
             Money,    // MoneyEdit with `decimals` fixed
-            Custom    // the widget `make` builds
+            Custom,   // the widget `make` builds
+            Date,     // DateEdit; its text is "yyyy-MM-dd"
+            Quantity, // QtyEdit with `decimals` fixed (-1: the login state's)
+            Memo      // multi-line text of at most maxLength characters
         };
         QString label;               // "用户名称："; a check box's own text
         QString objectName;
@@ -92,9 +98,21 @@ public:
         QString codeColumn;
         int maxLength = 0;           // characters typed; 0 no limit (not Money, whose
                                      // length follows its decimals)
-        int decimals = 2;            // Money
+        int decimals = 2;            // Money, Quantity
         std::function<QList<Combos::Item>()> items; // Combo, read at each opening
         std::function<QWidget *()> make;            // Custom
+        bool readOnly = false;       // shown, never typed into
+        // An auto-code field: read-only, it shows the new record's code this
+        // proposes (e.g. Numbering::getNewSN) at every opening in Add mode.
+        std::function<QString()> autoCode;
+    };
+
+    // What the record's core check found before the save (D33): a refusal
+    // stops the save; each question is asked (Yes/No) and No stops it.
+    struct Check
+    {
+        QString refusal;
+        QStringList questions;
     };
 
     struct Descriptor
@@ -109,6 +127,15 @@ public:
         QString cancelCaption = QStringLiteral("取消(Esc)");
         int labelWidth = 0;          // 0: as wide as the longest label
         int fieldWidth = 200;
+        // The fields in this many columns of label and field pairs, filled
+        // row by row (1 or 2).
+        int fieldColumns = 1;
+        // Tab and Enter go through the fields in this order of objectNames;
+        // empty: the order of `fields`.
+        QStringList tabOrder;
+        // After a save the editor clears its fields, runs prepare again and
+        // stays open for the next record.
+        bool saveAndNext = false;
         // The database the save's Tx is opened on.
         Db::Target target = Db::Target::AccountSet;
         // The save opens its own transactions (a command that writes two
@@ -117,7 +144,11 @@ public:
 
         // After the fields are cleared and loaded, at every opening.
         std::function<void(RecordEditor &)> prepare;
-        // "" to go on, else the refusal shown.
+        // Before the save's Tx: the record's core check, whose refusal is
+        // shown and whose questions are asked; nothing is written unless
+        // every answer is Yes.
+        std::function<Check(RecordEditor &)> check;
+        // Inside the Tx, the re-check: "" to go on, else the refusal shown.
         std::function<QString(RecordEditor &)> validate;
         // Writes the record; runs inside the Tx.
         std::function<void(RecordEditor &)> save;
@@ -148,6 +179,7 @@ public:
     bool formKeyDown(QKeyEvent *event) override;
 
     // The save command (F5, "确定(F5)"): true when the record was saved.
+    // With saveAndNext the editor then stays open, cleared.
     bool saveValue();
 
     // ---- Fields by objectName ------------------------------------------
@@ -169,6 +201,8 @@ public:
     void setChecked(const QString &objectName, bool on);
     double money(const QString &objectName) const;
     void setMoney(const QString &objectName, double value);
+    // A Quantity field's number (money() reads it too).
+    double quantity(const QString &objectName) const { return money(objectName); }
 
     // The column under the fields' box, for the controls of a subclass.
     QVBoxLayout *bodyLayout() const { return m_body; }
@@ -178,6 +212,8 @@ public:
 protected:
     // Clears every field and, in Modify mode, loads it from the record.
     virtual void loadFields();
+    // Loads the fields, runs prepare and focuses the first field.
+    void startRecord();
 
 private:
     struct Slot

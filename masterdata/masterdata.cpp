@@ -1,0 +1,33 @@
+#include "masterdata.h"
+
+#include "formregistry.h"
+#include "goodsdialogs.h"
+#include "goodspictures.h"
+#include "lookupeditors.h"
+#include "lookuppickers.h"
+#include "tf_price.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace MasterData {
+
+void registerForms()
+{
+    FormRegistry &registry = FormRegistry::instance();
+    for (const LookupPicker::Kind &kind : LookupPicker::kinds())
+        registry.add(kind.formName, [kind](QWidget *owner) -> FormDialog * { return new LookupPicker(kind, owner); });
+    registry.add(u"TF_Zone"_s, [](QWidget *owner) -> FormDialog * {
+        return new LookupEditor(Lookups::Table::Zone, owner);
+    });
+    registry.add(u"TF_Ghsgl_Type"_s, [](QWidget *owner) -> FormDialog * {
+        return new LookupEditor(Lookups::Table::SupplierType, owner);
+    });
+    registry.add<TF_Price>(u"TF_Price"_s);
+    registry.add<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
+    registry.add<TF_Spxxgl_Tm>(u"TF_Spxxgl_Tm"_s);
+    registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);
+    registry.add<TF_Spxxgl_Pic>(u"TF_Spxxgl_Pic"_s);
+    registry.add<TF_Spxxgl_Pic2>(u"TF_Spxxgl_Pic2"_s);
+}
+
+} // namespace MasterData
