@@ -1,6 +1,7 @@
 #include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
+#include "masterdata.h"
 #include "purchasing.h"
 #include "qtdialogs.h"
 #include "smallforms.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     Shell::registerSmallForms();
     Shell::registerAdminForms();
     Purchasing::registerForms();
+    MasterData::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;

@@ -279,15 +279,15 @@ QList<PriceColumn> wholesaleBases()
 }
 
 int setWholesalePrices(const QString &target, const QString &base, double ratio,
-                       const QString &classCode)
+                       const std::optional<QString> &classCode)
 {
     if (!listed(targets(), target) || !listed(bases(), base))
         usage("setWholesalePrices", u"not a price column: "_s + target + u", "_s + base);
     Db::Params params{ratio};
     QString sql = u"update jxc_goods set "_s + target + u"=round("_s + base + u"*?, 6)"_s;
-    if (!classCode.isEmpty()) {
+    if (classCode) {
         sql += u" where gc_sn=?"_s;
-        params << classCode;
+        params << *classCode;
     }
     Db::Tx tx;
     const int changed = Db::execSql(sql, params);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The goods records as the goods window lists and changes them: the list
 // read, the delete rule with its two deletes, forbid, class change, short
@@ -104,10 +105,10 @@ QList<PriceColumn> wholesaleBases();   // 预设售价, 一级 .. 五级, 预设
 
 // One update: target := base × ratio (rounded to 6 places as every stored
 // price) on the goods of exactly the class `classCode`, or on every goods
-// (the placeholder included) when it is empty. Columns outside the two
-// lists throw DbError (Usage). Returns the rows changed.
+// (the placeholder included) without one. Columns outside the two lists
+// throw DbError (Usage). Returns the rows changed.
 int setWholesalePrices(const QString &target, const QString &base, double ratio,
-                       const QString &classCode);
+                       const std::optional<QString> &classCode);
 
 // ---- Price tags -------------------------------------------------------------------------
 

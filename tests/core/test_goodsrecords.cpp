@@ -211,10 +211,10 @@ TEST_F(GoodsRecordsTest, ClassChangeShortCodeAndWholesalePrices)
     EXPECT_EQ(field(u"10000003"_s, u"g_sj1"_s), u"11.0415"_s);
     EXPECT_EQ(field(u"10000002"_s, u"g_sj1"_s), QString());
     // Every goods, the placeholder included; stored to 6 places.
-    EXPECT_EQ(GoodsRecords::setWholesalePrices(u"g_sj2"_s, u"g_sj"_s, 0.3333333, {}), 6);
+    EXPECT_EQ(GoodsRecords::setWholesalePrices(u"g_sj2"_s, u"g_sj"_s, 0.3333333, std::nullopt), 6);
     EXPECT_EQ(field(u"00000000"_s, u"g_sj2"_s), u"0.333333"_s);
-    EXPECT_THROW(GoodsRecords::setWholesalePrices(u"g_kc"_s, u"g_sj"_s, 1, {}), DbError);
-    EXPECT_THROW(GoodsRecords::setWholesalePrices(u"g_sj1"_s, u"g_sj=0, g_kc"_s, 1, {}), DbError);
+    EXPECT_THROW(GoodsRecords::setWholesalePrices(u"g_kc"_s, u"g_sj"_s, 1, std::nullopt), DbError);
+    EXPECT_THROW(GoodsRecords::setWholesalePrices(u"g_sj1"_s, u"g_sj=0, g_kc"_s, 1, std::nullopt), DbError);
 }
 
 TEST_F(GoodsRecordsTest, PriceTagsCarryTheCompanyAndFollowSearchOrClass)
