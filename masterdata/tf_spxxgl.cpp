@@ -217,10 +217,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent)
     });
     connect(m_gridMenu, &QMenu::aboutToShow, this, &TF_Spxxgl::updateGridMenu);
 
-    connect(m_tree, &ClassTree::currentClassChanged, this, [this] {
-        if (m_tree->hasFocus() || m_tree->viewport()->hasFocus())
-            filterByClass();
-    });
+    // A click filters the list; a class chosen by a command does not.
     connect(m_tree, &QTreeView::clicked, this, [this] { filterByClass(); });
     connect(m_classCommands, &ClassCommands::classesChanged, this, [this] {
         // A rename shows the default list again, as any class change does.

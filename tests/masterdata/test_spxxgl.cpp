@@ -6,7 +6,9 @@
 #include "edits.h"
 #include "fixture.h"
 #include "formregistry.h"
+#include "apppaths.h"
 #include "masterdata.h"
+#include "preview.h"
 #include "modalscript.h"
 #include "services/session.h"
 #include "tf_spxxgl.h"
@@ -121,6 +123,27 @@ TEST_F(SpxxglTest, ListFilterSearchAndFooterFollowWhatIsShown)
     EXPECT_EQ(shownCodes().first(), u"10000001"_s);
 }
 
+TEST_F(SpxxglTest, DeleteRefusesBeforeTheQuestionAndDeletesAfterIt)
+{
+    DataGrid *grid = m_window->grid();
+    Db::Tx tx;
+    Db::execSql(u"insert into jxc_xsthsp (gl_djh, g_sn) values ('XT24030510002', '10000002')"_s);
+    tx.commit();
+    ASSERT_TRUE(grid->locate(u"g_sn"_s, u"10000002"_s));
+    m_window->deleteGoods();
+    EXPECT_EQ(m_messages.texts().last(), u"该商品已发生过业务，单据号：XT24030510002 不能删除！"_s);
+
+    ASSERT_TRUE(grid->locate(u"g_sn"_s, u"10010001"_s));
+    m_messages.queue(Dialogs::Answer::No);
+    m_window->deleteGoods();
+    EXPECT_EQ(m_messages.texts().last(), u"您确定要删除该商品信息吗！"_s);
+    EXPECT_TRUE(Db::exists(u"select 1 from jxc_goods where g_sn='10010001'"_s));
+    m_messages.queue(Dialogs::Answer::Yes);
+    m_window->deleteGoods();
+    EXPECT_FALSE(Db::exists(u"select 1 from jxc_goods where g_sn='10010001'"_s));
+    EXPECT_EQ(shownCodes(), (QStringList{u"10000001"_s, u"10000002"_s}));
+}
+
 TEST_F(SpxxglTest, ForbidAndShowClassGoods)
 {
     DataGrid *grid = m_window->grid();
@@ -195,6 +218,59 @@ TEST_F(SpxxglTest, ClassPopupEnablingAndCommands)
     commands->remove();
     EXPECT_EQ(m_messages.texts().last(), u"该类别下有商品信息，不能删除！"_s);
     EXPECT_TRUE(m_messages.allAnswered());
+
+    // The tree's rename request is stored and shown; a blank one never comes.
+    ClassTree *tree = m_window->tree();
+    emit tree->renameRequested(4, tree->currentId(), u"果汁饮料"_s);
+    EXPECT_EQ(tree->currentName(), u"果汁饮料"_s);
+    EXPECT_EQ(Db::getSqlValue(u"select gc_name||' '||gc_jm from jxc_goodsclass where gc_key=4"_s),
+              u"果汁饮料 GZYL"_s);
+}
+
+TEST_F(SpxxglTest, PopupsAndPrints)
+{
+    AppPaths::installShipped(u":/shipped"_s);
+    m_window->tree()->selectKey(4);
+    m_window->classCommands()->popup(m_window->tree()->mapToGlobal(QPoint(20, 20)));
+    saveScreenshot(*m_window->classCommands()->menu(), u"spxxgl_class_popup"_s);
+    m_window->classCommands()->menu()->hide();
+    m_window->updateGridMenu();
+    m_window->gridMenu()->popup(m_window->grid()->mapToGlobal(QPoint(40, 40)));
+    saveScreenshot(*m_window->gridMenu(), u"spxxgl_grid_popup"_s);
+    m_window->gridMenu()->hide();
+
+    // Tags of all goods with text in the search box ignore the class; a
+    // company name with an apostrophe prints.
+    Session::state().companyShortName = u"老王's 店"_s;
+    Session::state().paramSearchOnEnter = u"1"_s;
+    clickClass(4);
+    m_window->searchBox()->setText(u"香"_s);
+    QStringList companies;
+    int rows = -1;
+    ModalScript tags({{u"TF_Preview"_s, [&](QWidget *w) {
+                           auto *preview = static_cast<TF_Preview *>(w);
+                           const Report::Dataset &data = preview->document().dataRows.first();
+                           rows = int(data.rows.size());
+                           companies << data.rows.first().at(data.columns.indexOf(u"company"_s)).toString();
+                           saveScreenshot(*preview, u"spxxgl_price_tags"_s);
+                           preview->close();
+                       }}});
+    m_window->printAllTags();
+    EXPECT_TRUE(tags.done());
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(companies, QStringList{u"老王's 店"_s});
+
+    m_window->searchBox()->clear();
+    clickClass(2);
+    ModalScript list({{u"TF_Preview"_s, [&](QWidget *w) {
+                           auto *preview = static_cast<TF_Preview *>(w);
+                           rows = int(preview->document().dataRows.first().rows.size());
+                           saveScreenshot(*preview, u"spxxgl_list_print"_s);
+                           preview->close();
+                       }}});
+    m_window->printList();
+    EXPECT_TRUE(list.done());
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(SpxxglTest, MoveDialogMovesAndTheWindowReloads)
