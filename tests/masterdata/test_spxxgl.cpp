@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,6 +143,39 @@ TEST_F(SpxxglTest, DeleteRefusesBeforeTheQuestionAndDeletesAfterIt)
     m_window->deleteGoods();
     EXPECT_FALSE(Db::exists(u"select 1 from jxc_goods where g_sn='10010001'"_s));
     EXPECT_EQ(shownCodes(), (QStringList{u"10000001"_s, u"10000002"_s}));
+}
+
+TEST_F(SpxxglTest, AfterModifyTheSecondClassIsCurrentAndTheEditedGoodsFocused)
+{
+    // Until the editors exist, a stand-in under their key: it reads the
+    // goods' id handed in and changes the goods' code.
+    qint64 handedIn = 0;
+    FormRegistry::instance().add(u"TF_Spxxgl_Modi"_s, [&handedIn](QWidget *owner) {
+        auto *form = new FormDialog(owner);
+        form->setObjectName(u"TF_Spxxgl_Modi"_s);
+        QTimer::singleShot(0, form, [form, &handedIn] {
+            handedIn = form->property(TF_Spxxgl::goodsIdProperty).toLongLong();
+            Db::Tx tx;
+            Db::execSql(u"update jxc_goods set g_sn='10009999' where id=?"_s, {handedIn});
+            tx.commit();
+            form->accept();
+        });
+        return form;
+    });
+    clickClass(4);
+    ASSERT_TRUE(m_window->grid()->locate(u"g_sn"_s, u"10010001"_s));
+    const qint64 id = m_window->grid()->currentValue(u"id"_s).toLongLong();
+    m_window->modifyGoods();
+    EXPECT_EQ(handedIn, id);
+    EXPECT_EQ(m_window->tree()->currentKey(), 2);
+    // The list is not filtered by that class.
+    EXPECT_EQ(shownCodes(), (QStringList{u"10000001"_s, u"10000002"_s, u"10009999"_s}));
+    EXPECT_EQ(m_window->grid()->currentText(u"g_sn"_s), u"10009999"_s);
+
+    // Without an editor the command says so.
+    FormRegistry::instance().remove(u"TF_Spxxgl_Modi"_s);
+    m_window->modifyGoods();
+    EXPECT_EQ(m_messages.texts().last(), u"该功能尚未提供！"_s);
 }
 
 TEST_F(SpxxglTest, ForbidAndShowClassGoods)
