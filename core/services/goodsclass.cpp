@@ -210,6 +210,10 @@ Created createClass(int parentKey)
         return result;
     }
     Db::Tx tx;
+    if (requireClass(parentKey, "createClass").code.size() >= maxCodeLength) {
+        result.refusal = Texts::bottomLevel;
+        return result;
+    }
     result.added = appendClass(parentKey, Texts::newClassName);
     Numbering::setNewClassCodes(result.added.id);
     tx.commit();

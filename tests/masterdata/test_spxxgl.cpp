@@ -261,6 +261,26 @@ TEST_F(SpxxglTest, ClassPopupEnablingAndCommands)
               u"果汁饮料 GZYL"_s);
 }
 
+TEST_F(SpxxglTest, ClassSearchesChooseAndFilter)
+{
+    // Typing finds by the beginning of a name or initials, never the root.
+    m_window->classSearchBox()->setText(u"y"_s);
+    m_window->classSearchTyped(u"y"_s);
+    EXPECT_EQ(m_window->tree()->currentName(), u"饮料"_s);
+    m_window->classSearchTyped(u"nothing"_s);
+    EXPECT_EQ(m_window->tree()->currentName(), u"饮料"_s);
+
+    // The button filters the list; what it does not find falls back to the root.
+    m_window->classSearchBox()->setText(u"子"_s);
+    m_window->classSearchButton();
+    EXPECT_EQ(m_window->tree()->currentName(), u"子类"_s);
+    EXPECT_EQ(shownCodes(), QStringList{u"10000002"_s});
+    m_window->classSearchBox()->setText(u"SY"_s);
+    m_window->classSearchButton();
+    EXPECT_TRUE(m_window->tree()->currentIsRoot());
+    EXPECT_EQ(shownCodes().size(), 3);
+}
+
 TEST_F(SpxxglTest, PopupsAndPrints)
 {
     AppPaths::installShipped(u":/shipped"_s);
