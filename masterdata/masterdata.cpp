@@ -6,6 +6,9 @@
 #include "lookupeditors.h"
 #include "lookuppickers.h"
 #include "tf_price.h"
+#include "tf_spxxgl.h"
+#include "tf_spxxgl_dialogs.h"
+#include "tf_spxxgl_move.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +31,12 @@ void registerForms()
     registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);
     registry.add<TF_Spxxgl_Pic>(u"TF_Spxxgl_Pic"_s);
     registry.add<TF_Spxxgl_Pic2>(u"TF_Spxxgl_Pic2"_s);
+    registry.add<TF_Spxxgl>(u"TF_Spxxgl"_s);
+    registry.add<TF_Spxxgl_Class>(u"TF_Spxxgl_Class"_s);
+    registry.add<TF_Spxxgl_Dele>(u"TF_Spxxgl_Dele"_s);
+    registry.add<TF_Spxxgl_JmModi>(u"TF_Spxxgl_JmModi"_s);
+    registry.add<TF_Spxxgl_Move>(u"TF_Spxxgl_Move"_s);
+    registry.add<TF_Spxxgl_Pfj>(u"TF_Spxxgl_Pfj"_s);
 }
 
 } // namespace MasterData

@@ -64,8 +64,9 @@ Template makeListTemplate(const ListSpec &spec);
 // makeListTemplate written to `path` through saveTemplate.
 void writeListTemplate(const ListSpec &spec, const QString &path);
 
-// The lists of the purchase receipt window defined here (pending receipts
-// over "cgjhaaa", reviewed receipts, goods summary and detail).
+// The lists defined here: the purchase receipt window's (pending receipts
+// over "cgjhaaa", reviewed receipts, goods summary and detail) and the goods
+// window's "spxx" over "frxDB_Goods".
 QList<ListSpec> listSpecs();
 
 } // namespace Report::Templates

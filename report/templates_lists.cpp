@@ -96,7 +96,23 @@ QList<ListSpec> listSpecs()
                       textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20),
                       textColumn(u"备注"_s, u"t_ph"_s, 18)};
 
-    return {pending, documents, summary, detail};
+    // The goods window's list over the goods it shows.
+    ListSpec goods;
+    goods.name = u"spxx"_s;
+    goods.title = u"商品信息"_s;
+    goods.subtitle = u"商品类别：[goodsclass]"_s;
+    goods.dataset = u"frxDB_Goods"_s;
+    goods.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                     textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                     textColumn(u"商品类别"_s, u"gc_name"_s, 22),
+                     textColumn(u"单位"_s, u"dw_name"_s, 11),
+                     textColumn(u"产品规格"_s, u"gg_name"_s, 22),
+                     qtyColumn(u"当前库存"_s, u"g_kc"_s),
+                     moneyColumn(u"预设售价"_s, u"g_sj"_s, false),
+                     textColumn(u"商品条码"_s, u"g_sptm"_s, 28),
+                     textColumn(u"备注"_s, u"g_bz"_s, 20)};
+
+    return {pending, documents, summary, detail, goods};
 }
 
 } // namespace Report::Templates
