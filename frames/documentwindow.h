@@ -145,6 +145,8 @@ public:
     void updateCheckShdjYfje();
     // The pending document under the cursor: header id, 0 when none.
     qint64 pendingHeaderId() const;
+    // The party of the pending document under the cursor; "" without one.
+    QString pendingPartner() const;
     QString pendingNumber() const;
 
     void btnAddClick();
@@ -220,6 +222,8 @@ private:
     template<class F>
     bool command(F &&f);
     // Opens a form by key (or tells that it is not part of the program yet).
+    template<class T>
+    T *keptForm(const QString &key) const;
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
                                 const Db::Rows &record = {});
 

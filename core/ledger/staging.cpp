@@ -85,6 +85,19 @@ Db::Rows stagedRows()
         {currentOperator()});
 }
 
+Db::Rows stagedRow(qint64 id)
+{
+    return Db::openQuerySelect(u"select * from jxc_tempspxf where id=? and a_name=?"_s,
+                               {id, currentOperator()});
+}
+
+Db::Rows documentLine(const QString &kind, qint64 lineId)
+{
+    const Ledger::Kind &k = Ledger::kind(kind);
+    Db::requireIdentifier(k.lines, "documentLine");
+    return Db::openQuerySelect(u"select * from %1 where id=?"_s.arg(k.lines), {lineId});
+}
+
 bool hasStagedRows()
 {
     return Db::exists(u"select 1 from jxc_tempspxf where a_name=? and ts_dzl>0"_s,
@@ -183,6 +196,13 @@ bool isDuplicate(const QString &kind, const QString &goods, const QString &numbe
                       {goods, number});
 }
 
+QString pendingNumber(const QString &kind, qint64 headerId)
+{
+    const Ledger::Kind &k = Ledger::kind(kind);
+    Db::requireIdentifier(k.header, "pendingNumber");
+    return Db::getSqlValue(u"select gl_djh from %1 where id=?"_s.arg(k.header), {headerId});
+}
+
 Db::Rows goodsRecord(const QString &goods)
 {
     return Db::openQuerySelect(u"select * from jxc_goods where g_sn=?"_s, {goods});
@@ -279,8 +299,7 @@ Documents::Pending copyToPending(const QString &kind, qint64 headerId, const Row
     Documents::Pending pending;
     if (lines.isEmpty()) {
         // Nothing to add: the header is left as it is, re-total included.
-        pending.number = Db::getSqlValue(
-            u"select gl_djh from %1 where id=?"_s.arg(Ledger::kind(kind).header), {headerId});
+        pending.number = pendingNumber(kind, headerId);
         if (pending.number.isEmpty())
             pending.status = Documents::Pending::Status::Gone;
     } else {

@@ -33,6 +33,12 @@ struct Row
 // The operator's staged rows, newest first: the row's columns with the
 // goods' g_name, gg_name, color_name and g_sj = ts_dj × ts_dzl.
 Db::Rows stagedRows();
+// One staged row of the operator by id (its columns); empty when gone.
+Db::Rows stagedRow(qint64 id);
+// One line of the kind's line table by id (its columns, with the line's
+// price, quantity, amount, unit and note under the kind's column names);
+// empty when gone.
+Db::Rows documentLine(const QString &kind, qint64 lineId);
 // True when the operator has a staged row.
 bool hasStagedRows();
 
@@ -63,6 +69,9 @@ Row pickedRow(const QString &goods, double qty);
 // True when the operator has staged the goods, or a line of `number` in the
 // kind's line table carries it (whoever's line it is).
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number);
+
+// The number of the kind's document header `headerId`; "" when gone.
+QString pendingNumber(const QString &kind, qint64 headerId);
 
 // The goods record (every column of jxc_goods); empty for an unknown code.
 Db::Rows goodsRecord(const QString &goods);
