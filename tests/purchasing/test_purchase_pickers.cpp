@@ -412,3 +412,106 @@ TEST_F(PurchasePickerTest, ReturnEditorRefusesQuantityNotAboveZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PurchasePickerTest, ReceiptWindowOpensItsPickerAndEditorWithTheEntry)
+{
+    for (const QString &key : {u"TF_Cgjh_Add"_s, u"TF_Cgjh_Sele"_s})
+        m_registered << key;
+    FormRegistry::instance().add<TF_Cgjh_Add>(u"TF_Cgjh_Add"_s);
+    FormRegistry::instance().add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
+    // Another operator's lines hold the entry number: the picker's copy
+    // moves the entry to a fresh number, and the window follows it.
+    addLines(u"CJ"_s, u"CJ19040610001"_s, {{u"G2"_s, 1, 5}}, u"张三"_s);
+    open();
+    w().setParty(u"200001"_s, u"五金厂"_s);
+
+    GoodsPicker::Params given;
+    ModalScript pick({{u"TF_Cgjh_Add"_s, [&](QWidget *form) {
+                           auto *picker = static_cast<GoodsPicker *>(form);
+                           given = picker->params();
+                           Staging::addStagedRow(Staging::pickedRow(u"G1"_s, 3));
+                           picker->btnOKClick();
+                       }}});
+    w().runCommand(u"btnAddOld"_s);
+    EXPECT_TRUE(pick.done());
+    EXPECT_EQ(given.target, GoodsPicker::Target::Entry);
+    EXPECT_EQ(given.supplier, u"200001"_s);
+    EXPECT_EQ(given.number, u"CJ19040610001"_s);
+    EXPECT_EQ(receiptLines(),
+              (QStringList{u"CJ19040610001:G2:张三"_s, u"CJ19040610002:G1:admin"_s}));
+    EXPECT_EQ(w().entryNumber(), u"CJ19040610002"_s);
+    ASSERT_EQ(grid(u"cxGridView"_s)->rowCount(), 1);
+    EXPECT_EQ(w().dueEdit()->value(), 30);
+
+    // 修改 edits the entry line under the cursor.
+    LineEditor::Params edited;
+    ModalScript modify({{u"TF_Cgjh_Sele"_s, [&](QWidget *form) {
+                             auto *editor = static_cast<LineEditor *>(form);
+                             edited = editor->params();
+                             auto *qty = editor->findChild<QtyEdit *>(u"tsl"_s);
+                             qty->setFocus(Qt::OtherFocusReason);
+                             qty->selectAll();
+                             QTest::keyClicks(qty, u"5"_s);
+                             editor->btnOKClick();
+                         }}});
+    w().runCommand(u"btnModi"_s);
+    EXPECT_TRUE(modify.done());
+    EXPECT_EQ(edited.mode, LineEditor::Mode::EntryLine);
+    EXPECT_EQ(number(u"select jh_sl from jxc_jhsp where gl_djh='CJ19040610002'"_s), 5);
+    EXPECT_EQ(number(u"select jh_zje from jxc_jhsp where gl_djh='CJ19040610002'"_s), 50);
+    EXPECT_EQ(w().dueEdit()->value(), 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PurchasePickerTest, PendingTabPicksAndEditsForTheFocusedReceipt)
+{
+    for (const QString &key : {u"TF_Cgjh_Add"_s, u"TF_Cgjh_Sele"_s})
+        m_registered << key;
+    FormRegistry::instance().add<TF_Cgjh_Add>(u"TF_Cgjh_Add"_s);
+    FormRegistry::instance().add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
+    const QString n = makeDocument({u"CJ"_s, u"2019-04-05"_s, u"200001"_s, {{u"G1"_s, 1, 10}},
+                                    unset, unset, 1, {}, {}, u"张三"_s});
+    open();
+    w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+    ASSERT_EQ(grid(u"cxGrid2View"_s)->rowCount(), 1);
+
+    GoodsPicker::Params given;
+    ModalScript pick({{u"TF_Cgjh_Add"_s, [&](QWidget *form) {
+                           auto *picker = static_cast<GoodsPicker *>(form);
+                           given = picker->params();
+                           Staging::addStagedRow(Staging::pickedRow(u"G2"_s, 2));
+                           picker->btnOKClick();
+                       }}});
+    w().runCommand(u"btnAdd"_s);
+    EXPECT_TRUE(pick.done());
+    EXPECT_EQ(given.target, GoodsPicker::Target::Pending);
+    EXPECT_EQ(given.headerId, headerIdOf(n));
+    EXPECT_EQ(given.supplier, u"200001"_s);
+    EXPECT_EQ(headers(), QStringList{n + u":0:20:20"_s});
+    DataGrid *lines = grid(u"cxGrid3View"_s);
+    ASSERT_EQ(lines->rowCount(), 2);
+
+    // 修改商品 on the 张三's line: the editor's operator takes it, re-totalled.
+    lines->setCurrentRow(0);
+    ModalScript modify({{u"TF_Cgjh_Sele"_s, [&](QWidget *form) {
+                             auto *editor = static_cast<LineEditor *>(form);
+                             EXPECT_EQ(editor->params().mode, LineEditor::Mode::PendingLine);
+                             auto *qty = editor->findChild<QtyEdit *>(u"tsl"_s);
+                             qty->setFocus(Qt::OtherFocusReason);
+                             qty->selectAll();
+                             QTest::keyClicks(qty, u"4"_s);
+                             editor->btnOKClick();
+                         }}});
+    w().runCommand(u"btnTab2Modi"_s);
+    EXPECT_TRUE(modify.done());
+    EXPECT_EQ(receiptLines(), (QStringList{n + u":G1:admin"_s, n + u":G2:admin"_s}));
+    EXPECT_EQ(headers(), QStringList{n + u":0:50:50"_s});
+    saveScreenshot(w(), u"cgjh_pending_after_picker"_s);
+}
+
+} // namespace
