@@ -139,6 +139,39 @@ TEST_F(PurchasePickerTest, ReceiptPickerListsTheSuppliersReviewedGoodsAndAClassP
     EXPECT_EQ(picker.goodsGrid()->rowCount(),
               Staging::goodsList(Staging::receiptGoodsFilter({}, false, classCode)).count());
     saveScreenshot(picker, u"cgjh_add_class_page"_s);
+
+    // With double-click picking, a double click stages the goods at the
+    // default quantity without the editor.
+    Session::state().paramPickOnDoubleClick = u"1"_s;
+    picker.showPage(0);
+    search->clear();
+    in<QtyEdit>(picker, u"tsl"_s)->setValue(4);
+    list->setCurrentRow(list->shownRows().first());
+    emit list->rowDoubleClicked(list->currentRow());
+    EXPECT_EQ(stagedGoods(), QStringList{list->currentText(u"g_sn"_s) + u"@4"_s});
+}
+
+TEST_F(PurchasePickerTest, PickerKeysWorkWithTheFocusInTheSearchBox)
+{
+    TF_Cgjh_Add picker;
+    picker.setParams(entryTarget());
+    picker.formActivate();
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    auto *search = in<SearchBox>(picker, u"tkey"_s);
+    search->setFocus(Qt::OtherFocusReason);
+    DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
+    list->selectAll();
+    QTest::keyClick(search, Qt::Key_F8);
+    EXPECT_EQ(stagedGoods().size(), 3);
+    m_messages.queue(Dialogs::Answer::Yes);
+    QTest::keyClick(search, Qt::Key_Delete);
+    EXPECT_EQ(stagedGoods().size(), 2);
+    QTest::keyClick(search, Qt::Key_F5);
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(receiptLines().size(), 2);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"您确定要删除当前选中的商品吗！"_s});
 }
 
 TEST_F(PurchasePickerTest, ReceiptPickerOkCopiesUnderTheEntryNumberOrAFreshOne)
