@@ -3,6 +3,7 @@
 #include "combos.h"
 #include "datagrid.h"
 #include "db/numbers.h"
+#include "db/tx.h"
 #include "dialogs.h"
 #include "edits.h"
 #include "errors.h"
@@ -391,8 +392,14 @@ bool LineEditor::writeRow(const Staging::Row &row)
     case Mode::EntryLine:
         return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
     case Mode::NewGoodsLine: {
+        // One command: the entry's number for its date, then the line.
+        Db::Tx tx;
+        QString number = m_params.number;
+        if (Documents::numberBelongsToOtherDay(number, m_params.date))
+            number = Documents::renumberEntry(m_d.kind, number, m_params.date);
         const Documents::Added added =
-            Documents::addEntryLines(m_d.kind, m_params.number, m_params.date, {line});
+            Documents::addEntryLines(m_d.kind, number, m_params.date, {line});
+        tx.commit();
         m_result.number = added.number;
         return true;
     }

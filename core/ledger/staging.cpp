@@ -286,7 +286,12 @@ Documents::Added copyToEntry(const QString &kind, const QString &number, const Q
 {
     Db::Tx tx;
     const QList<Documents::LineInput> lines = stagedLines(filter);
-    Documents::Added added = Documents::addEntryLines(kind, number, date, lines);
+    // An entry number taken on another day than the entry's date moves to
+    // the date's number first, as before any line add.
+    QString target = number;
+    if (!lines.isEmpty() && Documents::numberBelongsToOtherDay(number, date))
+        target = Documents::renumberEntry(kind, number, date);
+    Documents::Added added = Documents::addEntryLines(kind, target, date, lines);
     Goods::clearTempLines();
     tx.commit();
     return added;

@@ -117,9 +117,10 @@ Db::Rows purchaseHistory(const QString &goods, const QString &supplier);
 using RowFilter = std::function<bool(const Db::Row &)>;
 
 // Copies the operator's staged rows (goods code set) in id order into the
-// operator's entry of `kind` under `number`, dated `date` (the entry's
-// ownership rule first: a number held by other operators' lines or by a
-// header gives a fresh number), and clears the operator's staging rows, in
+// operator's entry of `kind` under `number`, dated `date` (a number of
+// another day first moves to the date's number, Documents::renumberEntry;
+// then the entry's ownership rule: a number held by other operators' lines
+// or by a header gives a fresh number), and clears the operator's staging rows, in
 // one transaction. Returns the entry number afterwards and the new lines.
 Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
                              const RowFilter &filter = {});

@@ -293,6 +293,17 @@ TEST_F(StagingTest, CopyToEntryRenumbersANumberHeldByOthersOnly)
     EXPECT_EQ(value(u"select a_name from jxc_jhsp where gl_djh=?"_s, {added.number}), u"admin"_s);
 }
 
+TEST_F(StagingTest, CopyToEntryMovesANumberOfAnotherDayToTheEntrysDate)
+{
+    addLines(u"CJ"_s, u"CJ26121110003"_s, {{u"G1"_s, 1, 10}});
+    Staging::addStagedRow(staged(u"G2"_s, 1, 8));
+    const Documents::Added added =
+        Staging::copyToEntry(u"CJ"_s, u"CJ26121110003"_s, u"2026-12-12"_s);
+    EXPECT_EQ(added.number, u"CJ26121210001"_s);
+    EXPECT_EQ(goodsCodes(Documents::entryLines(u"CJ"_s, added.number)),
+              (QStringList{u"G1"_s, u"G2"_s}));
+}
+
 TEST_F(StagingTest, CopyToEntryKeepsOnlyTheRowsTheFilterPasses)
 {
     Staging::addStagedRow(staged(u"G1"_s, 1, 10));
