@@ -548,3 +548,36 @@ TEST_F(PurchasePickerTest, PendingTabPicksAndEditsForTheFocusedReceipt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PurchasePickerTest, NewGoodsGoesThroughTheEditorUnderTheEntryNumber)
+{
+    m_registered << u"TF_Cgjh_Sele"_s;
+    FormRegistry::instance().add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
+    // The goods add editor leaves the new code in passValue.
+    const OpenedLog &added = standIn(u"TF_Spxxgl_Add"_s, [] {
+        EXPECT_EQ(Session::handOver().passValue, u"cgjh"_s);
+        Session::handOver().passValue = u"G3"_s;
+    });
+    addLines(u"CJ"_s, u"CJ19040610001"_s, {{u"G2"_s, 1, 5}}, u"张三"_s);
+    open();
+    w().setParty(u"200001"_s, u"五金厂"_s);
+    LineEditor::Params given;
+    ModalScript script({{u"TF_Cgjh_Sele"_s, [&](QWidget *form) {
+                             auto *editor = static_cast<LineEditor *>(form);
+                             given = editor->params();
+                             editor->btnOKClick();
+                         }}});
+    w().runCommand(u"btnAddNew"_s);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(added.count, 1);
+    EXPECT_EQ(given.mode, LineEditor::Mode::NewGoodsLine);
+    EXPECT_EQ(given.goods, u"G3"_s);
+    EXPECT_EQ(w().entryNumber(), u"CJ19040610002"_s);
+    EXPECT_EQ(receiptLines(),
+              (QStringList{u"CJ19040610001:G2:张三"_s, u"CJ19040610002:G3:admin"_s}));
+    EXPECT_TRUE(Session::handOver().passValue.isEmpty());
+}
+
+} // namespace
