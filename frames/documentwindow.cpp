@@ -14,8 +14,8 @@
 #include "goodspicker.h"
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
-#include "listprint.h"
 #include "lineeditor.h"
+#include "listprint.h"
 #include "lookuppanel.h"
 #include "recordeditor.h"
 #include "services/goods.h"
@@ -958,7 +958,6 @@ QString DocumentWindow::pendingPartner() const
     return m_pendingGrid->currentText(column);
 }
 
-// The kept form of the key as a T, when it has been made.
 template<class T>
 T *DocumentWindow::keptForm(const QString &key) const
 {

@@ -221,9 +221,11 @@ private:
     // program's handler. False when it threw.
     template<class F>
     bool command(F &&f);
-    // Opens a form by key (or tells that it is not part of the program yet).
+    // The kept form of the key as a T once it has been made (the picker's
+    // and line editor's results), else nullptr.
     template<class T>
     T *keptForm(const QString &key) const;
+    // Opens a form by key (or tells that it is not part of the program yet).
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
                                 const Db::Rows &record = {});
 
