@@ -138,17 +138,18 @@ TEST_F(PurchasePickerTest, ReceiptPickerListsTheSuppliersReviewedGoodsAndAClassP
     EXPECT_FALSE(classCode.isEmpty());
     EXPECT_EQ(picker.goodsGrid()->rowCount(),
               Staging::goodsList(Staging::receiptGoodsFilter({}, false, classCode)).count());
-    saveScreenshot(picker, u"cgjh_add_class_page"_s);
 
     // With double-click picking, a double click stages the goods at the
     // default quantity without the editor.
     Session::state().paramPickOnDoubleClick = u"1"_s;
-    picker.showPage(0);
     search->clear();
+    DataGrid *classList = picker.goodsGrid();
+    ASSERT_GT(classList->shownRowCount(), 0);
     in<QtyEdit>(picker, u"tsl"_s)->setValue(4);
-    list->setCurrentRow(list->shownRows().first());
-    emit list->rowDoubleClicked(list->currentRow());
-    EXPECT_EQ(stagedGoods(), QStringList{list->currentText(u"g_sn"_s) + u"@4"_s});
+    classList->setCurrentRow(classList->shownRows().first());
+    emit classList->rowDoubleClicked(classList->currentRow());
+    EXPECT_EQ(stagedGoods(), QStringList{classList->currentText(u"g_sn"_s) + u"@4"_s});
+    saveScreenshot(picker, u"cgjh_add_class_page"_s);
 }
 
 TEST_F(PurchasePickerTest, PickerKeysWorkWithTheFocusInTheSearchBox)
