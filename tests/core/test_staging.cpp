@@ -2,6 +2,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/documents.h"
+#include "ledger/kinds.h"
 #include "ledger/staging.h"
 #include "ledgerfixture.h"
 #include "services/session.h"
@@ -335,6 +336,20 @@ TEST_F(StagingTest, CopyToPendingAddsUnderItsNumberAndRetotals)
     const Documents::Pending gone = Staging::copyToPending(u"CJ"_s, headerId + 100);
     EXPECT_EQ(gone.status, Documents::Pending::Status::Gone);
     EXPECT_FALSE(Staging::hasStagedRows());
+}
+
+TEST_F(StagingTest, CopyToAPendingReturnRetotalsItNegated)
+{
+    const QString docNumber =
+        makeDocument({u"CT"_s, u"2026-12-01"_s, u"200001"_s, {{u"G1"_s, 1, 10}}});
+    const Ledger::Kind &ct = Ledger::kind(u"CT"_s);
+    const qint64 headerId =
+        value(u"select id from %1 where gl_djh=?"_s.arg(ct.header), {docNumber}).toLongLong();
+    Staging::addStagedRow(staged(u"G2"_s, 2, 8));
+    EXPECT_EQ(Staging::copyToPending(u"CT"_s, headerId).status, Documents::Pending::Status::Done);
+    EXPECT_EQ(number(u"select %1 from %2 where id=?"_s.arg(ct.dueColumn, ct.header), {headerId}),
+              -26);
+    EXPECT_EQ(value(u"select count(*) from %1 where gl_djh=?"_s.arg(ct.lines), {docNumber}), u"2"_s);
 }
 
 TEST_F(StagingTest, CopyFailingAtAnyWriteLeavesStagingAndDocumentUntouched)
