@@ -270,7 +270,10 @@ void GoodsPicker::loadList()
 void GoodsPicker::reloadStaged()
 {
     const QVariant current = m_staged->currentValue(u"id"_s);
-    m_staged->setRows(Staging::stagedRows());
+    Db::Rows rows;
+    if (!Errors::guard([&] { rows = Staging::stagedRows(); }))
+        return;
+    m_staged->setRows(rows);
     if (current.isValid())
         m_staged->locate(u"id"_s, current.toString());
 }
@@ -356,9 +359,11 @@ void GoodsPicker::btnSeleClick()
         return;
     }
     const QString goods = grid->text(rows.first(), u"g_sn"_s);
+    bool duplicate = false;
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && Staging::isDuplicate(m_d.kind, goods, targetNumber())
-        && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
+        && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
+        return;
+    if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
         return;
     openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
     m_search->setFocus();

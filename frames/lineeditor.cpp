@@ -282,7 +282,13 @@ void LineEditor::unitChanged()
 {
     const QString unit = m_unit->currentText();
     m_dwname->setText(unit);
-    m_price->setValue(Staging::purchasePrice(m_params.goods, m_unit->currentIndex() == 0 ? QString() : unit));
+    double price = 0;
+    if (!Errors::guard([&] {
+            price = Staging::purchasePrice(m_params.goods,
+                                           m_unit->currentIndex() == 0 ? QString() : unit);
+        }))
+        return;
+    m_price->setValue(price);
     recomputeAmount();
 }
 
