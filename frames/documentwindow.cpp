@@ -11,8 +11,10 @@
 #include "edits.h"
 #include "errors.h"
 #include "formregistry.h"
+#include "goodspicker.h"
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
+#include "lineeditor.h"
 #include "listprint.h"
 #include "lookuppanel.h"
 #include "recordeditor.h"
@@ -926,7 +928,43 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             editor->setMode(record.isEmpty() ? RecordEditor::Mode::Add : RecordEditor::Mode::Modify);
             editor->setRecord(record);
         }
+        if (auto *picker = qobject_cast<GoodsPicker *>(&form)) {
+            GoodsPicker::Params p;
+            p.target = headerId != 0 ? GoodsPicker::Target::Pending : GoodsPicker::Target::Entry;
+            p.number = m_number;
+            p.date = entryDate();
+            p.headerId = headerId;
+            p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            picker->setParams(p);
+        }
+        if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
+            LineEditor::Params p;
+            p.mode = headerId != 0 ? LineEditor::Mode::PendingLine : LineEditor::Mode::EntryLine;
+            p.rowId = lineId;
+            p.number = m_number;
+            p.date = entryDate();
+            p.headerId = headerId;
+            p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            lineEditor->setParams(p);
+        }
     });
+}
+
+QString DocumentWindow::pendingPartner() const
+{
+    const QString column = kind().partnerColumn;
+    if (column.isEmpty() || m_pendingGrid->currentRow() < 0)
+        return {};
+    return m_pendingGrid->currentText(column);
+}
+
+template<class T>
+T *DocumentWindow::keptForm(const QString &key) const
+{
+    FormRegistry &forms = FormRegistry::instance();
+    if (key.isEmpty() || !forms.contains(key) || !forms.isCreated(key))
+        return nullptr;
+    return qobject_cast<T *>(forms.form(key));
 }
 
 // ---- Entry tab -------------------------------------------------------------------
@@ -1030,6 +1068,10 @@ QString DocumentWindow::numberForDate(const QString &number) const
 void DocumentWindow::btnAddOldClick()
 {
     if (openForm(m_d.pickerForm)) {
+        // The picker may have moved the entry to a fresh number.
+        auto *picker = keptForm<GoodsPicker>(m_d.pickerForm);
+        if (picker && !picker->result().number.isEmpty())
+            m_number = picker->result().number;
         reloadEntry();
         updateBottomJe();
     }
@@ -1052,7 +1094,19 @@ void DocumentWindow::btnAddNewClick()
             form.setProperty("documentNumber", m_number);
             form.setProperty("documentDate", entryDate());
             form.setProperty("goods", goods);
+            if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
+                LineEditor::Params p;
+                p.mode = LineEditor::Mode::NewGoodsLine;
+                p.goods = goods;
+                p.number = m_number;
+                p.date = entryDate();
+                p.supplier = m_partyCode;
+                lineEditor->setParams(p);
+            }
         });
+        auto *lineEditor = keptForm<LineEditor>(m_d.lineEditorForm);
+        if (lineEditor && !lineEditor->result().number.isEmpty())
+            m_number = lineEditor->result().number;
     }
     reloadEntry();
     updateBottomJe();

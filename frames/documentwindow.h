@@ -145,6 +145,8 @@ public:
     void updateCheckShdjYfje();
     // The pending document under the cursor: header id, 0 when none.
     qint64 pendingHeaderId() const;
+    // The party of the pending document under the cursor; "" without one.
+    QString pendingPartner() const;
     QString pendingNumber() const;
 
     void btnAddClick();
@@ -219,6 +221,10 @@ private:
     // program's handler. False when it threw.
     template<class F>
     bool command(F &&f);
+    // The kept form of the key as a T once it has been made (the picker's
+    // and line editor's results), else nullptr.
+    template<class T>
+    T *keptForm(const QString &key) const;
     // Opens a form by key (or tells that it is not part of the program yet).
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
                                 const Db::Rows &record = {});

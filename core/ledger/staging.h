@@ -1,0 +1,133 @@
+#pragma once
+
+#include "db/rows.h"
+#include "ledger/documents.h"
+
+#include <QString>
+#include <functional>
+
+// The operator's staging rows (jxc_tempspxf) of the goods pickers and line
+// editors, the goods lists the pickers offer, the purchase history the line
+// editors show, and the copy of the staged rows into a document.
+//
+// Staging rows belong to their operator (a_name): two operators stage at
+// the same time without seeing each other's rows. Rows with ts_dzl <= 0 are
+// work rows of other commands and are never listed or copied here. Each
+// write is one transaction (nested into the caller's when one is open).
+namespace Staging {
+
+// One staged row as the picker and the line editor write it. Quantity and
+// price are in `unit`; the base quantity is qty × factor.
+struct Row
+{
+    QString goods;
+    double price = 0;
+    double qty = 0;
+    double amount = 0;
+    double factor = 1;
+    QString unit;
+    QString barcode;
+    QString note;
+};
+
+// The operator's staged rows, newest first: the row's columns with the
+// goods' g_name, gg_name, color_name and g_sj = ts_dj × ts_dzl.
+Db::Rows stagedRows();
+// One staged row of the operator by id (its columns); empty when gone.
+Db::Rows stagedRow(qint64 id);
+// One line of the kind's line table by id (its columns, with the line's
+// price, quantity, amount, unit and note under the kind's column names);
+// empty when gone.
+Db::Rows documentLine(const QString &kind, qint64 lineId);
+// True when the operator has a staged row.
+bool hasStagedRows();
+
+qint64 addStagedRow(const Row &row);
+// False when the row is gone or another operator's.
+bool modifyStagedRow(qint64 id, const Row &row);
+bool deleteStagedRow(qint64 id);
+// Deletes every staged row of the operator.
+void clearStaged();
+
+// ---- Rules the pickers and editors share -------------------------------------
+
+// quantity × price, rounded to paramTotalDecimals when paramRoundTotals is on
+// (after adding 1e-9), else as it is.
+double lineAmount(double qty, double price);
+
+// The purchase price of the goods in `unit` by paramPurchasePriceSource
+// ("1" last purchase g_scjj, "2" preset g_jj, else the average g_pjjj): from
+// jxc_goods for the base unit ("" or the goods' own unit), from jxc_goodsdw
+// for an auxiliary unit. 0 when empty or unknown. Not rounded.
+double purchasePrice(const QString &goods, const QString &unit = {});
+
+// The row the picker stages for a goods picked from its list: the purchase
+// price rounded to the money decimals, `qty` in the base unit (factor 1),
+// the amount by lineAmount, the goods' barcode, no note.
+Row pickedRow(const QString &goods, double qty);
+
+// True when the operator has staged the goods, or a line of `number` in the
+// kind's line table carries it (whoever's line it is).
+bool isDuplicate(const QString &kind, const QString &goods, const QString &number);
+
+// The number of the kind's document header `headerId`; "" when gone.
+QString pendingNumber(const QString &kind, qint64 headerId);
+
+// The goods record (every column of jxc_goods); empty for an unknown code.
+Db::Rows goodsRecord(const QString &goods);
+// The goods' stock g_kc as a number (0 when unknown).
+double goodsStock(const QString &goods);
+
+// ---- Goods lists ------------------------------------------------------------
+
+struct GoodsFilter
+{
+    enum class Source {
+        All,                  // every enabled goods
+        ReviewedReceipts,     // goods on reviewed receipts of `supplier`
+        AnyReceipt            // goods on any receipt of `supplier`, reviewed or not
+    };
+    Source source = Source::All;
+    QString supplier;
+    QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
+    bool inStockOnly = false; // only goods with g_kc > 0
+};
+
+// Enabled goods (g_jy = 0) without the discount goods "00000000", each once,
+// the most purchased first (g_cgpl descending), with g_kc as kc_sl.
+Db::Rows goodsList(const GoodsFilter &filter);
+
+// The filter of a purchase receipt picker's page: the tick box "only the
+// supplier's goods" takes the goods on reviewed receipts of the supplier.
+GoodsFilter receiptGoodsFilter(const QString &supplier, bool supplierOnly,
+                               const QString &classCode = {});
+// The filter of a purchase return picker's page: with paramReturnSupplierGoodsOnly
+// the goods on any receipt of the return's supplier; without
+// paramAllowZeroStockIssue only goods in stock.
+GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode = {});
+
+// The ten latest lines of the goods on saved purchase receipts, newest line
+// first, with the receipt's date j_jhrq; only the receipts of `supplier`
+// when paramShowSupplierHistory is on.
+Db::Rows purchaseHistory(const QString &goods, const QString &supplier);
+
+// ---- Copy into a document -----------------------------------------------------
+
+// Which staged rows go into the document; every staged row when unset.
+using RowFilter = std::function<bool(const Db::Row &)>;
+
+// Copies the operator's staged rows (goods code set) in id order into the
+// operator's entry of `kind` under `number`, dated `date` (a number of
+// another day first moves to the date's number, Documents::renumberEntry;
+// then the entry's ownership rule: a number held by other operators' lines
+// or by a header gives a fresh number), and clears the operator's staging rows, in
+// one transaction. Returns the entry number afterwards and the new lines.
+Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
+                             const RowFilter &filter = {});
+// The same into the pending document `headerId` (then its re-total). When
+// the document is gone nothing is copied, and the staging is cleared all the
+// same.
+Documents::Pending copyToPending(const QString &kind, qint64 headerId,
+                                 const RowFilter &filter = {});
+
+} // namespace Staging

@@ -1,0 +1,538 @@
+#include "goodspicker.h"
+
+#include "classtree.h"
+#include "datagrid.h"
+#include "dialogs.h"
+#include "edits.h"
+#include "errors.h"
+#include "formregistry.h"
+#include "goodsclasstree.h"
+#include "griddisplay.h"
+#include "ledger/commands.h"
+#include "ledger/staging.h"
+#include "services/session.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString defaultQtyText = u"默认添加数量必须大于0！"_s;
+const QString duplicateQuestion = u"该商品已添加，需要重复添加吗？"_s;
+const QString deleteQuestion = u"您确定要删除当前选中的商品吗！"_s;
+const QString deleteAllQuestion = u"您确定要删除当前全部商品吗！"_s;
+const QString closeQuestion = u"当前单据还未保存，是否保存？"_s;
+const QString shortText = u"库存数量小于退货数量，不能退货！"_s;
+const QString shortQuestion = u"库存数量小于退货数量，退货后将产生负库存，继续退货吗?"_s;
+const QString searchLabel = u"输入商品编号或名称查询商品："_s;
+const QString searchOnEnterLabel = u"输入商品编号或名称,回车查询："_s;
+
+// The staging box's width: fixed, or half the picker's less 100 on wide screens.
+int stagedWidth(int pickerWidth)
+{
+    return pickerWidth > 1300 ? pickerWidth / 2 - 100 : 457;
+}
+
+} // namespace
+
+GoodsPicker::GoodsPicker(GoodsPickerDescriptor descriptor, QWidget *parent)
+    : FormDialog(parent), m_d(std::move(descriptor))
+{
+    setObjectName(m_d.formName);
+    setWindowTitle(m_d.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    build();
+    resize(1100, 640);
+}
+
+std::optional<GoodsPicker::Target> GoodsPicker::targetOf(const QString &word) const
+{
+    if (word == m_d.word)
+        return Target::Entry;
+    if (word == m_d.word + u"_wsh"_s)
+        return Target::Pending;
+    return std::nullopt;
+}
+
+void GoodsPicker::build()
+{
+    auto *layout = new QHBoxLayout(this);
+
+    // Staged rows.
+    m_stagedBox = new QGroupBox(u"所选商品"_s, this);
+    auto *left = new QVBoxLayout(m_stagedBox);
+    m_staged = new DataGrid(m_stagedBox);
+    m_staged->setObjectName(u"cxGrid1"_s);
+    Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
+    name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
+    Grid::Column price{u"ts_dj"_s, u"进价"_s, 70, true, Grid::Format::Money};
+    price.rights = Grid::CostRight;
+    Grid::Column qty{u"ts_sl"_s, u"数量"_s, 60, true, Grid::Format::Quantity};
+    qty.footer = {Grid::Footer::Kind::Sum, {}};
+    Grid::Column amount{u"ts_zje"_s, u"总金额"_s, 80, true, Grid::Format::Money};
+    amount.rights = Grid::CostRight;
+    amount.footer = {Grid::Footer::Kind::Sum, {}};
+    m_staged->setColumns({name, {u"dw_name"_s, u"单位"_s, 50}, price, qty, amount,
+                          {u"t_ph"_s, u"备注"_s, 100}});
+    left->addWidget(m_staged, 1);
+    auto *stagedButtons = new QHBoxLayout;
+    auto button = [this](const QString &objectName, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(objectName);
+        return b;
+    };
+    QPushButton *modi = button(u"btnModi"_s, u"修改(F9)"_s);
+    QPushButton *del = button(u"btnDel"_s, u"删除(Del)"_s);
+    QPushButton *ok = button(u"btnOK"_s, u"确定(F5)"_s);
+    QPushButton *cancel = button(u"btnCancel"_s, u"取消(Esc)"_s);
+    for (QPushButton *b : {modi, del, ok, cancel})
+        stagedButtons->addWidget(b);
+    left->addWidget(new QLabel(u"步骤三："_s, m_stagedBox));
+    left->addLayout(stagedButtons);
+    m_stagedMenu = new QMenu(this);
+    m_stagedMenu->addAction(u"修改(&X)"_s, this, &GoodsPicker::btnModiClick);
+    m_stagedMenu->addAction(u"删除(&Y)"_s, this, &GoodsPicker::btnDelClick);
+    m_stagedMenu->addAction(u"删除全部(&Z)"_s, this, &GoodsPicker::deleteAll);
+    m_staged->setPopupMenu(m_stagedMenu);
+
+    // Goods lists.
+    auto *goodsBox = new QGroupBox(u"查询商品列表"_s, this);
+    auto *right = new QVBoxLayout(goodsBox);
+    right->addWidget(new QLabel(u"步骤一："_s, goodsBox));
+    right->addWidget(new QLabel(u"请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品"_s, goodsBox));
+    right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
+    auto *searchRow = new QHBoxLayout;
+    m_searchLabel = new QLabel(searchLabel, goodsBox);
+    m_searchLabel->setObjectName(u"Label5"_s);
+    m_search = new SearchBox(goodsBox);
+    m_search->setObjectName(u"tkey"_s);
+    m_search->setToolTip(u"可以输入商品编号、商品名称、名称简码进行查询"_s);
+    searchRow->addWidget(m_searchLabel);
+    searchRow->addWidget(m_search, 1);
+    m_defaultQty = new QtyEdit(goodsBox);
+    m_defaultQty->setObjectName(u"tsl"_s);
+    m_defaultQty->setDecimals(2);
+    if (m_d.defaultQtyBox) {
+        searchRow->addWidget(new QLabel(u"默认添加数量："_s, goodsBox));
+        searchRow->addWidget(m_defaultQty);
+    } else {
+        m_defaultQty->hide();
+    }
+    right->addLayout(searchRow);
+    m_supplierOnly = new QCheckBox(u"只显示当前供货商的商品信息"_s, goodsBox);
+    m_supplierOnly->setObjectName(u"chkGhs"_s);
+    m_supplierOnly->setVisible(m_d.lists == GoodsPickerDescriptor::Lists::Receipt);
+    right->addWidget(m_supplierOnly);
+
+    auto goodsGridOf = [&](const QString &objectName, QWidget *parent) {
+        auto *g = new DataGrid(parent);
+        g->setObjectName(objectName);
+        Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
+        code.footer = {Grid::Footer::Kind::Count, u"合计："_s};
+        Grid::Column cost{u"g_jj"_s, u"参考进价"_s, 70, true, Grid::Format::Money};
+        cost.rights = Grid::CostRight;
+        g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
+                       {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
+                       {u"kc_sl"_s, u"库存数"_s, 70, true, Grid::Format::Quantity}});
+        auto *menu = new QMenu(g);
+        menu->addAction(u"加入选中商品(&Z)"_s, this, &GoodsPicker::btnSeleClick);
+        g->setPopupMenu(menu);
+        g->view()->installEventFilter(this);
+        connect(g, &DataGrid::rowDoubleClicked, this, &GoodsPicker::goodsDoubleClicked);
+        return g;
+    };
+    m_pages = new QTabWidget(goodsBox);
+    m_pages->setObjectName(u"cxPage"_s);
+    auto *page1 = new QWidget;
+    page1->setObjectName(u"cxTab1"_s);
+    auto *p1 = new QVBoxLayout(page1);
+    m_list = goodsGridOf(u"cxGridView"_s, page1);
+    p1->addWidget(m_list);
+    auto *page2 = new QWidget;
+    page2->setObjectName(u"cxTab2"_s);
+    auto *p2 = new QHBoxLayout(page2);
+    m_tree = new ClassTree(GoodsClassTree::fields(), ClassTreeOption::NoRoot | ClassTreeOption::LeafOnly,
+                           page2);
+    m_tree->setObjectName(u"DBTreeView"_s);
+    m_classList = goodsGridOf(u"cxGridGoods2View"_s, page2);
+    p2->addWidget(m_tree, 1);
+    p2->addWidget(m_classList, 3);
+    m_pages->addTab(page1, u"商品清单"_s);
+    m_pages->addTab(page2, u"商品列表"_s);
+    right->addWidget(m_pages, 1);
+
+    auto *addRow = new QHBoxLayout;
+    addRow->addWidget(new QLabel(u"步骤二："_s, goodsBox));
+    addRow->addWidget(new QLabel(u"如果是新的商品项目,即商品名称不在列表中,请点"_s, goodsBox));
+    QPushButton *addNew = button(u"btnAddNew"_s, u"添加新商品"_s);
+    addNew->setVisible(!m_d.newGoodsForm.isEmpty());
+    QPushButton *sele = button(u"btnSele"_s, u"加入所选商品"_s);
+    sele->setToolTip(m_d.addHint);
+    addRow->addWidget(addNew);
+    addRow->addStretch();
+    addRow->addWidget(sele);
+    right->addLayout(addRow);
+
+    layout->addWidget(m_stagedBox);
+    layout->addWidget(goodsBox, 1);
+
+    connect(modi, &QPushButton::clicked, this, &GoodsPicker::btnModiClick);
+    connect(del, &QPushButton::clicked, this, &GoodsPicker::btnDelClick);
+    connect(ok, &QPushButton::clicked, this, &GoodsPicker::btnOKClick);
+    connect(cancel, &QPushButton::clicked, this, &GoodsPicker::reject);
+    connect(addNew, &QPushButton::clicked, this, &GoodsPicker::btnAddNewClick);
+    connect(sele, &QPushButton::clicked, this, &GoodsPicker::btnSeleClick);
+    connect(m_staged, &DataGrid::rowDoubleClicked, this, &GoodsPicker::btnModiClick);
+    connect(m_search, &SearchBox::search, this, &GoodsPicker::search);
+    connect(m_search, &SearchBox::returnPressed, this, [this] { goodsGrid()->view()->setFocus(); });
+    connect(m_supplierOnly, &QCheckBox::clicked, this, &GoodsPicker::loadList);
+    connect(m_pages, &QTabWidget::currentChanged, this, &GoodsPicker::loadList);
+    connect(m_tree, &ClassTree::currentClassChanged, this, [this] {
+        if (m_pages->currentIndex() == 1)
+            loadList();
+    });
+}
+
+DataGrid *GoodsPicker::goodsGrid() const
+{
+    return m_pages->currentIndex() == 1 ? m_classList : m_list;
+}
+
+void GoodsPicker::showPage(int page)
+{
+    if (m_pages->currentIndex() == page)
+        loadList();
+    else
+        m_pages->setCurrentIndex(page);
+}
+
+void GoodsPicker::formActivate()
+{
+    const Session::State &s = Session::state();
+    m_result = {};
+    m_duplicates = m_shortage = Answer::None;
+    m_search->clear();
+    m_list->clearFilter();
+    m_classList->clearFilter();
+    m_searchLabel->setText(Session::isTrue(s.paramSearchOnEnter) ? searchOnEnterLabel : searchLabel);
+    m_supplierOnly->setChecked(false);
+    const Grid::Display display = GridDisplay::ofLogin();
+    for (DataGrid *g : {m_staged, m_list, m_classList})
+        g->setDisplay(display);
+    for (DataGrid *g : {m_list, m_classList})
+        g->setColumnVisible(u"color_name"_s, Session::isTrue(s.paramUseColour));
+    m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
+    m_defaultQty->useSessionDecimals();
+    m_defaultQty->setDecimals(2);
+    m_defaultQty->setValue(1);
+    Errors::guard([this] {
+        GoodsClassTree::load(*m_tree);
+        m_tree->selectFirstLeaf();
+        Staging::clearStaged();
+        reloadStaged();
+        showPage(0);
+    });
+    m_search->setFocus();
+}
+
+void GoodsPicker::loadList()
+{
+    DataGrid *grid = goodsGrid();
+    const bool classPage = m_pages->currentIndex() == 1;
+    const QString classCode = classPage ? m_tree->currentCode() : QString();
+    if (classPage && classCode.isEmpty()) {
+        grid->setRows({});
+        return;
+    }
+    Errors::guard([&] {
+        const Staging::GoodsFilter filter =
+            m_d.lists == GoodsPickerDescriptor::Lists::Return
+                ? Staging::returnGoodsFilter(m_params.supplier, classCode)
+                : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
+                                              classCode);
+        grid->setRows(Staging::goodsList(filter));
+    });
+    if (!m_search->searchText().isEmpty())
+        search(m_search->searchText());
+}
+
+void GoodsPicker::reloadStaged()
+{
+    const QVariant current = m_staged->currentValue(u"id"_s);
+    Db::Rows rows;
+    if (!Errors::guard([&] { rows = Staging::stagedRows(); }))
+        return;
+    m_staged->setRows(rows);
+    if (current.isValid())
+        m_staged->locate(u"id"_s, current.toString());
+}
+
+void GoodsPicker::search(const QString &text)
+{
+    DataGrid *grid = goodsGrid();
+    if (text.isEmpty()) {
+        grid->clearFilter();
+        return;
+    }
+    QList<Grid::Criterion> criteria;
+    for (const QString &field : {u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s,
+                                 u"color_name"_s})
+        criteria << Grid::Criterion{field, Grid::Criterion::Op::Contains, text};
+    grid->setFilter(criteria, Grid::Combine::Or);
+}
+
+QString GoodsPicker::targetNumber() const
+{
+    if (m_params.target == Target::Entry)
+        return m_result.number.isEmpty() ? m_params.number : m_result.number;
+    return Staging::pendingNumber(m_d.kind, m_params.headerId);
+}
+
+// Stages the goods of the shown list's row at the default quantity, after
+// the add command's duplicate and stock answers. False when skipped.
+bool GoodsPicker::stageGoods(int row)
+{
+    Dialogs::MessageService &messages = Dialogs::messages();
+    DataGrid *grid = goodsGrid();
+    const QString goods = grid->text(row, u"g_sn"_s);
+    if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
+        && m_duplicates != Answer::Yes && Staging::isDuplicate(m_d.kind, goods, targetNumber())) {
+        if (m_duplicates == Answer::No)
+            return false;
+        m_duplicates = messages.question(duplicateQuestion) == Dialogs::Answer::Yes ? Answer::Yes
+                                                                                    : Answer::No;
+        if (m_duplicates == Answer::No)
+            return false;
+    }
+    if (m_d.stock == GoodsPickerDescriptor::Stock::ReturnShortage
+        && Staging::goodsStock(goods) < 1) {
+        if (m_shortage == Answer::No)
+            return false;
+        if (m_shortage == Answer::None) {
+            if (!Session::isTrue(Session::state().paramAllowZeroStockIssue)) {
+                messages.information(shortText);
+                m_shortage = Answer::No;
+                return false;
+            }
+            if (messages.question(shortQuestion) != Dialogs::Answer::Yes) {
+                m_shortage = Answer::No;
+                return false;
+            }
+            m_shortage = Answer::Yes;
+        }
+    }
+    const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
+    Staging::addStagedRow(Staging::pickedRow(goods, qty));
+    return true;
+}
+
+void GoodsPicker::btnSeleClick()
+{
+    DataGrid *grid = goodsGrid();
+    m_duplicates = m_shortage = Answer::None;
+    if (grid->shownRowCount() == 0)
+        return;
+    const QList<int> rows = grid->selectedRows();
+    if (rows.isEmpty())
+        return;
+    if (rows.size() >= 2) {
+        if (m_d.defaultQtyBox && m_defaultQty->value() <= 0) {
+            Dialogs::messages().information(defaultQtyText);
+            return;
+        }
+        Errors::guard([&] {
+            for (int row : rows)
+                stageGoods(row);
+        });
+        reloadStaged();
+        return;
+    }
+    const QString goods = grid->text(rows.first(), u"g_sn"_s);
+    bool duplicate = false;
+    if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
+        && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
+        return;
+    if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
+        return;
+    openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
+    m_search->setFocus();
+}
+
+void GoodsPicker::goodsDoubleClicked()
+{
+    if (!Session::isTrue(Session::state().paramPickOnDoubleClick)) {
+        btnSeleClick();
+        return;
+    }
+    DataGrid *grid = goodsGrid();
+    m_duplicates = m_shortage = Answer::None;
+    if (grid->currentRow() < 0)
+        return;
+    if (m_d.defaultQtyBox && m_defaultQty->value() <= 0) {
+        Dialogs::messages().information(defaultQtyText);
+        return;
+    }
+    Errors::guard([&] { stageGoods(grid->currentRow()); });
+    reloadStaged();
+}
+
+bool GoodsPicker::openEditor(LineEditor::Mode mode, const QString &goods, qint64 rowId)
+{
+    const std::optional<int> done =
+        FormRegistry::instance().openIfBuilt(m_d.lineEditorForm, [&](FormDialog &form) {
+            if (auto *editor = qobject_cast<LineEditor *>(&form)) {
+                LineEditor::Params p;
+                p.mode = mode;
+                p.goods = goods;
+                p.rowId = rowId;
+                p.supplier = m_params.supplier;
+                editor->setParams(p);
+            }
+        });
+    reloadStaged();
+    return done.has_value();
+}
+
+void GoodsPicker::btnModiClick()
+{
+    if (m_staged->rowCount() == 0 || m_staged->currentRow() < 0)
+        return;
+    openEditor(LineEditor::Mode::StagedRow, m_staged->currentText(u"g_sn"_s),
+               m_staged->currentValue(u"id"_s).toLongLong());
+    m_search->setFocus();
+}
+
+void GoodsPicker::btnDelClick()
+{
+    if (m_staged->rowCount() == 0 || m_staged->currentRow() < 0)
+        return;
+    if (Dialogs::messages().question(deleteQuestion) != Dialogs::Answer::Yes)
+        return;
+    const qint64 id = m_staged->currentValue(u"id"_s).toLongLong();
+    Errors::guard([id] { Staging::deleteStagedRow(id); });
+    reloadStaged();
+}
+
+void GoodsPicker::deleteAll()
+{
+    if (m_staged->rowCount() == 0)
+        return;
+    if (Dialogs::messages().question(deleteAllQuestion) != Dialogs::Answer::Yes)
+        return;
+    Errors::guard([] { Staging::clearStaged(); });
+    reloadStaged();
+}
+
+// The copy: one transaction of the store. True when it ran.
+bool GoodsPicker::copy()
+{
+    try {
+        if (m_params.target == Target::Entry) {
+            const Documents::Added added =
+                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date);
+            m_result.number = added.number;
+            m_result.copied = !added.lineIds.isEmpty();
+        } else {
+            const Documents::Pending p = Staging::copyToPending(m_d.kind, m_params.headerId);
+            m_result.copied = p.status == Documents::Pending::Status::Done;
+        }
+    } catch (const Ledger::Refusal &refusal) {
+        Dialogs::messages().information(refusal.text());
+        return false;
+    } catch (...) {
+        Errors::handle(std::current_exception());
+        return false;
+    }
+    reloadStaged();
+    return true;
+}
+
+void GoodsPicker::btnOKClick()
+{
+    if (copy())
+        accept();
+}
+
+bool GoodsPicker::canClose()
+{
+    bool staged = false;
+    if (!Errors::guard([&] { staged = Staging::hasStagedRows(); }))
+        return true;
+    if (!staged)
+        return true;
+    switch (Dialogs::messages().questionWithCancel(closeQuestion)) {
+    case Dialogs::Answer::Yes:
+        return copy();
+    case Dialogs::Answer::No:
+        Errors::guard([] { Staging::clearStaged(); });
+        return true;
+    case Dialogs::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void GoodsPicker::btnAddNewClick()
+{
+    Session::HandOver &handOver = Session::handOver();
+    handOver.passValue = m_d.word;
+    const bool opened = FormRegistry::instance().openIfBuilt(m_d.newGoodsForm).has_value();
+    // The goods add editor leaves the new goods' code in passValue.
+    const QString goods = handOver.passValue;
+    handOver.passValue.clear();
+    if (!opened || goods.isEmpty() || goods == m_d.word)
+        return;
+    openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
+    showPage(0);
+}
+
+bool GoodsPicker::formKeyDown(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        btnDelClick();
+        return true;
+    case Qt::Key_F9:
+        btnModiClick();
+        return true;
+    case Qt::Key_F8:
+        btnSeleClick();
+        return true;
+    case Qt::Key_F5:
+        btnOKClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Enter in a goods list adds its goods.
+bool GoodsPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_list->view() || watched == m_classList->view())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSeleClick();
+            return true;
+        }
+    }
+    return FormDialog::eventFilter(watched, event);
+}
+
+void GoodsPicker::resizeEvent(QResizeEvent *event)
+{
+    FormDialog::resizeEvent(event);
+    m_stagedBox->setFixedWidth(stagedWidth(width()));
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "basedialog.h"
+#include "lineeditor.h"
+
+#include <QString>
+#include <optional>
+
+class ClassTree;
+class DataGrid;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QtyEdit;
+class SearchBox;
+
+// What differs between the goods pickers of the document windows.
+struct GoodsPickerDescriptor
+{
+    QString formName;        // "TF_Cgjh_Add"
+    QString kind;            // the document kind the lines go to ("CJ")
+    QString word;            // the member's word ("cgjh"); the pending target is word + "_wsh"
+    QString caption;         // "增加商品(采购进货)"
+    QString lineEditorForm;  // the member's line editor ("TF_Cgjh_Sele")
+    QString newGoodsForm;    // the goods add editor; "" = no "添加新商品"
+    QString addHint;         // the hint of "加入所选商品"
+    QString specCaption = QStringLiteral("规格型号");
+
+    // The goods each page lists.
+    enum class Lists {
+        Receipt, // every goods; the tick box: goods on reviewed receipts of the supplier
+        Return   // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
+    };
+    Lists lists = Lists::Receipt;
+    // A goods already staged or on the target document: ask once per add
+    // command and keep the answer, or add it without a test.
+    enum class Duplicates { AskOnce, None };
+    Duplicates duplicates = Duplicates::AskOnce;
+    // Goods without stock (below 1) added from the list: no test, or the
+    // return's shortage answer once per add command (refused when negative
+    // stock is not allowed, else asked).
+    enum class Stock { None, ReturnShortage };
+    Stock stock = Stock::None;
+    // The default quantity box; without it a goods is staged at quantity 1.
+    bool defaultQtyBox = true;
+};
+
+// The goods picker of a document window: the user finds goods in a list,
+// collects them in the operator's staging rows and, on OK, copies them into
+// the entry (under its number, the ownership rule first) or into the pending
+// document under the cursor (then its re-total), in one transaction.
+class GoodsPicker : public FormDialog
+{
+    Q_OBJECT
+public:
+    enum class Target { Entry, Pending };
+
+    struct Params
+    {
+        Target target = Target::Entry;
+        QString number;      // the entry's number
+        QString date;        // the entry's date, "yyyy-MM-dd"
+        qint64 headerId = 0; // the pending document
+        QString supplier;    // the document's party
+    };
+    struct Result
+    {
+        bool copied = false;
+        QString number;      // the entry's number afterwards
+    };
+
+    explicit GoodsPicker(GoodsPickerDescriptor descriptor, QWidget *parent = nullptr);
+
+    const GoodsPickerDescriptor &descriptor() const { return m_d; }
+    // The target a docPage word of the member names (word, word + "_wsh").
+    std::optional<Target> targetOf(const QString &word) const;
+
+    void setParams(const Params &params) { m_params = params; }
+    const Params &params() const { return m_params; }
+    Result result() const { return m_result; }
+
+    void formActivate() override;
+    bool formKeyDown(QKeyEvent *event) override;
+    bool canClose() override;
+
+    // The page shown (0 商品清单, 1 商品列表) and its goods grid.
+    DataGrid *goodsGrid() const;
+    void showPage(int page);
+
+    void btnSeleClick();
+    void btnModiClick();
+    void btnDelClick();
+    void deleteAll();
+    void btnOKClick();
+    void btnAddNewClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Answer { None, No, Yes };
+
+    void build();
+    void loadList();
+    void reloadStaged();
+    void search(const QString &text);
+    void goodsDoubleClicked();
+    bool stageGoods(int row);
+    bool copy();
+    QString targetNumber() const;
+    bool openEditor(LineEditor::Mode mode, const QString &goods, qint64 rowId);
+
+    GoodsPickerDescriptor m_d;
+    Params m_params;
+    Result m_result;
+    Answer m_duplicates = Answer::None;
+    Answer m_shortage = Answer::None;
+
+    QGroupBox *m_stagedBox = nullptr;
+    DataGrid *m_staged = nullptr;
+    SearchBox *m_search = nullptr;
+    QLabel *m_searchLabel = nullptr;
+    QtyEdit *m_defaultQty = nullptr;
+    QCheckBox *m_supplierOnly = nullptr;
+    QTabWidget *m_pages = nullptr;
+    DataGrid *m_list = nullptr;
+    DataGrid *m_classList = nullptr;
+    ClassTree *m_tree = nullptr;
+    QMenu *m_stagedMenu = nullptr;
+};

@@ -1,0 +1,417 @@
+#include "lineeditor.h"
+
+#include "combos.h"
+#include "datagrid.h"
+#include "db/numbers.h"
+#include "db/tx.h"
+#include "dialogs.h"
+#include "edits.h"
+#include "errors.h"
+#include "griddisplay.h"
+#include "ledger/commands.h"
+#include "ledger/documents.h"
+#include "ledger/kinds.h"
+#include "ledger/staging.h"
+#include "services/goods.h"
+#include "services/session.h"
+#include "services/text.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString zeroQtyText = u"数量不能为0！"_s;
+const QString returnQtyText = u"退货数量不能为0或负数！"_s;
+const QString shortText = u"库存数量小于退货数量，不能退货！"_s;
+const QString shortQuestion = u"库存数量小于退货数量，退货后将产生负库存，继续退货吗?"_s;
+
+bool shown(const QString &flag)
+{
+    return Session::isTrue(flag);
+}
+
+} // namespace
+
+LineEditor::LineEditor(LineEditorDescriptor descriptor, QWidget *parent)
+    : FormDialog(parent), m_d(std::move(descriptor))
+{
+    setObjectName(m_d.formName);
+    setWindowTitle(m_d.caption);
+    setEnterMovesFocus(true);
+    build();
+}
+
+std::optional<LineEditor::Mode> LineEditor::modeOf(const QString &word) const
+{
+    if (word == m_d.word + u"_add"_s)
+        return Mode::NewStagedRow;
+    if (word == m_d.word + u"_modi"_s)
+        return Mode::StagedRow;
+    if (word == m_d.word)
+        return Mode::EntryLine;
+    if (word == m_d.word + u"_new"_s)
+        return Mode::NewGoodsLine;
+    if (word == m_d.word + u"_modish"_s)
+        return Mode::PendingLine;
+    return std::nullopt;
+}
+
+void LineEditor::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *goodsBox = new QGroupBox(u"商品信息"_s, this);
+    auto *g = new QGridLayout(goodsBox);
+    auto label = [&](const QString &name) {
+        auto *l = new QLabel(goodsBox);
+        l->setObjectName(name);
+        return l;
+    };
+    auto caption = [&](const QString &text) { return new QLabel(text, goodsBox); };
+    m_gsn = label(u"gsn"_s);
+    m_gname = label(u"gname"_s);
+    m_ggname = label(u"ggname"_s);
+    m_dwname = label(u"dwname"_s);
+    m_colorname = label(u"colorname"_s);
+    m_gbz = label(u"gbz"_s);
+    m_gsccs = label(u"gsccs"_s);
+    m_gkc = label(u"gkc"_s);
+    m_colorCaption = caption(u"颜        色："_s);
+    int row = 0;
+    g->addWidget(caption(u"商品编号："_s), row, 0);
+    g->addWidget(m_gsn, row, 1);
+    g->addWidget(caption(u"商品名称："_s), row, 2);
+    g->addWidget(m_gname, row++, 3);
+    g->addWidget(caption(u"规格型号："_s), row, 0);
+    g->addWidget(m_ggname, row, 1);
+    g->addWidget(caption(u"单        位："_s), row, 2);
+    g->addWidget(m_dwname, row++, 3);
+    g->addWidget(caption(u"生产厂商："_s), row, 0);
+    g->addWidget(m_gsccs, row, 1);
+    g->addWidget(m_colorCaption, row, 2);
+    g->addWidget(m_colorname, row++, 3);
+    g->addWidget(caption(u"当前库存："_s), row, 0);
+    g->addWidget(m_gkc, row, 1);
+    g->addWidget(caption(u"备        注："_s), row, 2);
+    g->addWidget(m_gbz, row++, 3);
+    layout->addWidget(goodsBox);
+
+    auto *inputs = new QGridLayout;
+    m_priceCaption = new QLabel(m_d.priceCaption, this);
+    m_price = new MoneyEdit(this);
+    m_price->setObjectName(u"tgpjjj"_s);
+    m_qty = new QtyEdit(this);
+    m_qty->setObjectName(u"tsl"_s);
+    m_qty->setRefuseMinus(true);
+    m_unitCaption = new QLabel(u"单位："_s, this);
+    m_unit = new QComboBox(this);
+    m_unit->setObjectName(u"comDw"_s);
+    m_noteCaption = new QLabel(u"备注："_s, this);
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(u"tnote"_s);
+    m_note->setMaxLength(60);
+    m_amountCaption = new QLabel(u"总金额："_s, this);
+    m_amount = new MoneyEdit(this);
+    m_amount->setObjectName(u"tzje"_s);
+    inputs->addWidget(m_priceCaption, 0, 0);
+    inputs->addWidget(m_price, 0, 1);
+    inputs->addWidget(new QLabel(u"数量："_s, this), 0, 2);
+    inputs->addWidget(m_qty, 0, 3);
+    inputs->addWidget(m_unitCaption, 1, 0);
+    inputs->addWidget(m_unit, 1, 1);
+    inputs->addWidget(m_amountCaption, 1, 2);
+    inputs->addWidget(m_amount, 1, 3);
+    inputs->addWidget(m_noteCaption, 2, 0);
+    inputs->addWidget(m_note, 2, 1, 1, 3);
+    layout->addLayout(inputs);
+    if (!m_d.amountField) {
+        m_amount->hide();
+        m_amountCaption->hide();
+    }
+
+    m_history = new DataGrid(this);
+    m_history->setObjectName(u"cxGrid1"_s);
+    m_history->setColumns({
+        {u"j_jhrq"_s, u"供货日期"_s, 90},
+        {u"gl_djh"_s, u"单据号"_s, 120, true, Grid::Format::Text},
+        {u"jh_dj"_s, u"采购单价"_s, 80, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
+        {u"jh_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity},
+        {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
+    });
+    layout->addWidget(m_history, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(u"确定(F5)"_s, this);
+    ok->setObjectName(u"btnOK"_s);
+    auto *cancel = new QPushButton(m_d.cancelCaption, this);
+    cancel->setObjectName(u"btnCancel"_s);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    resize(560, 480);
+
+    connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
+    connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
+    connect(m_price, &NumberEdit::changed, this, [this] { recomputeAmount(); });
+    connect(m_qty, &NumberEdit::changed, this, [this] { recomputeAmount(); });
+    connect(m_amount, &QLineEdit::textEdited, this, [this] { amountTyped(); });
+    connect(m_unit, &QComboBox::activated, this, [this] { unitChanged(); });
+    connect(m_history, &DataGrid::rowDoubleClicked, this, [this] { historyPicked(); });
+}
+
+void LineEditor::formActivate()
+{
+    m_loading = true;
+    m_result = {};
+    const Session::State &s = Session::state();
+    m_history->setDisplay(GridDisplay::ofLogin());
+    const bool cost = shown(s.rightShowCost);
+    m_price->setVisible(cost);
+    m_priceCaption->setVisible(cost);
+    m_amount->setVisible(cost && m_d.amountField);
+    m_amountCaption->setVisible(cost && m_d.amountField);
+    m_unit->setVisible(shown(s.paramAuxUnits));
+    m_unitCaption->setVisible(shown(s.paramAuxUnits));
+    m_note->setVisible(shown(s.paramShowGoodsNote));
+    m_noteCaption->setVisible(shown(s.paramShowGoodsNote));
+    m_colorname->setVisible(shown(s.paramUseColour));
+    m_colorCaption->setVisible(shown(s.paramUseColour));
+    m_price->useSessionDecimals();
+    m_qty->useSessionDecimals();
+    m_amount->useSessionDecimals();
+    m_qty->setRefuseMinus(true);
+
+    Errors::guard([this] {
+        m_amount->setValue(0);
+        m_note->clear();
+        if (m_params.mode == Mode::NewStagedRow || m_params.mode == Mode::NewGoodsLine)
+            loadGoods();
+        else
+            loadRow();
+        m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
+    });
+    m_qty->setFocus();
+    m_qty->selectAll();
+    m_loading = false;
+}
+
+// The goods of the row being edited, for the staged rows and lines.
+void LineEditor::loadRow()
+{
+    const Ledger::Kind &k = Ledger::kind(m_d.kind);
+    Db::Rows row;
+    switch (m_params.mode) {
+    case Mode::StagedRow:
+        row = Staging::stagedRow(m_params.rowId);
+        break;
+    case Mode::EntryLine:
+    case Mode::PendingLine:
+        row = Staging::documentLine(m_d.kind, m_params.rowId);
+        break;
+    case Mode::NewStagedRow:
+    case Mode::NewGoodsLine:
+        return;
+    }
+    if (row.isEmpty())
+        return;
+    const bool staged = m_params.mode == Mode::StagedRow;
+    const Db::Row r = row[0];
+    m_params.goods = r.text(u"g_sn"_s);
+    loadGoods();
+    m_price->setValue(r.number(staged ? u"ts_dj"_s : k.linePriceColumn));
+    m_qty->setValue(r.number(staged ? u"ts_sl"_s : k.lineQtyColumn));
+    m_amount->setValue(r.number(staged ? u"ts_zje"_s : k.lineAmountColumn));
+    m_note->setText(r.text(u"t_ph"_s));
+    const QString unit = r.text(u"dw_name"_s);
+    const int index = m_unit->findText(unit);
+    if (index >= 0)
+        m_unit->setCurrentIndex(index);
+    m_dwname->setText(unit.isEmpty() ? m_baseUnit : unit);
+}
+
+void LineEditor::loadGoods()
+{
+    const Db::Rows goods = Staging::goodsRecord(m_params.goods);
+    const bool fresh = m_params.mode == Mode::NewStagedRow || m_params.mode == Mode::NewGoodsLine;
+    m_unit->clear();
+    Combos::fillItems(m_unit, Goods::fillUnitCombo(m_params.goods));
+    if (goods.isEmpty())
+        return;
+    const Db::Row g = goods[0];
+    m_gsn->setText(g.text(u"g_sn"_s));
+    m_gname->setText(g.text(u"g_name"_s));
+    m_ggname->setText(g.text(u"gg_name"_s));
+    m_baseUnit = g.text(u"dw_name"_s);
+    m_colorname->setText(g.text(u"color_name"_s));
+    m_gsccs->setText(g.text(u"g_sccs"_s));
+    m_gkc->setText(Db::numberText(g.number(u"g_kc"_s)));
+    m_gbz->setText(g.text(u"g_bz"_s));
+    if (fresh) {
+        m_dwname->setText(m_baseUnit);
+        m_unit->setCurrentIndex(0);
+        m_price->setValue(Staging::purchasePrice(m_params.goods));
+        m_qty->setValue(m_lastQty);
+        recomputeAmount();
+    }
+}
+
+void LineEditor::recomputeAmount()
+{
+    m_amount->setValue(Staging::lineAmount(m_qty->value(), m_price->value()));
+}
+
+// The amount typed gives the price; the amount itself is left as typed.
+void LineEditor::amountTyped()
+{
+    if (m_loading || m_qty->value() == 0)
+        return;
+    m_price->setValue(m_amount->value() / m_qty->value());
+}
+
+void LineEditor::unitChanged()
+{
+    const QString unit = m_unit->currentText();
+    m_dwname->setText(unit);
+    double price = 0;
+    if (!Errors::guard([&] {
+            price = Staging::purchasePrice(m_params.goods,
+                                           m_unit->currentIndex() == 0 ? QString() : unit);
+        }))
+        return;
+    m_price->setValue(price);
+    recomputeAmount();
+}
+
+void LineEditor::historyPicked()
+{
+    const int row = m_history->currentRow();
+    if (row < 0)
+        return;
+    m_unit->setCurrentIndex(0);
+    m_dwname->setText(m_unit->currentText());
+    m_price->setValue(m_history->value(row, u"jh_dj"_s).toDouble());
+    m_qty->setValue(m_history->value(row, u"jh_sl"_s).toDouble());
+    recomputeAmount();
+}
+
+bool LineEditor::formKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        btnOKClick();
+        return true;
+    }
+    return false;
+}
+
+void LineEditor::formClose()
+{
+    m_history->clear();
+}
+
+void LineEditor::btnOKClick()
+{
+    Dialogs::MessageService &messages = Dialogs::messages();
+    const Session::State &s = Session::state();
+    const double qty = m_qty->value();
+    if (m_d.returnRules ? qty <= 0 : qty == 0) {
+        messages.information(m_d.returnRules ? returnQtyText : zeroQtyText);
+        return;
+    }
+    if (m_d.amountField && m_amount->value() > 0 && m_price->value() == 0)
+        m_price->setValue(m_amount->value() / qty);
+    const QString unit = m_unit->currentText();
+    double factor = 1;
+    QString barcode;
+    if (!Errors::guard([&] {
+            if (shown(s.paramAuxUnits))
+                factor = Goods::getUnitFactor(m_params.goods, unit);
+            barcode = Goods::getUnitBarcode(m_params.goods, unit);
+        }))
+        return;
+    if (m_d.returnRules) {
+        // The stock of the goods record, never the label's display text.
+        double stock = 0;
+        if (!Errors::guard([&] { stock = Staging::goodsStock(m_params.goods); }))
+            return;
+        if (Db::round(qty * factor, s.paramQtyDecimals) > Db::round(stock, s.paramQtyDecimals)) {
+            if (!shown(s.paramAllowZeroStockIssue)) {
+                messages.information(shortText);
+                return;
+            }
+            if (messages.question(shortQuestion) != Dialogs::Answer::Yes)
+                return;
+        }
+    }
+    Staging::Row row;
+    row.goods = m_params.goods;
+    row.price = Db::round(m_price->value(), s.paramMoneyDecimals);
+    row.qty = qty;
+    row.amount = m_d.amountField ? Staging::lineAmount(1, m_amount->value())
+                                 : Staging::lineAmount(qty, row.price);
+    row.factor = factor;
+    row.unit = unit;
+    row.barcode = barcode;
+    row.note = Text::sanitizeText(m_note->text().trimmed());
+    bool written = false;
+    try {
+        written = writeRow(row);
+    } catch (const Ledger::Refusal &refusal) {
+        messages.information(refusal.text());
+        return;
+    } catch (...) {
+        Errors::handle(std::current_exception());
+        return;
+    }
+    m_result.written = written;
+    if (m_params.mode == Mode::NewStagedRow || m_params.mode == Mode::NewGoodsLine)
+        m_lastQty = qty;
+    accept();
+}
+
+bool LineEditor::writeRow(const Staging::Row &row)
+{
+    Documents::LineInput line;
+    line.goods = row.goods;
+    line.qty = row.qty;
+    line.price = row.price;
+    line.factor = row.factor;
+    line.unit = row.unit;
+    line.amount = row.amount;
+    line.barcode = row.barcode;
+    line.note = row.note;
+    switch (m_params.mode) {
+    case Mode::NewStagedRow:
+        Staging::addStagedRow(row);
+        return true;
+    case Mode::StagedRow:
+        return Staging::modifyStagedRow(m_params.rowId, row);
+    case Mode::EntryLine:
+        return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
+    case Mode::NewGoodsLine: {
+        // One command: the entry's number for its date, then the line.
+        Db::Tx tx;
+        QString number = m_params.number;
+        if (Documents::numberBelongsToOtherDay(number, m_params.date))
+            number = Documents::renumberEntry(m_d.kind, number, m_params.date);
+        const Documents::Added added =
+            Documents::addEntryLines(m_d.kind, number, m_params.date, {line});
+        tx.commit();
+        m_result.number = added.number;
+        return true;
+    }
+    case Mode::PendingLine:
+        return Documents::modifyPendingLine(m_d.kind, m_params.headerId, m_params.rowId, line).status
+            == Documents::Pending::Status::Done;
+    }
+    return false;
+}

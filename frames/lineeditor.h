@@ -1,0 +1,121 @@
+#pragma once
+
+#include "basedialog.h"
+
+#include <QString>
+#include <optional>
+
+namespace Staging {
+struct Row;
+}
+
+class DataGrid;
+class MoneyEdit;
+class QtyEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What differs between the line editors of the document windows.
+struct LineEditorDescriptor
+{
+    QString formName;       // "TF_Cgjh_Sele"
+    QString kind;           // the document kind of the lines ("CJ")
+    QString word;           // the mode word of the member ("cgjh")
+    QString caption;        // "商品信息(采购进货)"
+    QString priceCaption;   // "参考进价："
+    QString cancelCaption;  // "取消(Esc)"
+    // The amount is typed (and derives the price), or computed at OK.
+    bool amountField = true;
+    // Returns: the quantity must be above 0 and its base quantity is
+    // checked against the goods' stock; else only a quantity of 0 is refused.
+    bool returnRules = false;
+};
+
+// The line editor of a document window: price, quantity, unit, amount and
+// note of one line, with the goods' data and its latest purchases. What it
+// writes comes from its mode, an opener parameter:
+//   NewStagedRow  a new staging row of the picker          word + "_add"
+//   StagedRow     a staging row of the picker              word + "_modi"
+//   EntryLine     a line of the operator's entry           word
+//   NewGoodsLine  a new line of the entry (new goods)      word + "_new"
+//   PendingLine   a line of a pending document, which the
+//                 editing operator then owns; re-totalled   word + "_modish"
+// Every write is one command of the store.
+class LineEditor : public FormDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { NewStagedRow, StagedRow, EntryLine, NewGoodsLine, PendingLine };
+
+    struct Params
+    {
+        Mode mode = Mode::NewStagedRow;
+        QString goods;       // the goods (new rows and lines)
+        qint64 rowId = 0;    // the staged row or line edited
+        QString number;      // the entry's number (EntryLine, NewGoodsLine)
+        QString date;        // the entry's date, "yyyy-MM-dd"
+        qint64 headerId = 0; // the pending document (PendingLine)
+        QString supplier;    // the party whose purchases the history shows
+    };
+    struct Result
+    {
+        bool written = false;
+        QString number;      // the entry's number afterwards (NewGoodsLine)
+    };
+
+    explicit LineEditor(LineEditorDescriptor descriptor, QWidget *parent = nullptr);
+
+    const LineEditorDescriptor &descriptor() const { return m_d; }
+    // The mode a word of the member names ("cgjh_add" ...); nullopt for
+    // another word.
+    std::optional<Mode> modeOf(const QString &word) const;
+
+    void setParams(const Params &params) { m_params = params; }
+    const Params &params() const { return m_params; }
+    Result result() const { return m_result; }
+
+    void formActivate() override;
+    bool formKeyDown(QKeyEvent *event) override;
+    void formClose() override;
+
+    void btnOKClick();
+
+private:
+    void build();
+    void loadGoods();
+    void loadRow();
+    void unitChanged();
+    void recomputeAmount();
+    void amountTyped();
+    void historyPicked();
+    bool writeRow(const Staging::Row &row);
+
+    LineEditorDescriptor m_d;
+    Params m_params;
+    Result m_result;
+    QString m_baseUnit;
+    double m_lastQty = 1;
+    bool m_loading = false;
+
+    QLabel *m_gsn = nullptr;
+    QLabel *m_gname = nullptr;
+    QLabel *m_ggname = nullptr;
+    QLabel *m_dwname = nullptr;
+    QLabel *m_colorname = nullptr;
+    QLabel *m_colorCaption = nullptr;
+    QLabel *m_gbz = nullptr;
+    QLabel *m_gsccs = nullptr;
+    QLabel *m_gkc = nullptr;
+    QComboBox *m_unit = nullptr;
+    QLabel *m_unitCaption = nullptr;
+    MoneyEdit *m_price = nullptr;
+    QLabel *m_priceCaption = nullptr;
+    QtyEdit *m_qty = nullptr;
+    QLineEdit *m_note = nullptr;
+    QLabel *m_noteCaption = nullptr;
+    MoneyEdit *m_amount = nullptr;
+    QLabel *m_amountCaption = nullptr;
+    DataGrid *m_history = nullptr;
+};
