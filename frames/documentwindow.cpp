@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "combos.h"
 #include "datagrid.h"
+#include "datechangedialog.h"
 #include "datepreset.h"
 #include "db/numbers.h"
 #include "db/tx.h"
@@ -16,6 +17,7 @@
 #include "listprint.h"
 #include "lookuppanel.h"
 #include "recordeditor.h"
+#include "reviewdialog.h"
 #include "services/goods.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -1364,14 +1366,32 @@ void DocumentWindow::btnDeleClick()
 void DocumentWindow::btn_DateClick()
 {
     const qint64 id = pendingHeaderId();
-    if (id != 0 && openForm(m_d.dateForm, id))
+    if (id == 0)
+        return;
+    std::optional<QString> saved;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.dateForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<DateChangeDialog *>(&form))
+            dialog->setDocument(m_d.kind, id);
+    });
+    if (opened) {
+        if (auto *dialog = qobject_cast<DateChangeDialog *>(FormRegistry::instance().form(m_d.dateForm)))
+            saved = dialog->savedNumber();
+    }
+    // The list follows the document only when the dialog saved it.
+    if (saved)
         reloadPending(id);
 }
 
 void DocumentWindow::reviewOneClick()
 {
     const qint64 id = pendingHeaderId();
-    if (id != 0 && openForm(m_d.reviewForm, id))
+    if (id == 0)
+        return;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.reviewForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<ReviewDialog *>(&form))
+            dialog->setHeaderId(id);
+    });
+    if (opened)
         reloadPending(id);
 }
 

@@ -1,6 +1,7 @@
 #include "purchasing.h"
 
 #include "formregistry.h"
+#include "purchasedialogs.h"
 #include "tf_cgjh.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,6 +12,10 @@ void registerForms()
 {
     FormRegistry &forms = FormRegistry::instance();
     forms.add<TF_Cgjh>(u"TF_Cgjh"_s);
+    // A review dialog reads its document afresh at each use.
+    forms.add<TF_Cgjh_Check>(u"TF_Cgjh_Check"_s, FormRegistry::Lifetime::PerUse);
+    forms.add<TF_Cgth_Check>(u"TF_Cgth_Check"_s, FormRegistry::Lifetime::PerUse);
+    forms.add<TF_ModiDateJh>(u"TF_ModiDateJh"_s);
 }
 
 } // namespace Purchasing
