@@ -11,6 +11,7 @@
 #include "documentpreview.h"
 #include "edits.h"
 #include "errors.h"
+#include "fixedtemplateimport.h"
 #include "formregistry.h"
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
@@ -1084,10 +1085,20 @@ void DocumentWindow::btnDelClick()
 
 void DocumentWindow::btnImportClick()
 {
-    if (openForm(m_d.importForm)) {
-        reloadEntry();
-        updateBottomJe();
-    }
+    std::optional<QString> imported;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.importForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<FixedTemplateImport *>(&form))
+            dialog->setDocument(m_number, entryDate());
+    });
+    if (!opened)
+        return;
+    if (auto *dialog = qobject_cast<FixedTemplateImport *>(FormRegistry::instance().form(m_d.importForm)))
+        imported = dialog->importedNumber();
+    // The lines may have gone under a fresh number: the entry follows it.
+    if (imported && !imported->isEmpty())
+        m_number = *imported;
+    reloadEntry();
+    updateBottomJe();
 }
 
 void DocumentWindow::btnCancelClick()

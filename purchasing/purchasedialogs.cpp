@@ -23,4 +23,21 @@ Frames::DateChangeMember purchaseDateMember()
     return m;
 }
 
+Frames::ImportMember receiptImportMember()
+{
+    Frames::ImportMember m;
+    m.formName = u"TF_Cgjh_Import"_s;
+    m.caption = u"采购单据导入"_s;
+    m.itemWord = u"商品"_s;
+    m.templateKind = Sheet::TemplateKind::PurchaseReceipt;
+    m.fileFilter = u"(*.xlsx)|*.xlsx|(*.xls)|*.xls"_s;
+    m.descriptor = &TemplateImport::purchaseReceiptImport();
+    return m;
+}
+
+std::optional<QString> TF_Cgjh_Import::copyAccepted()
+{
+    return TemplateImport::importPurchaseReceipt(m_number, m_date).number;
+}
+
 } // namespace Purchasing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datechangedialog.h"
+#include "fixedtemplateimport.h"
 #include "reviewdialog.h"
 
 // The purchase members of the review and date change dialogs.
@@ -32,6 +33,22 @@ class TF_ModiDateJh : public Frames::DateChangeDialog
     Q_OBJECT
 public:
     explicit TF_ModiDateJh(QWidget *parent = nullptr) : DateChangeDialog(purchaseDateMember(), parent) {}
+};
+
+// The purchase receipt's import from its template.
+Frames::ImportMember receiptImportMember();
+
+class TF_Cgjh_Import : public Frames::FixedTemplateImport
+{
+    Q_OBJECT
+public:
+    explicit TF_Cgjh_Import(QWidget *parent = nullptr)
+        : FixedTemplateImport(receiptImportMember(), parent)
+    {
+    }
+
+protected:
+    std::optional<QString> copyAccepted() override;
 };
 
 } // namespace Purchasing

@@ -16,6 +16,7 @@ void registerForms()
     forms.add<TF_Cgjh_Check>(u"TF_Cgjh_Check"_s, FormRegistry::Lifetime::PerUse);
     forms.add<TF_Cgth_Check>(u"TF_Cgth_Check"_s, FormRegistry::Lifetime::PerUse);
     forms.add<TF_ModiDateJh>(u"TF_ModiDateJh"_s);
+    forms.add<TF_Cgjh_Import>(u"TF_Cgjh_Import"_s);
 }
 
 } // namespace Purchasing

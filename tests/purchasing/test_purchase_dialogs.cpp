@@ -5,14 +5,18 @@
 #include "db/numbers.h"
 #include "purchasedialogs.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 using Purchasing::TF_Cgjh_Check;
+using Purchasing::TF_Cgjh_Import;
 using Purchasing::TF_Cgth_Check;
 using Purchasing::TF_ModiDateJh;
 
@@ -263,6 +267,103 @@ TEST_F(PurchaseDialogsTest, DateChangeFromThePendingTabFollowsTheSavedNumberOnly
     EXPECT_EQ(grid(u"cxGrid2View"_s)->currentText(u"gl_djh"_s), u"CJ19040110001"_s);
     EXPECT_EQ(headers(), QStringList{u"CJ19040110001:0:10:10"_s});
     (void)n;
+}
+
+// ---- Import -----------------------------------------------------------------------
+
+// An import sheet under the template's titles: code, name, price, quantity, remark.
+QString importSheet(const QString &folder, const QList<QStringList> &rows)
+{
+    const QString path = folder + u"/import.xlsx"_s;
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    const QStringList titles{u"商品编号"_s, u"商品名称"_s, u"单价"_s, u"数量"_s, u"备注"_s};
+    for (int c = 0; c < titles.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            bool number = false;
+            const double value = rows[r][c].toDouble(&number);
+            if (number)
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
+            else if (!rows[r][c].isEmpty())
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c),
+                                       rows[r][c].toUtf8().constData(), nullptr);
+        }
+    }
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    return path;
+}
+
+TEST_F(PurchaseDialogsTest, ImportPanelsReadReviewAndCopyIntoTheEntry)
+{
+    TF_Cgjh_Import dialog;
+    dialog.setDocument(u"CJ19040610001"_s, u"2019-04-06"_s);
+    dialog.formActivate();
+    auto *next = in<QPushButton>(dialog, u"btnNext3"_s);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), u"采购单据导入"_s);
+
+    // Nothing read: nothing to import.
+    dialog.btnImportClick();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"模板中没有数据，不能进行导入操作！"_s});
+
+    // A file that is no spreadsheet.
+    m_messages.clear();
+    const QString bad = home() + u"/bad.xlsx"_s;
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no sheet");
+    file.close();
+    m_files.queue(bad);
+    dialog.btnOpenClick();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{u"您没有安装Excel或导入文件不是Excel，不能进行导入操作！"_s});
+    EXPECT_FALSE(next->isEnabled());
+
+    m_messages.clear();
+    m_files.queue(importSheet(home(), {{u"G1"_s, u"螺丝"_s, u"2"_s, u"3"_s, u"甲"_s},
+                                       {u"G9"_s, u"没有"_s, u"1"_s, u"1"_s, {}},
+                                       {u"G2"_s, u"别名"_s, u"1.5"_s, u"2"_s, {}}}));
+    dialog.show();
+    dialog.btnOpenClick();
+    EXPECT_TRUE(next->isEnabled());
+    saveScreenshot(dialog, u"import-first-panel"_s);
+    dialog.btnNext3Click();
+    auto *grid = in<DataGrid>(dialog, u"cxGrid4View"_s);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->text(1, u"ts_note"_s), u"商品不存在"_s);
+    saveScreenshot(dialog, u"import-second-panel"_s);
+
+    dialog.btnImportClick();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{u"导入完毕\r\n\r\n共3条记录\r\n\r\n成功导入2条\r\n\r\n失败1条\r\n\r\n"
+                          u"重复的商品不能导入！"_s});
+    ASSERT_TRUE(dialog.importedNumber().has_value());
+    EXPECT_EQ(*dialog.importedNumber(), u"CJ19040610001"_s);
+    EXPECT_EQ(receiptLines(), (QStringList{u"CJ19040610001:G1:admin"_s, u"CJ19040610001:G2:admin"_s}));
+}
+
+TEST_F(PurchaseDialogsTest, ImportFromTheEntryShowsTheNumberItsLinesWentUnder)
+{
+    m_registered << u"TF_Cgjh_Import"_s;
+    FormRegistry::instance().add<TF_Cgjh_Import>(u"TF_Cgjh_Import"_s);
+    open();
+    const QString entry = text(u"jsn"_s);
+    // Another operator's lines hold the entry's number.
+    addLines(u"CJ"_s, entry, {{u"G1"_s, 1, 10}}, u"张三"_s);
+    m_files.queue(importSheet(home(), {{u"G2"_s, u"螺母"_s, u"5"_s, u"2"_s, {}}}));
+    ModalScript script({{u"TF_Cgjh_Import"_s, [](QWidget *dialog) {
+                             QTest::keyClick(dialog, Qt::Key_F2);
+                             QTest::keyClick(dialog, Qt::Key_F5);
+                         }}});
+    w().runCommand(u"btnImport"_s);
+    EXPECT_TRUE(script.done());
+    const QString moved = text(u"jsn"_s);
+    EXPECT_NE(moved, entry);
+    EXPECT_EQ(grid(u"cxGridView"_s)->rowCount(), 1);
+    EXPECT_EQ(receiptLines(), (QStringList{entry + u":G1:张三"_s, moved + u":G2:admin"_s}));
 }
 
 } // namespace
