@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "combos.h"
 #include "datagrid.h"
+#include "datechangedialog.h"
 #include "datepreset.h"
 #include "db/numbers.h"
 #include "db/tx.h"
@@ -10,6 +11,7 @@
 #include "documentpreview.h"
 #include "edits.h"
 #include "errors.h"
+#include "fixedtemplateimport.h"
 #include "formregistry.h"
 #include "goodspicker.h"
 #include "ledger/documentreads.h"
@@ -18,6 +20,7 @@
 #include "listprint.h"
 #include "lookuppanel.h"
 #include "recordeditor.h"
+#include "reviewdialog.h"
 #include "services/goods.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -1136,10 +1139,20 @@ void DocumentWindow::btnDelClick()
 
 void DocumentWindow::btnImportClick()
 {
-    if (openForm(m_d.importForm)) {
-        reloadEntry();
-        updateBottomJe();
-    }
+    std::optional<QString> imported;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.importForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<FixedTemplateImport *>(&form))
+            dialog->setDocument(m_number, entryDate());
+    });
+    if (!opened)
+        return;
+    if (auto *dialog = qobject_cast<FixedTemplateImport *>(FormRegistry::instance().form(m_d.importForm)))
+        imported = dialog->importedNumber();
+    // The lines may have gone under a fresh number: the entry follows it.
+    if (imported && !imported->isEmpty())
+        m_number = *imported;
+    reloadEntry();
+    updateBottomJe();
 }
 
 void DocumentWindow::btnCancelClick()
@@ -1418,14 +1431,32 @@ void DocumentWindow::btnDeleClick()
 void DocumentWindow::btn_DateClick()
 {
     const qint64 id = pendingHeaderId();
-    if (id != 0 && openForm(m_d.dateForm, id))
+    if (id == 0)
+        return;
+    std::optional<QString> saved;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.dateForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<DateChangeDialog *>(&form))
+            dialog->setDocument(m_d.kind, id);
+    });
+    if (opened) {
+        if (auto *dialog = qobject_cast<DateChangeDialog *>(FormRegistry::instance().form(m_d.dateForm)))
+            saved = dialog->savedNumber();
+    }
+    // The list follows the document only when the dialog saved it.
+    if (saved)
         reloadPending(id);
 }
 
 void DocumentWindow::reviewOneClick()
 {
     const qint64 id = pendingHeaderId();
-    if (id != 0 && openForm(m_d.reviewForm, id))
+    if (id == 0)
+        return;
+    const auto opened = FormRegistry::instance().openIfBuilt(m_d.reviewForm, [&](FormDialog &form) {
+        if (auto *dialog = qobject_cast<ReviewDialog *>(&form))
+            dialog->setHeaderId(id);
+    });
+    if (opened)
         reloadPending(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include "formregistry.h"
 #include "purchasepickers.h"
+#include "purchasedialogs.h"
 #include "tf_cgjh.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +17,11 @@ void registerForms()
     forms.add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
     forms.add<TF_Cgth_Add>(u"TF_Cgth_Add"_s);
     forms.add<TF_Cgth_Sele>(u"TF_Cgth_Sele"_s);
+    // A review dialog reads its document afresh at each use.
+    forms.add<TF_Cgjh_Check>(u"TF_Cgjh_Check"_s, FormRegistry::Lifetime::PerUse);
+    forms.add<TF_Cgth_Check>(u"TF_Cgth_Check"_s, FormRegistry::Lifetime::PerUse);
+    forms.add<TF_ModiDateJh>(u"TF_ModiDateJh"_s);
+    forms.add<TF_Cgjh_Import>(u"TF_Cgjh_Import"_s);
 }
 
 } // namespace Purchasing

@@ -152,6 +152,19 @@ void post(const Kind &k, const QString &number)
         postSalesReturn(number);
 }
 
+// The review note keeps what its column holds.
+constexpr int reviewNoteLength = 200;
+
+// The amount paid as the review dialog stores it: rounded to the total
+// decimals when totals are rounded.
+double reviewPaid(double paid)
+{
+    const Session::State &s = Session::state();
+    if (Session::isTrue(s.paramRoundTotals))
+        return Db::round(paid, s.paramTotalDecimals.toInt());
+    return paid;
+}
+
 // The writes of the review of a trade document whose header `header` is
 // pending under `number`, its checks passed.
 void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
@@ -165,6 +178,7 @@ void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
                      k.checkDateColumn + u"=?"_s};
     Db::Params params{s.curOperatorName, Clock::todayText()};
     bool settle = false;
+    bool dropDiscountLine = false;
     if (!dialog) {
         // Saved from the window: the amounts stand as saved; a document
         // settled at the amount paid records what was let off.
@@ -173,7 +187,7 @@ void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
             params << storedDue - header.number(k.paidColumn);
         }
     } else if (!discount.isEmpty()) {
-        const double paid = dialog->paid;
+        const double paid = reviewPaid(dialog->paid);
         double due = storedDue;
         double let = 0;
         if (dialog->settlement == 0) {
@@ -187,24 +201,32 @@ void reviewTrade(const Kind &k, const Db::Row &header, const QString &number,
         sets << k.dueColumn + u"=?"_s << k.paidColumn + u"=?"_s << discount + u"=?"_s
              << k.settlementColumn + u"=?"_s << k.noteColumn + u"=?"_s;
         params << due << paid << let << dialog->settlement
-               << Text::sanitizeText(dialog->note.trimmed().left(100));
+               << Text::sanitizeText(dialog->note.trimmed().left(reviewNoteLength));
         settle = dialog->settlement == 0 && !Db::sameAmount(paid, storedDue, s.paramMoneyDecimals);
+        dropDiscountLine = k.code == u"CJ"_s && !settle;
     } else {
         // Returns store what was paid back as a negative amount.
         sets << k.paidColumn + u"=?"_s << k.noteColumn + u"=?"_s;
-        params << k.storedSign * dialog->paid
-               << Text::sanitizeTextLight(dialog->note.trimmed()).left(100);
+        params << k.storedSign * reviewPaid(dialog->paid)
+               << Text::sanitizeTextLight(dialog->note.trimmed()).left(reviewNoteLength);
     }
     params << headerId;
     Db::execSql(u"update %1 set %2 where id=?"_s.arg(k.header, sets.join(u',')), params);
+    if (dropDiscountLine) {
+        // The save settled at an amount paid that the dialog no longer
+        // settles at: its discount goods line would make the posted lines
+        // add up to something else than the header.
+        Db::execSql(u"delete from %1 where gl_djh=? and g_sn=?"_s.arg(k.lines),
+                    {number, discountGoods});
+    }
     Db::execSql(u"delete from %1 where %2=0 and gl_djh=?"_s.arg(k.header, k.statusColumn),
                 {number});
 
     if (settle) {
         if (k.code == u"CJ"_s)
-            settlePurchaseByPaid(number, dialog->paid, storedDue);
+            settlePurchaseByPaid(number, reviewPaid(dialog->paid), storedDue);
         else
-            settleSaleByPaid(number, dialog->paid, storedDue);
+            settleSaleByPaid(number, reviewPaid(dialog->paid), storedDue);
     }
     post(k, number);
 }

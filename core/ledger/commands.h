@@ -107,7 +107,7 @@ struct ReviewDialogInput
 {
     double paid = 0;     // the amount paid as typed (positive for returns too)
     int settlement = 1;  // CJ, XS: 0 settle at the amount paid, 1 rest to the account
-    QString note;        // the note as typed; escaped and cut to 100 characters here
+    QString note;        // the note as typed; escaped and cut to 200 characters here
 };
 
 struct ReviewInput
@@ -137,7 +137,11 @@ Check checkReview(const QString &kind, qint64 headerId);
 //     amount, settlement and note;
 //   - deletes the number's unreviewed copies;
 //   - from the dialog, settles CJ and XS at the amount paid when that
-//     differs from the stored amount due and the settlement is 0;
+//     differs from the stored amount due and the settlement is 0; a CJ
+//     review that settles nothing removes the discount goods line a save
+//     at the amount paid left, so the posted lines add up to the header;
+//   - the dialog's amount paid is rounded to the total decimals when
+//     totals are rounded (paramRoundTotals);
 //   - posts (posting.h); a goods missing from the goods records refuses.
 // Stock movements (LY LT SC ST PD) go to reviewStockDocument with the
 // answers; they have no review dialog, and a dialog input for them is a

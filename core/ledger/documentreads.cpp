@@ -179,6 +179,19 @@ Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString
         params);
 }
 
+Db::Rows pendingHeader(const QString &kind, qint64 headerId)
+{
+    const Kind &k = listKind(kind, "pendingHeader");
+    const Partner p = partnerOf(k);
+    Db::Params params{headerId};
+    const QString own = ownRows(k, u"a."_s, params);
+    return Db::openQuerySelect(
+        u"select a.*, b.%1 from %2 a left join %3 b on a.%4=b.%5 "
+        u"where a.id=? and a.%6=0%7"_s.arg(p.name, k.header, p.table, k.partnerColumn, p.code,
+                                          k.statusColumn, own),
+        params);
+}
+
 // ---- Query tab ------------------------------------------------------------------------
 
 Db::Rows reviewedDocuments(const QString &kind, const Range &range)

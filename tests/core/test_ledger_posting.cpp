@@ -638,7 +638,8 @@ TEST_F(PostingTest, DialogReviewStoresPaidSettlementAndEscapedNote)
 {
     makeGoods(u"G1"_s, u"螺丝"_s);
     posted({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 100, 10}}});
-    const QString longNote = u"  a'b(c)"_s + QString(120, u'x') + u"  "_s;
+    // Longer than the note column's 200 characters.
+    const QString longNote = u"  a'b(c)"_s + QString(250, u'x') + u"  "_s;
 
     struct Case
     {
@@ -649,11 +650,11 @@ TEST_F(PostingTest, DialogReviewStoresPaidSettlementAndEscapedNote)
     };
     const Case cases[] = {
         // Rest to the account: lines and due stay, the balance grows.
-        {"XS", {50, 1, longNote}, u"80 50 100 a‘b（c）xxx"_s, u"80 50"_s},
-        {"CJ", {50, 1, longNote}, u"80 50 100 a‘b（c）xxx"_s, u"80 50"_s},
+        {"XS", {50, 1, longNote}, u"80 50 200 a‘b（c）xxx"_s, u"80 50"_s},
+        {"CJ", {50, 1, longNote}, u"80 50 200 a‘b（c）xxx"_s, u"80 50"_s},
         // Returns keep their light escaping and store the refund negated.
-        {"XT", {30, 1, longNote}, u"-80 -30 100 a‘b(c)xxx"_s, u"-80 -30"_s},
-        {"CT", {30, 1, longNote}, u"-80 -30 100 a‘b(c)xxx"_s, u"-80 -30"_s},
+        {"XT", {30, 1, longNote}, u"-80 -30 200 a‘b(c)xxx"_s, u"-80 -30"_s},
+        {"CT", {30, 1, longNote}, u"-80 -30 200 a‘b(c)xxx"_s, u"-80 -30"_s},
     };
     for (const Case &c : cases) {
         const QString kind = QString::fromLatin1(c.kind);
@@ -674,6 +675,57 @@ TEST_F(PostingTest, DialogReviewStoresPaidSettlementAndEscapedNote)
                   QStringList{u"80"_s})
             << c.kind;
     }
+}
+
+TEST_F(PostingTest, ReceiptReviewThatSettlesNothingDropsTheSavedDiscountLine)
+{
+    makeGoods(u"G1"_s, u"螺丝"_s);
+    Session::state().paramDiscountBalance = u"1"_s;
+    struct Case
+    {
+        const char *name;
+        Ledger::ReviewDialogInput input;
+        QStringList amounts; // the posted ledger amounts in line order
+        QString header;      // due paid let-off settlement
+    };
+    const Case cases[] = {
+        {"rest to the account", {45, 1, {}}, {u"60"_s}, u"60 45 0 1"_s},
+        {"at the amount paid, paid = due", {60, 0, {}}, {u"60"_s}, u"60 60 0 0"_s},
+        {"at the amount paid, another amount", {55, 0, {}}, {u"60"_s, u"-5"_s}, u"60 55 5 0"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Saved at the amount paid 50: the save left a discount line of -10.
+        const QString number =
+            makeDocument({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 6, 10}}, 60, 50, 0});
+        {
+            Db::Tx tx;
+            Ledger::settlePurchaseByPaid(number, 50, 60);
+            tx.commit();
+        }
+        ASSERT_EQ(column(u"select jh_zje from jxc_jhsp where gl_djh=? order by id"_s, {number}),
+                  (QStringList{u"60"_s, u"-10"_s}));
+        EXPECT_TRUE(review(u"CJ"_s, number, c.input).done());
+        EXPECT_EQ(column(u"select gl_zje from jxc_goodslist where gl_djh=? order by id"_s, {number}),
+                  c.amounts);
+        EXPECT_EQ(row(u"select j_yfje, j_sfje, j_yhje, j_jsfs from jxc_jhd where gl_djh=?"_s,
+                      {number}),
+                  c.header);
+    }
+}
+
+TEST_F(PostingTest, DialogAmountPaidIsRoundedToTheTotalDecimals)
+{
+    makeGoods(u"G1"_s, u"螺丝"_s);
+    posted({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 100, 10}}});
+    Session::state().paramRoundTotals = u"1"_s;
+    Session::state().paramTotalDecimals = u"0"_s;
+    const QString cj = makeDocument({u"CJ"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 2, 10}}});
+    const QString ct = makeDocument({u"CT"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 2, 10}}});
+    EXPECT_TRUE(review(u"CJ"_s, cj, Ledger::ReviewDialogInput{12.5, 1, {}}).done());
+    EXPECT_TRUE(review(u"CT"_s, ct, Ledger::ReviewDialogInput{12.5, 1, {}}).done());
+    EXPECT_EQ(row(u"select j_sfje from jxc_jhd where gl_djh=?"_s, {cj}), u"13"_s);
+    EXPECT_EQ(row(u"select th_sfje from jxc_thd where gl_djh=?"_s, {ct}), u"-13"_s);
 }
 
 TEST_F(PostingTest, AlreadyReviewedDocumentOnlyLosesItsCopies)

@@ -254,6 +254,25 @@ TEST_F(PurchaseReceiptTest, PendingHeadersFilterByPartyAndByNumberOrNote)
     EXPECT_EQ(rows[0].text(u"ghs_name"_s), u"五金厂"_s);
     EXPECT_EQ(rows[0].text(u"wfje"_s), u"5"_s);
     EXPECT_GT(rows[0].integer(u"id"_s), 0);
+
+    // One pending header by id, for the dialogs over the list's row: none
+    // for a reviewed one; a gone partner leaves its name empty.
+    const qint64 id = rows[0].integer(u"id"_s);
+    const Db::Rows one = DocumentReads::pendingHeader(u"CJ"_s, id);
+    ASSERT_EQ(one.count(), 1);
+    EXPECT_EQ(one[0].text(u"gl_djh"_s), rows[0].text(u"gl_djh"_s));
+    EXPECT_EQ(one[0].text(u"ghs_name"_s), u"五金厂"_s);
+    const qint64 reviewedId =
+        value(u"select id from jxc_jhd where gl_djh=?"_s, {reviewed}).toLongLong();
+    EXPECT_EQ(DocumentReads::pendingHeader(u"CJ"_s, reviewedId).count(), 0);
+    {
+        Db::Tx tx;
+        Db::execSql(u"delete from jxc_ghsxx where ghs_sn=?"_s, {one[0].text(u"ghs_sn"_s)});
+        tx.commit();
+    }
+    const Db::Rows orphan = DocumentReads::pendingHeader(u"CJ"_s, id);
+    ASSERT_EQ(orphan.count(), 1);
+    EXPECT_EQ(orphan[0].text(u"ghs_name"_s), QString());
 }
 
 TEST_F(PurchaseReceiptTest, QueryViewsReadReviewedReceiptsOfTheRangeInBaseUnits)
