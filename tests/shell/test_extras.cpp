@@ -91,6 +91,29 @@ TEST_F(ExtrasTest, SmallFormsAreRegisteredUnderTheirClassNames)
     EXPECT_EQ(forms.form(u"TF_Mryt"_s), forms.form(u"TF_Mryt"_s));
 }
 
+TEST_F(ExtrasTest, EnterOnAFocusedButtonPressesIt)
+{
+    struct Case
+    {
+        const char *form;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"TF_Rjbz", "btn_Exit1"},  // closes the help centre
+        {"TF_Xtsd", "btnOK"},      // admin's empty password unlocks
+        {"TF_Skin", "btnOK"},      // confirms the skin
+    };
+    for (const Case &c : cases) {
+        auto *f = openShown<FormDialog>(QString::fromLatin1(c.form));
+        auto *button = f->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.form;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(f->isVisible()) << c.form;
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << c.form;
+    }
+}
+
 // ---- Skins ------------------------------------------------------------------
 
 TEST_F(ExtrasTest, SkinChooserPreviewsEachPickAndStoresOnlyOnConfirm)

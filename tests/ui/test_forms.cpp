@@ -283,7 +283,7 @@ TEST_F(FormsTest, EveryWayOfClosingAsksTheOneCloseQuestion)
     EXPECT_EQ(form.closes, 1);
 }
 
-TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
+TEST_F(FormsTest, EnterPressesOnlyAFocusedButtonAndMovesOnInEditors)
 {
     struct Case
     {
@@ -295,17 +295,18 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
         // (without it the control sees the key before the form).
         std::pair<int, int> returns;
         bool newLine;  // the note got a line break
+        int clicks = 0;
     };
     const Case cases[] = {
         {"search box moves on", true, u"tkey", u"tname", {0, 1}, false},
         {"last field before the note moves on", true, u"chkDefault", u"tnote", {0, 0}, false},
         {"combo moves on", true, u"comType", u"chkDefault", {0, 0}, false},
         {"the note keeps Enter for new lines", true, u"tnote", u"tnote", {0, 0}, true},
-        {"a focused button moves on, unclicked", true, u"btnOK", u"btnCancel", {0, 0}, false},
+        {"a focused button is pressed", true, u"btnOK", u"btnOK", {0, 0}, false, 1},
         {"without the option Enter goes to the search box", false, u"tkey", u"tkey", {1, 1},
          false},
-        {"without the option a focused button stays unclicked", false, u"btnOK", u"btnOK", {0, 0},
-         false},
+        {"without the option a focused button is pressed", false, u"btnOK", u"btnOK", {0, 0},
+         false, 1},
     };
     for (const Case &c : cases) {
         for (bool preview : {true, false}) {
@@ -319,7 +320,7 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
 
             QTest::keyClick(from, Qt::Key_Return);
 
-            EXPECT_EQ(form.clicks, 0) << what;
+            EXPECT_EQ(form.clicks, c.clicks) << what;
             EXPECT_TRUE(form.isVisible()) << what;
             ASSERT_NE(form.focusWidget(), nullptr) << what;
             EXPECT_EQ(form.focusWidget()->objectName(), QString::fromUtf16(c.focusAfter)) << what;
@@ -340,13 +341,16 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
     }
     EXPECT_EQ(form.clicks, 0);
 
-    // Not even a button that the form makes default later.
+    // Not even a button that the form makes default later: Enter in an edit
+    // clicks nothing, on the default button itself it clicks it once.
     form.btnOK->setDefault(true);
-    for (QWidget *from : {static_cast<QWidget *>(form.tkey), static_cast<QWidget *>(form.btnOK)}) {
-        from->setFocus();
-        QTest::keyClick(from, Qt::Key_Return);
-    }
+    form.tkey->setFocus();
+    QTest::keyClick(form.tkey, Qt::Key_Return);
     EXPECT_EQ(form.clicks, 0);
+    form.btnOK->setFocus();
+    QTest::keyClick(form.btnOK, Qt::Key_Return);
+    EXPECT_EQ(form.clicks, 1);
+
 }
 
 namespace {
