@@ -11,11 +11,11 @@
 #include "services/operatorskins.h"
 #include "services/session.h"
 #include "skins.h"
+#include "smallforms.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -630,12 +630,12 @@ void TF_Main::postLoginTimer()
 
 void TF_Main::openHelpFile()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppPaths::path(Commands::Texts::helpFile)));
+    Shell::openUrl(QUrl::fromLocalFile(AppPaths::path(Commands::Texts::helpFile)));
 }
 
 void TF_Main::openWebAddress()
 {
-    QDesktopServices::openUrl(QUrl(Session::productTexts().makerWebAddress));
+    Shell::openUrl(QUrl(Session::productTexts().makerWebAddress));
 }
 
 void TF_Main::lockScreen()

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -156,6 +157,32 @@ int FormDialog::openModal()
 {
     formActivate();
     return exec();
+}
+
+void FormDialog::centreOnOwner()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    if (free.isValid() && testAttribute(Qt::WA_Resized)
+        && (width() > free.width() || height() > free.height()))
+        resize(qMax(minimumWidth(), qMin(width(), free.width())),
+               qMax(minimumHeight(), qMin(height(), free.height())));
+    // A form that sizes itself is as large as Qt will show it.
+    QRect place(QPoint(), testAttribute(Qt::WA_Resized) ? size()
+                                                        : sizeHint().expandedTo(minimumSize()));
+    place.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center()
+                                                 : free.center());
+    if (free.isValid()) {
+        // Within the free area: the title bar never goes under a panel.
+        place.moveRight(qMin(place.right(), free.right()));
+        place.moveBottom(qMin(place.bottom(), free.bottom()));
+        place.moveLeft(qMax(place.left(), free.left()));
+        place.moveTop(qMax(place.top(), free.top()));
+    }
+    move(place.topLeft());
 }
 
 bool FormDialog::formKeyDown(QKeyEvent *)

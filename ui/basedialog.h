@@ -38,6 +38,13 @@ public:
     // Runs the opening routine, then shows the form modally.
     int openModal();
 
+    // Places the form over the middle of its owner's window (the active
+    // window when it has no owner), kept inside the owner's screen and, when
+    // larger than the screen's free area, shrunk to it as far as the form
+    // allows. Openers call it before every showing, because the window
+    // system keeps the place of a form shown before, which may be anywhere.
+    void centreOnOwner();
+
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
     bool enterMovesFocus() const { return m_enterMovesFocus; }
