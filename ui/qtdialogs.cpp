@@ -60,7 +60,8 @@ QString runFileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMo
                       const QString &caption, const QString &dir, const QString &filter,
                       const QString &accept)
 {
-    QFileDialog dialog(QApplication::activeWindow(), caption, dir, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption.isEmpty() ? accept : caption, dir,
+                       filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory)

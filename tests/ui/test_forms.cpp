@@ -1,7 +1,9 @@
 #include "apppaths.h"
+#include "application.h"
 #include "basedialog.h"
 #include "dialogs.h"
 #include "fixture.h"
+#include "qtdialogs.h"
 #include "formregistry.h"
 #include "skins.h"
 
@@ -9,7 +11,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -351,6 +355,36 @@ TEST_F(FormsTest, EnterPressesOnlyAFocusedButtonAndMovesOnInEditors)
     QTest::keyClick(form.btnOK, Qt::Key_Return);
     EXPECT_EQ(form.clicks, 1);
 
+}
+
+TEST_F(FormsTest, QtsOwnTextsSpeakChinese)
+{
+    ASSERT_TRUE(Application::installQtTranslations())
+        << "Qt's translations (qt6-translations-l10n) are not installed";
+    QLineEdit edit;
+    edit.setText(u"商品"_s);
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList shown;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            shown << action->text().section(u'(', 0, 0).section(u'\t', 0, 0);
+    // Qt's own wording, 撤消 for undo.
+    for (const QString &text : {u"撤消"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, u"全选"_s})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in "
+                                          << shown.join(u' ').toStdString();
+
+    // A file dialog, with the command's caption; looked at, then cancelled.
+    QtFileDialogs files;
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        saveScreenshot(*dialog, u"file_dialog_chinese"_s);
+        dialog->reject();
+    });
+    EXPECT_EQ(files.saveFileName(u"导出Excel表格"_s, home(), u"Excel表格 (*.xlsx)"_s), QString());
+    EXPECT_EQ(caption, u"导出Excel表格"_s);
 }
 
 namespace {
