@@ -766,6 +766,34 @@ TEST_F(MainWindowTest, FunctionKeysOpenHelpLockTheScreenAndExit)
     EXPECT_EQ(QStringList{u"是否要退出系统？"_s}, m_messages.texts());
 }
 
+TEST_F(MainWindowTest, TabReachesTheCommandsAndEnterOrSpaceOpensThem)
+{
+    addForms({u"TF_Cgjh"_s, u"TF_Cgth"_s});
+    m_main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->activate();
+    QWidget *page = button(u"menu1_btn"_s);
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    // From the page list, Tab walks on until the first command of the page.
+    QWidget *first = button(u"btn_Menu1_Btn1"_s);
+    for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != first; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(first, QApplication::focusWidget());
+    // The focused command is drawn differently from the others.
+    const QImage focused = first->grab().toImage();
+    first->clearFocus();
+    EXPECT_NE(focused, first->grab().toImage());
+    first->setFocus();
+    saveScreenshot(*m_main, u"main_focus_on_command"_s);
+
+    QTest::keyClick(first, Qt::Key_Return);
+    QWidget *second = button(u"btn_Menu1_Btn2"_s);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ((QStringList{u"TF_Cgjh"_s, u"TF_Cgth"_s}), m_log.opened);
+}
+
 TEST_F(MainWindowTest, WithoutABrowserTheAddressIsShown)
 {
     // A handler that cannot be invoked makes the desktop report failure, as
