@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -162,6 +163,20 @@ TEST_F(ExtrasTest, SkinChooserPreviewsEachPickAndStoresOnlyOnConfirm)
     EXPECT_EQ(Skins::current(), u"Caramel"_s);
     EXPECT_EQ(storedSkin(u"admin"_s), u"Caramel"_s);
     EXPECT_EQ(Db::getSqlValue(u"SELECT count(*) FROM jxc_skin WHERE a_name = 'admin'"_s), u"1"_s);
+}
+
+TEST_F(ExtrasTest, SkinChooserDropsDownAListOfTwentyRowsInEverySkin)
+{
+    auto *f = openShown<TF_Skin>(u"TF_Skin"_s);
+    for (const QString &skin : {u"iMaginary"_s, u"DarkRoom"_s}) {
+        Skins::apply(skin);
+        QStyleOptionComboBox option;
+        option.initFrom(f->comSkin);
+        // A menu-like drop-down would ignore the row count.
+        EXPECT_EQ(0, f->comSkin->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, f->comSkin))
+            << skin.toStdString();
+        EXPECT_EQ(20, f->comSkin->maxVisibleItems());
+    }
 }
 
 TEST_F(ExtrasTest, OperatorSkinIsGivenWhenMissingAndKeptWhenUnlisted)
