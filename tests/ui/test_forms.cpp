@@ -357,6 +357,23 @@ TEST_F(FormsTest, EnterPressesOnlyAFocusedButtonAndMovesOnInEditors)
 
 }
 
+TEST_F(FormsTest, AMessageBoxIsWideEnoughForItsTitle)
+{
+    const QString title = u"信息提醒：帐套数据备份到文件之前请先关闭其它窗口"_s;
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(title);
+        box->accept();
+    });
+    QtMessages().information(u"是"_s, title);
+    // Beside the title the window system puts its buttons.
+    EXPECT_GE(width, needed + 160);
+}
+
 TEST_F(FormsTest, QtsOwnTextsSpeakChinese)
 {
     ASSERT_TRUE(Application::installQtTranslations())
