@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Palvex"));
     Application::setOrganizationName(QStringLiteral("Palvex"));
+    Application::installQtTranslations();
 
     QtMessages messages;
     QtFileDialogs fileDialogs;

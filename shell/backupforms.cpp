@@ -63,13 +63,19 @@ QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton)
     return panel;
 }
 
+void fitBrowseButton(QPushButton *button)
+{
+    button->setStyleSheet(QStringLiteral("padding-left: 2px; padding-right: 2px; min-width: 0px;"));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 20);
+}
+
 QHBoxLayout *makePathRow(QLineEdit **path, QPushButton **browse)
 {
     *path = new QLineEdit;
     (*path)->setObjectName(QStringLiteral("tPath"));
     *browse = new QPushButton(QStringLiteral("..."));
     (*browse)->setObjectName(QStringLiteral("btnBack"));
-    (*browse)->setFixedWidth(32);
+    fitBrowseButton(*browse);
     auto *row = new QHBoxLayout;
     row->addWidget(*path, 1);
     row->addWidget(*browse);

@@ -40,6 +40,9 @@ QFrame *makeExplanationPanel(QWidget *parent, QPushButton **closeButton);
 
 // The folder line with its browse button "..." (tPath, btnBack).
 QHBoxLayout *makePathRow(QLineEdit **path, QPushButton **browse);
+// A "..." browse button just wide enough for its three dots in every skin:
+// a skin's button padding would otherwise hide them in a narrow button.
+void fitBrowseButton(QPushButton *button);
 
 // The button row "确定(F5)" "退出(Esc)" (btnOK, btnExit), right-aligned.
 QHBoxLayout *makeOkExitButtons(QPushButton **ok, QPushButton **exit);

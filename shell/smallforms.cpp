@@ -7,11 +7,19 @@
 #include "tf_skin.h"
 #include "tf_xtsd.h"
 
+#include "dialogs.h"
+
 #include <QDesktopServices>
+#include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace Shell {
+
+namespace Texts {
+const QString noBrowser = u"没有找到可以打开网页的浏览器，请在浏览器中打开以下地址："_s;
+const QString noFileOpener = u"没有找到可以打开该文件的程序，请手动打开以下文件："_s;
+} // namespace Texts
 
 namespace {
 
@@ -35,10 +43,19 @@ void registerSmallForms()
 
 void openUrl(const QUrl &url)
 {
-    if (opener())
+    if (opener()) {
         opener()(url);
+        return;
+    }
+    if (QDesktopServices::openUrl(url))
+        return;
+    // No program to open it (no browser launcher installed): the operator
+    // gets the address to open by hand, on a line of its own.
+    if (url.isLocalFile())
+        Dialogs::messages().information(Texts::noFileOpener + u"\n"_s
+                                        + QDir::toNativeSeparators(url.toLocalFile()));
     else
-        QDesktopServices::openUrl(url);
+        Dialogs::messages().information(Texts::noBrowser + u"\n"_s + url.toString());
 }
 
 void setUrlOpener(std::function<void(const QUrl &)> f)

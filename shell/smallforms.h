@@ -12,7 +12,8 @@ namespace Shell {
 // each kept for the run.
 void registerSmallForms();
 
-// Opens a web address or a file with the desktop's default program. Tests
+// Opens a web address or a file with the desktop's default program; when
+// the desktop has none, a message gives the address to open by hand. Tests
 // replace the opener so that nothing is launched.
 void openUrl(const QUrl &url);
 // Pass an empty function to go back to the desktop.

@@ -101,7 +101,7 @@ TF_Backup::TF_Backup(QWidget *parent)
     tPath1->setObjectName(u"tPath1"_s);
     btnRestore = new QPushButton(u"..."_s);
     btnRestore->setObjectName(u"btnRestore"_s);
-    btnRestore->setFixedWidth(32);
+    BackupForms::fitBrowseButton(btnRestore);
     progressBar1 = new QProgressBar;
     progressBar1->setObjectName(u"progressBar1"_s);
     progressBar1->setRange(0, 100);

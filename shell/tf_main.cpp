@@ -11,11 +11,11 @@
 #include "services/operatorskins.h"
 #include "services/session.h"
 #include "skins.h"
+#include "smallforms.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -147,6 +147,13 @@ QToolButton[tile="true"] {
 }
 QToolButton[tile="true"]:hover { border-color: palette(highlight); background: palette(alternate-base); }
 QToolButton[tile="true"]:pressed { background: palette(midlight); }
+QToolButton[tile="true"]:focus, QToolButton[quick="true"]:focus,
+QFrame#RzPanel_Left QToolButton[page="true"]:focus {
+    border: 2px solid palette(highlight); background: palette(alternate-base);
+}
+QFrame#RzPanel_Left QToolButton[page="true"]:checked:focus {
+    border: 2px solid palette(highlighted-text); background: palette(highlight);
+}
 QFrame[role="shortcuts"] {
     background: palette(base); border: 1px solid palette(mid); border-radius: 12px;
 }
@@ -630,12 +637,12 @@ void TF_Main::postLoginTimer()
 
 void TF_Main::openHelpFile()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppPaths::path(Commands::Texts::helpFile)));
+    Shell::openUrl(QUrl::fromLocalFile(AppPaths::path(Commands::Texts::helpFile)));
 }
 
 void TF_Main::openWebAddress()
 {
-    QDesktopServices::openUrl(QUrl(Session::productTexts().makerWebAddress));
+    Shell::openUrl(QUrl(Session::productTexts().makerWebAddress));
 }
 
 void TF_Main::lockScreen()
@@ -654,6 +661,15 @@ void TF_Main::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Escape:
         close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter opens the focused command or page, as Space does.
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+        QMainWindow::keyPressEvent(event);
         return;
     default:
         QMainWindow::keyPressEvent(event);

@@ -1,7 +1,6 @@
 #include "tf_nzjs.h"
 
 #include "apppaths.h"
-#include "clock.h"
 #include "datagrid.h"
 #include "dialogs.h"
 #include "edits.h"
@@ -120,15 +119,21 @@ TF_Nzjs::TF_Nzjs(QWidget *parent)
     connect(btn_Export, &QPushButton::clicked, this,
             [this] { Errors::guard([&] { btn_ExportClick(); }); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] { btn_ExitClick(); });
+    // The warning names the date the settlement deletes up to, so it follows
+    // every change of the date, typed, picked or set at opening.
+    connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { showDeletionHint(); });
+}
+
+void TF_Nzjs::showDeletionHint()
+{
+    ldate->setText(Texts::hintPrefix + dateCg->dateText() + Texts::hintSuffix);
 }
 
 void TF_Nzjs::formActivate()
 {
     const QDate date = Settlement::defaultDate();
     dateCg->setValue(date);
-    // The hint names the date proposed at opening; it does not follow later
-    // picks, so the operator sees what was proposed and what he chose.
-    ldate->setText(Texts::hintPrefix + Clock::dateText(date) + Texts::hintSuffix);
+    showDeletionHint();
     grid->setDisplay(GridDisplay::ofLogin());
     openSummaries();
 }

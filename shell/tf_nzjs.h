@@ -36,6 +36,7 @@ public:
     DataGrid *grid = nullptr;
 
 private:
+    void showDeletionHint();
     // The safety copy; false (the reason shown) when none was made.
     bool backup();
     void openSummaries();

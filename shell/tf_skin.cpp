@@ -27,6 +27,9 @@ TF_Skin::TF_Skin(QWidget *parent)
     comSkin->setObjectName(u"comSkin"_s);
     comSkin->addItems(Skins::names());
     comSkin->setMaxVisibleItems(20);
+    // A list drop-down, so that it shows 20 rows: the style's own menu-like
+    // drop-down ignores the row count and shows them all, or a few.
+    comSkin->setStyleSheet(u"QComboBox { combobox-popup: 0; }"_s);
     comSkin->setCurrentIndex(-1);
     comSkin->setMinimumWidth(220);
     btnOK = new QPushButton(u"确定更换"_s);

@@ -10,5 +10,10 @@ class Application : public QApplication
     Q_OBJECT
 public:
     Application(int &argc, char **argv);
+
+    // Loads Qt's own texts in Chinese (file dialogs, the edit menu of text
+    // fields, standard buttons) from the translations installed with Qt.
+    // False, and Qt speaks English, when they are not installed.
+    static bool installQtTranslations();
     bool notify(QObject *receiver, QEvent *event) override;
 };

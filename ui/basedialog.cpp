@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
+#include <QToolButton>
 
 // Sees every key press of the application before the control it is meant
 // for, and hands those of a form's controls to the form first. One instance
@@ -120,6 +122,15 @@ bool keepsEnter(const QWidget *widget)
     return false;
 }
 
+// The push or tool button that Enter presses when it has the focus.
+QAbstractButton *pressableButton(QWidget *widget)
+{
+    if (!qobject_cast<QPushButton *>(widget) && !qobject_cast<QToolButton *>(widget))
+        return nullptr;
+    auto *button = static_cast<QAbstractButton *>(widget);
+    return button->isEnabled() && button->isVisible() ? button : nullptr;
+}
+
 // Raises a flag for the time of a call and lowers it after, also when the
 // call throws.
 class Raise
@@ -146,6 +157,32 @@ int FormDialog::openModal()
 {
     formActivate();
     return exec();
+}
+
+void FormDialog::centreOnOwner()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    if (free.isValid() && testAttribute(Qt::WA_Resized)
+        && (width() > free.width() || height() > free.height()))
+        resize(qMax(minimumWidth(), qMin(width(), free.width())),
+               qMax(minimumHeight(), qMin(height(), free.height())));
+    // A form that sizes itself is as large as Qt will show it.
+    QRect place(QPoint(), testAttribute(Qt::WA_Resized) ? size()
+                                                        : sizeHint().expandedTo(minimumSize()));
+    place.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center()
+                                                 : free.center());
+    if (free.isValid()) {
+        // Within the free area: the title bar never goes under a panel.
+        place.moveRight(qMin(place.right(), free.right()));
+        place.moveBottom(qMin(place.bottom(), free.bottom()));
+        place.moveLeft(qMax(place.left(), free.left()));
+        place.moveTop(qMax(place.top(), free.top()));
+    }
+    move(place.topLeft());
 }
 
 bool FormDialog::formKeyDown(QKeyEvent *)
@@ -178,7 +215,7 @@ void FormDialog::done(int result)
 void FormDialog::setVisible(bool visible)
 {
     // QDialog makes the first autoDefault button the default one while it
-    // shows; none may be, so that Enter clicks nothing.
+    // shows; none may be, so that Enter in an edit clicks nothing.
     // Buttons of a message box or form opened over this one keep theirs.
     if (visible)
         for (QPushButton *button : findChildren<QPushButton *>())
@@ -196,11 +233,16 @@ bool FormDialog::handleKey(QKeyEvent *event, QWidget *target)
         return true;
     }
     if (isEnter(event)) {
+        // Enter presses the button that has the focus, as Space does.
+        if (auto *button = pressableButton(target)) {
+            button->click();
+            return true;
+        }
         if (m_enterMovesFocus && target && !keepsEnter(target)) {
             focusNextPrevChild(true);
             return true;
         }
-        // A focused button would click itself on Enter.
+        // A check box or radio button takes no Enter.
         return qobject_cast<QAbstractButton *>(target) != nullptr;
     }
     return false;
@@ -218,7 +260,7 @@ void FormDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     // QDialog would click the default button on Enter and reject on Esc;
-    // Enter clicks nothing, and Esc was handled above.
+    // Enter clicks no default button, and Esc was handled above.
     if (isEnter(event)) {
         event->accept();
         return;

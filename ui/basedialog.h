@@ -19,10 +19,12 @@ class QKeyEvent;
 //   after the form closed, whichever way.
 // - Esc closes the form unless formKeyDown() takes it (a form with a panel
 //   open hides the panel there instead).
-// - Enter never clicks a button: no button is default or autoDefault. With
-//   enterMovesFocus() on, Enter moves the focus to the next control in tab
-//   order (multi-line text editors keep their Enter for new lines); with it
-//   off, Enter goes to the focused control (a search box runs its search).
+// - Enter presses the push or tool button that has the focus, and no other:
+//   no button is default or autoDefault, so Enter in an edit clicks nothing.
+//   With enterMovesFocus() on, Enter in any other control moves the focus to
+//   the next control in tab order (multi-line text editors keep their Enter
+//   for new lines); with it off, Enter goes to the focused control (a search
+//   box runs its search).
 // - The opening routine formActivate() is run by whoever opens the form (the
 //   FormRegistry) just before it is shown; never on window activation, which
 //   Qt also sends when a modal child closes or the user switches programs.
@@ -35,6 +37,13 @@ public:
 
     // Runs the opening routine, then shows the form modally.
     int openModal();
+
+    // Places the form over the middle of its owner's window (the active
+    // window when it has no owner), kept inside the owner's screen and, when
+    // larger than the screen's free area, shrunk to it as far as the form
+    // allows. Openers call it before every showing, because the window
+    // system keeps the place of a form shown before, which may be anywhere.
+    void centreOnOwner();
 
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }

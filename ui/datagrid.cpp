@@ -1927,7 +1927,7 @@ QString DataGrid::exportXlsx(const QString &path) const
 QString DataGrid::exportWithDialog() const
 {
     const QString path =
-        Dialogs::fileDialogs().saveFileName(QString(), QString(), u"Excel (*.xlsx)"_s);
+        Dialogs::fileDialogs().saveFileName(u"导出Excel表格"_s, QString(), u"Excel表格 (*.xlsx)"_s);
     if (path.isEmpty())
         return {};
     return exportXlsx(path);

@@ -72,6 +72,7 @@ int FormRegistry::open(const QString &key, const std::function<void(FormDialog &
     Entry &e = entry(key);
     if (e.lifetime == Lifetime::KeptForRun) {
         FormDialog *f = form(key);
+        f->centreOnOwner();
         if (prepare)
             prepare(*f);
         return f->openModal();
@@ -83,6 +84,7 @@ int FormRegistry::open(const QString &key, const std::function<void(FormDialog &
         QPointer<FormDialog> form;
         ~Free() { delete form.data(); }
     } made{make(e)};
+    made.form->centreOnOwner();
     if (prepare)
         prepare(*made.form);
     return made.form->openModal();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,6 +30,12 @@ QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &title, c
         if (QAbstractButton *button = box.button(b.button))
             button->setText(QString::fromUtf16(b.text));
     box.setDefaultButton(defaultButton);
+    // A box is as wide as its text, and the window system cuts a longer
+    // title ("系…"): room for the whole title, beside the window's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(title) + 160, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -60,7 +67,8 @@ QString runFileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMo
                       const QString &caption, const QString &dir, const QString &filter,
                       const QString &accept)
 {
-    QFileDialog dialog(QApplication::activeWindow(), caption, dir, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption.isEmpty() ? accept : caption, dir,
+                       filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -91,6 +92,29 @@ TEST_F(ExtrasTest, SmallFormsAreRegisteredUnderTheirClassNames)
     EXPECT_EQ(forms.form(u"TF_Mryt"_s), forms.form(u"TF_Mryt"_s));
 }
 
+TEST_F(ExtrasTest, EnterOnAFocusedButtonPressesIt)
+{
+    struct Case
+    {
+        const char *form;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"TF_Rjbz", "btn_Exit1"},  // closes the help centre
+        {"TF_Xtsd", "btnOK"},      // admin's empty password unlocks
+        {"TF_Skin", "btnOK"},      // confirms the skin
+    };
+    for (const Case &c : cases) {
+        auto *f = openShown<FormDialog>(QString::fromLatin1(c.form));
+        auto *button = f->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.form;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(f->isVisible()) << c.form;
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << c.form;
+    }
+}
+
 // ---- Skins ------------------------------------------------------------------
 
 TEST_F(ExtrasTest, SkinChooserPreviewsEachPickAndStoresOnlyOnConfirm)
@@ -139,6 +163,20 @@ TEST_F(ExtrasTest, SkinChooserPreviewsEachPickAndStoresOnlyOnConfirm)
     EXPECT_EQ(Skins::current(), u"Caramel"_s);
     EXPECT_EQ(storedSkin(u"admin"_s), u"Caramel"_s);
     EXPECT_EQ(Db::getSqlValue(u"SELECT count(*) FROM jxc_skin WHERE a_name = 'admin'"_s), u"1"_s);
+}
+
+TEST_F(ExtrasTest, SkinChooserDropsDownAListOfTwentyRowsInEverySkin)
+{
+    auto *f = openShown<TF_Skin>(u"TF_Skin"_s);
+    for (const QString &skin : {u"iMaginary"_s, u"DarkRoom"_s}) {
+        Skins::apply(skin);
+        QStyleOptionComboBox option;
+        option.initFrom(f->comSkin);
+        // A menu-like drop-down would ignore the row count.
+        EXPECT_EQ(0, f->comSkin->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, f->comSkin))
+            << skin.toStdString();
+        EXPECT_EQ(20, f->comSkin->maxVisibleItems());
+    }
 }
 
 TEST_F(ExtrasTest, OperatorSkinIsGivenWhenMissingAndKeptWhenUnlisted)

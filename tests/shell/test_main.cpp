@@ -9,6 +9,7 @@
 #include "skins.h"
 #include "tf_login.h"
 #include "tf_main.h"
+#include "tf_xtsd.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -763,6 +764,89 @@ TEST_F(MainWindowTest, FunctionKeysOpenHelpLockTheScreenAndExit)
     m_messages.queue(Dialogs::Answer::No);
     button(u"btn_Tcxt"_s)->click();
     EXPECT_EQ(QStringList{u"是否要退出系统？"_s}, m_messages.texts());
+}
+
+TEST_F(MainWindowTest, TabReachesTheCommandsAndEnterOrSpaceOpensThem)
+{
+    addForms({u"TF_Cgjh"_s, u"TF_Cgth"_s});
+    m_main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->activate();
+    QWidget *page = button(u"menu1_btn"_s);
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    // From the page list, Tab walks on until the first command of the page.
+    QWidget *first = button(u"btn_Menu1_Btn1"_s);
+    for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != first; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(first, QApplication::focusWidget());
+    // The focused command is drawn differently from the others.
+    const QImage focused = first->grab().toImage();
+    first->clearFocus();
+    EXPECT_NE(focused, first->grab().toImage());
+    first->setFocus();
+    saveScreenshot(*m_main, u"main_focus_on_command"_s);
+
+    QTest::keyClick(first, Qt::Key_Return);
+    QWidget *second = button(u"btn_Menu1_Btn2"_s);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ((QStringList{u"TF_Cgjh"_s, u"TF_Cgth"_s}), m_log.opened);
+}
+
+TEST_F(MainWindowTest, WithoutABrowserTheAddressIsShown)
+{
+    // A handler that cannot be invoked makes the desktop report failure, as
+    // it does when no browser launcher is installed.
+    UrlRecorder failing;
+    QDesktopServices::setUrlHandler(u"file"_s, &failing, "noSuchSlot");
+    QDesktopServices::setUrlHandler(u"https"_s, &failing, "noSuchSlot");
+    m_main->activate();
+    QWidget *focus = button(u"btn_Menu1_Btn1"_s);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F1);
+    button(u"RzStatusPane_Help"_s)->click();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+
+    const QStringList texts = m_messages.texts();
+    ASSERT_EQ(2, texts.size());
+    // The address stands on a line of its own.
+    EXPECT_EQ(QDir::toNativeSeparators(AppPaths::path(u"readme.htm"_s)),
+              texts.at(0).section(u'\n', -1));
+    EXPECT_EQ(u"https://www.brellis.example"_s, texts.at(1).section(u'\n', -1));
+    EXPECT_TRUE(texts.at(1).contains(u"浏览器"_s));
+}
+
+TEST_F(MainWindowTest, TheLockShowsCentredOnTheMainWindowEachTime)
+{
+    m_forms.setOwner(m_main.get());
+    m_forms.add<TF_Xtsd>(u"TF_Xtsd"_s);
+    // The test screen is 800 pixels wide, less than the window: it stands
+    // out to the left, so that its middle is on the screen.
+    m_main->show();
+    m_main->move(-220, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    QList<QPoint> offsets;
+    for (int showing = 0; showing < 2; ++showing) {
+        QTimer::singleShot(0, [this, &offsets] {
+            auto *lock = qobject_cast<TF_Xtsd *>(QApplication::activeModalWidget());
+            ASSERT_NE(lock, nullptr);
+            offsets << lock->frameGeometry().center() - m_main->frameGeometry().center();
+            if (offsets.size() == 1)
+                saveScreenshot(*m_main, u"main_locked"_s);
+            // Moved away, as an operator may drag it, before unlocking.
+            lock->move(0, 0);
+            lock->tpwd->setText(QString());
+            lock->btnOK->click();
+        });
+        QTest::keyClick(m_main.get(), Qt::Key_F2);
+    }
+    ASSERT_EQ(2, offsets.size());
+    for (const QPoint &offset : offsets) {
+        EXPECT_LE(qAbs(offset.x()), 1) << offset.x();
+        EXPECT_LE(qAbs(offset.y()), 1) << offset.y();
+    }
 }
 
 // Runs `answer` on the login dialog once it shows modally.

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -271,9 +272,13 @@ TEST_F(SettlementTest, ProposesTheEndOfLastYearAndListsTheSettlements)
     EXPECT_EQ(w.grid->footerText(u"nj_sl"_s), u"16.50"_s);
     EXPECT_DOUBLE_EQ(w.grid->footerSum(u"nj_je"_s), 355.5);
 
-    // A later pick does not move the hint.
-    w.dateCg->setValueText(u"2024-06-30"_s);
-    EXPECT_EQ(w.ldate->text(), u"将删除： 2025-12-31 及该日期之前的全部数据！"_s);
+    // The warning follows the date the settlement would delete up to.
+    w.dateCg->setValueText(u"2025-12-30"_s);
+    EXPECT_EQ(w.ldate->text(), u"将删除： 2025-12-30 及该日期之前的全部数据！"_s);
+    w.dateCg->setFocus();
+    w.dateCg->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(w.dateCg, Qt::Key_Down);
+    EXPECT_EQ(w.ldate->text(), u"将删除： 2025-12-29 及该日期之前的全部数据！"_s);
     saveScreenshot(w, u"nzjs_list"_s);
 
     // Closing lets the rows go; the next opening reads them again.

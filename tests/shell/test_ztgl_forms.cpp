@@ -1,12 +1,14 @@
 #include "test_ztgl_support.h"
 
 #include "adminforms.h"
+#include "apppaths.h"
 #include "datagrid.h"
 #include "formregistry.h"
 #include "recordeditor.h"
 #include "schema/schema.h"
 #include "services/accountsets.h"
 #include "services/backup.h"
+#include "skins.h"
 #include "startup.h"
 #include "tf_backup.h"
 #include "tf_backup2.h"
@@ -23,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -368,6 +372,32 @@ protected:
     std::unique_ptr<TF_Main> m_main;
     QString m_folder;
 };
+
+TEST_F(BackupWindowTest, BrowseButtonsShowTheirDotsInEverySkin)
+{
+    AppPaths::installShipped(u":/shipped"_s);
+    TF_Backup f;
+    f.formActivate();
+    f.show();
+    for (const QString &skin : Skins::names()) {
+        Skins::apply(skin);
+        for (QPushButton *browse : {f.btnBack, f.btnRestore}) {
+            browse->ensurePolished();
+            QStyleOptionButton option;
+            option.initFrom(browse);
+            option.rect = QRect(QPoint(), browse->size());
+            option.text = browse->text();
+            const QRect room =
+                browse->style()->subElementRect(QStyle::SE_PushButtonContents, &option, browse);
+            EXPECT_GE(room.width(), browse->fontMetrics().horizontalAdvance(u"..."_s))
+                << skin.toStdString() << ' ' << browse->objectName().toStdString();
+        }
+        if (skin == u"DarkRoom"_s)
+            saveScreenshot(f, u"TF_Backup_browse_DarkRoom"_s);
+    }
+    qApp->setStyleSheet(QString());
+    qApp->setPalette(qApp->style()->standardPalette());
+}
 
 TEST_F(BackupWindowTest, SavingTheSettingsSwitchesTheTimerAtOnceAndPrunes)
 {

@@ -814,6 +814,7 @@ TEST_F(DataGridTest, ExportAsksForTheFileAndACancelWritesNothing)
     m_files.queue(home() + u"/list.xls"_s);
     EXPECT_EQ(grid.exportWithDialog(), home() + u"/list.xlsx"_s);
     EXPECT_EQ(Sheet::readFirstSheet(home() + u"/list.xlsx"_s).titles(), QStringList{u"a"_s});
+    EXPECT_EQ(m_files.captions(), (QStringList{u"导出Excel表格"_s, u"导出Excel表格"_s}));
 }
 
 // ---- Screenshots ----------------------------------------------------------------------

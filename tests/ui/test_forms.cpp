@@ -1,7 +1,9 @@
 #include "apppaths.h"
+#include "application.h"
 #include "basedialog.h"
 #include "dialogs.h"
 #include "fixture.h"
+#include "qtdialogs.h"
 #include "formregistry.h"
 #include "skins.h"
 
@@ -9,7 +11,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -283,7 +287,7 @@ TEST_F(FormsTest, EveryWayOfClosingAsksTheOneCloseQuestion)
     EXPECT_EQ(form.closes, 1);
 }
 
-TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
+TEST_F(FormsTest, EnterPressesOnlyAFocusedButtonAndMovesOnInEditors)
 {
     struct Case
     {
@@ -295,17 +299,18 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
         // (without it the control sees the key before the form).
         std::pair<int, int> returns;
         bool newLine;  // the note got a line break
+        int clicks = 0;
     };
     const Case cases[] = {
         {"search box moves on", true, u"tkey", u"tname", {0, 1}, false},
         {"last field before the note moves on", true, u"chkDefault", u"tnote", {0, 0}, false},
         {"combo moves on", true, u"comType", u"chkDefault", {0, 0}, false},
         {"the note keeps Enter for new lines", true, u"tnote", u"tnote", {0, 0}, true},
-        {"a focused button moves on, unclicked", true, u"btnOK", u"btnCancel", {0, 0}, false},
+        {"a focused button is pressed", true, u"btnOK", u"btnOK", {0, 0}, false, 1},
         {"without the option Enter goes to the search box", false, u"tkey", u"tkey", {1, 1},
          false},
-        {"without the option a focused button stays unclicked", false, u"btnOK", u"btnOK", {0, 0},
-         false},
+        {"without the option a focused button is pressed", false, u"btnOK", u"btnOK", {0, 0},
+         false, 1},
     };
     for (const Case &c : cases) {
         for (bool preview : {true, false}) {
@@ -319,7 +324,7 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
 
             QTest::keyClick(from, Qt::Key_Return);
 
-            EXPECT_EQ(form.clicks, 0) << what;
+            EXPECT_EQ(form.clicks, c.clicks) << what;
             EXPECT_TRUE(form.isVisible()) << what;
             ASSERT_NE(form.focusWidget(), nullptr) << what;
             EXPECT_EQ(form.focusWidget()->objectName(), QString::fromUtf16(c.focusAfter)) << what;
@@ -340,13 +345,63 @@ TEST_F(FormsTest, EnterClicksNothingAndMovesOnInEditors)
     }
     EXPECT_EQ(form.clicks, 0);
 
-    // Not even a button that the form makes default later.
+    // Not even a button that the form makes default later: Enter in an edit
+    // clicks nothing, on the default button itself it clicks it once.
     form.btnOK->setDefault(true);
-    for (QWidget *from : {static_cast<QWidget *>(form.tkey), static_cast<QWidget *>(form.btnOK)}) {
-        from->setFocus();
-        QTest::keyClick(from, Qt::Key_Return);
-    }
+    form.tkey->setFocus();
+    QTest::keyClick(form.tkey, Qt::Key_Return);
     EXPECT_EQ(form.clicks, 0);
+    form.btnOK->setFocus();
+    QTest::keyClick(form.btnOK, Qt::Key_Return);
+    EXPECT_EQ(form.clicks, 1);
+
+}
+
+TEST_F(FormsTest, AMessageBoxIsWideEnoughForItsTitle)
+{
+    const QString title = u"信息提醒：帐套数据备份到文件之前请先关闭其它窗口"_s;
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(title);
+        box->accept();
+    });
+    QtMessages().information(u"是"_s, title);
+    // Beside the title the window system puts its buttons.
+    EXPECT_GE(width, needed + 160);
+}
+
+TEST_F(FormsTest, QtsOwnTextsSpeakChinese)
+{
+    ASSERT_TRUE(Application::installQtTranslations())
+        << "Qt's translations (qt6-translations-l10n) are not installed";
+    QLineEdit edit;
+    edit.setText(u"商品"_s);
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList shown;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            shown << action->text().section(u'(', 0, 0).section(u'\t', 0, 0);
+    // Qt's own wording, 撤消 for undo.
+    for (const QString &text : {u"撤消"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, u"全选"_s})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in "
+                                          << shown.join(u' ').toStdString();
+
+    // A file dialog, with the command's caption; looked at, then cancelled.
+    QtFileDialogs files;
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        saveScreenshot(*dialog, u"file_dialog_chinese"_s);
+        dialog->reject();
+    });
+    EXPECT_EQ(files.saveFileName(u"导出Excel表格"_s, home(), u"Excel表格 (*.xlsx)"_s), QString());
+    EXPECT_EQ(caption, u"导出Excel表格"_s);
 }
 
 namespace {

@@ -20,6 +20,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -264,5 +267,43 @@ TEST_F(SkinsTest, SampleDialogInEachShippedSkin)
         EXPECT_EQ(number->palette().color(QPalette::WindowText), QColor(Qt::red))
             << sheet.toStdString();
         saveScreenshot(dialog, u"skin_"_s + sheet);
+    }
+}
+
+TEST_F(SkinsTest, CheckBoxesAndRadioButtonsStandOutInEveryShippedSkin)
+{
+    for (const QString &sheet : shippedSheets) {
+        Skins::apply(sheet);
+        QWidget panel;
+        auto *layout = new QVBoxLayout(&panel);
+        auto *check = new QCheckBox(u"启动时显示"_s);
+        auto *radio = new QRadioButton(u"按实付款结算"_s);
+        layout->addWidget(check);
+        layout->addWidget(radio);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        const int window = panel.palette().color(QPalette::Window).lightness();
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(check),
+                                        static_cast<QAbstractButton *>(radio)}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QStyle::SubElement indicator = button == check ? QStyle::SE_CheckBoxIndicator
+                                                                 : QStyle::SE_RadioButtonIndicator;
+            const QRect box = button->style()->subElementRect(indicator, &option, button);
+            const QImage image = button->grab().toImage();
+            int contrast = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (image.rect().contains(x, y))
+                        contrast = qMax(contrast,
+                                        qAbs(QColor(image.pixel(x, y)).lightness() - window));
+            // The frame of an unchecked indicator is told from the window.
+            EXPECT_GE(contrast, 40) << sheet.toStdString() << ' '
+                                    << button->metaObject()->className();
+        }
+        if (sheet == u"DarkRoom"_s) {
+            check->setChecked(true);
+            saveScreenshot(panel, u"skin_DarkRoom_checkboxes"_s);
+        }
     }
 }
