@@ -5,6 +5,7 @@
 #include "goodspictures.h"
 #include "lookupeditors.h"
 #include "lookuppickers.h"
+#include "tf_ghsgl.h"
 #include "tf_price.h"
 #include "tf_spxxgl.h"
 #include "tf_spxxgl_dialogs.h"
@@ -26,6 +27,9 @@ void registerForms()
         return new LookupEditor(Lookups::Table::SupplierType, owner);
     });
     registry.add<TF_Price>(u"TF_Price"_s);
+    registry.add<TF_Ghsgl>(u"TF_Ghsgl"_s);
+    registry.add<TF_Ghsgl_Add>(u"TF_Ghsgl_Add"_s);
+    registry.add<TF_Ghsgl_Modi>(u"TF_Ghsgl_Modi"_s);
     registry.add<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
     registry.add<TF_Spxxgl_Tm>(u"TF_Spxxgl_Tm"_s);
     registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);
