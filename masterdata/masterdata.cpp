@@ -31,6 +31,7 @@ void registerForms()
     registry.add<TF_Ghsgl>(u"TF_Ghsgl"_s);
     registry.add<TF_Ghsgl_Add>(u"TF_Ghsgl_Add"_s);
     registry.add<TF_Ghsgl_Modi>(u"TF_Ghsgl_Modi"_s);
+    registry.add<TF_Ghsgl_Jm>(u"TF_Ghsgl_Jm"_s);
     registry.add<TF_Khgl>(u"TF_Khgl"_s);
     registry.add<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     registry.add<TF_Khgl_Modi>(u"TF_Khgl_Modi"_s);

@@ -1,9 +1,17 @@
 #include "tf_ghsgl.h"
 
 #include "edits.h"
+#include "errors.h"
+#include "formregistry.h"
 #include "services/lookups.h"
 
 #include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QMenu>
 
 using namespace Qt::Literals::StringLiterals;
@@ -159,6 +167,9 @@ RecordList::Descriptor TF_Ghsgl::describe()
         {.objectName = u"btnRDel"_s, .caption = u"删除(&U)"_s, .action = u"btn_Dele"_s},
         {.objectName = u"btnRForbid"_s, .caption = u"禁用(&V)"_s, .run = toggleForbid, .checkable = true},
         {.separator = true},
+        {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
+         .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Supplier); }},
+        {.separator = true},
         {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
              list.searchEdit()->clear();
              list.searchKeys();
@@ -183,4 +194,81 @@ RecordList::Descriptor TF_Ghsgl::describe()
 TF_Ghsgl::TF_Ghsgl(QWidget *parent)
     : RecordList(describe(), parent)
 {
+}
+
+TF_Ghsgl_Jm::TF_Ghsgl_Jm(QWidget *parent)
+    : FormDialog(parent), m_name(new QLabel(this)), m_edit(new FilteredLineEdit(this))
+{
+    setObjectName(u"TF_Ghsgl_Jm"_s);
+    setWindowTitle(u"修改简码"_s);
+    m_name->setObjectName(u"lName"_s);
+    m_edit->setObjectName(u"tjm"_s);
+    m_edit->setMaxLength(20);
+    auto *ok = new QPushButton(u"保存(F5)"_s, this);
+    ok->setObjectName(u"btnSave"_s);
+    auto *quit = new QPushButton(u"退出(Esc)"_s, this);
+    quit->setObjectName(u"btnExit"_s);
+    auto *form = new QFormLayout;
+    form->addRow(m_name);
+    form->addRow(u"简        码："_s, m_edit);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TF_Ghsgl_Jm::save);
+    connect(quit, &QPushButton::clicked, this, &TF_Ghsgl_Jm::reject);
+}
+
+void TF_Ghsgl_Jm::setPartner(const QString &name, const QString &shortCode)
+{
+    m_name->setText(name);
+    m_edit->setText(shortCode);
+}
+
+void TF_Ghsgl_Jm::formActivate()
+{
+    m_result.reset();
+    m_edit->setFocus();
+}
+
+bool TF_Ghsgl_Jm::formKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        save();
+        return true;
+    }
+    return FormDialog::formKeyDown(event);
+}
+
+void TF_Ghsgl_Jm::save()
+{
+    m_result = m_edit->text();
+    accept();
+}
+
+void editPartnerShortCode(RecordList &list, Partners::Kind kind)
+{
+    const Db::Rows row = list.currentRecord();
+    if (row.isEmpty())
+        return;
+    const Partners::Def &d = Partners::def(kind);
+    const QString code = row[0].text(d.column(u"sn"_s));
+    FormRegistry &forms = FormRegistry::instance();
+    forms.open(u"TF_Ghsgl_Jm"_s, [&](FormDialog &form) {
+        static_cast<TF_Ghsgl_Jm &>(form).setPartner(row[0].text(d.column(u"name"_s)),
+                                                    row[0].text(d.column(u"jm"_s)));
+    });
+    const auto typed = forms.form<TF_Ghsgl_Jm>(u"TF_Ghsgl_Jm"_s)->result();
+    if (!typed)
+        return;
+    try {
+        Partners::setShortCode(kind, code, *typed);
+    } catch (...) {
+        Errors::handle(std::current_exception());
+        return;
+    }
+    list.reload();
 }

@@ -29,3 +29,30 @@ public:
     explicit TF_Ghsgl(QWidget *parent = nullptr);
     static Descriptor describe();
 };
+
+class QLabel;
+class QLineEdit;
+
+// "修改简码", shared by the supplier and customer windows: shows the
+// partner's name and short code; the result is the typed short code, or
+// none when the dialog was left without saving. The opener stores it.
+class TF_Ghsgl_Jm : public FormDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Ghsgl_Jm(QWidget *parent = nullptr);
+    void setPartner(const QString &name, const QString &shortCode);
+    std::optional<QString> result() const { return m_result; }
+    QLineEdit *shortCodeEdit() const { return m_edit; }
+    void formActivate() override;
+    bool formKeyDown(QKeyEvent *event) override;
+    void save();
+
+private:
+    QLabel *m_name;
+    QLineEdit *m_edit;
+    std::optional<QString> m_result;
+};
+
+// Runs "修改简码(&W)" of a partner window on its current row.
+void editPartnerShortCode(RecordList &list, Partners::Kind kind);

@@ -1,4 +1,5 @@
 #include "tf_khgl.h"
+#include "tf_ghsgl.h"
 
 #include "edits.h"
 
@@ -177,6 +178,9 @@ RecordList::Descriptor TF_Khgl::describe()
         {.objectName = u"btnRModi"_s, .caption = u"修改(&T)"_s, .action = u"btn_Modi"_s},
         {.objectName = u"btnRDel"_s, .caption = u"删除(&U)"_s, .action = u"btn_Dele"_s},
         {.objectName = u"btnRForbid"_s, .caption = u"禁用(&V)"_s, .run = toggleForbid, .checkable = true},
+        {.separator = true},
+        {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
+         .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Customer); }},
         {.separator = true},
         {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
              list.searchEdit()->clear();

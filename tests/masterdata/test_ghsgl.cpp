@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "formregistry.h"
 #include "masterdata.h"
+#include "modalscript.h"
 #include "services/session.h"
 #include "tf_ghsgl.h"
 #include "writeback.h"
@@ -115,6 +116,35 @@ TEST_F(GhsglTest, DeleteRefusesTheBuiltInSupplierAndForbidToggles)
     EXPECT_TRUE(forbid->isChecked());
     forbid->trigger();
     EXPECT_EQ(Db::getSqlValue(u"select ghs_forbid from jxc_ghsxx where ghs_sn='100001'"_s).toInt(), 0);
+}
+
+TEST_F(GhsglTest, ShortCodeDialogReturnsTheTypedCodeAndExitWritesNothing)
+{
+    TF_Ghsgl &w = window();
+    QAction *item = w.popupMenu()->findChild<QAction *>(u"btnRJm"_s);
+    ASSERT_NE(item, nullptr);
+    {
+        ModalScript script({{u"TF_Ghsgl_Jm"_s, [](QWidget *dialog) {
+            auto *jm = static_cast<TF_Ghsgl_Jm *>(dialog);
+            EXPECT_EQ(jm->shortCodeEdit()->text(), u"PTGHS"_s);
+            EXPECT_EQ(jm->shortCodeEdit()->maxLength(), 20);
+            saveScreenshot(*jm, u"partner_short_code"_s);
+            jm->reject();
+        }}});
+        item->trigger();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Db::getSqlValue(u"select ghs_jm from jxc_ghsxx where ghs_sn='100001'"_s), u"PTGHS"_s);
+    {
+        ModalScript script({{u"TF_Ghsgl_Jm"_s, [](QWidget *dialog) {
+            auto *jm = static_cast<TF_Ghsgl_Jm *>(dialog);
+            jm->shortCodeEdit()->setText(u" pt1 "_s);
+            jm->save();
+        }}});
+        item->trigger();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Db::getSqlValue(u"select ghs_jm from jxc_ghsxx where ghs_sn='100001'"_s), u"PT1"_s);
 }
 
 } // namespace
