@@ -6,6 +6,7 @@
 #include "lookupeditors.h"
 #include "lookuppickers.h"
 #include "tf_ghsgl.h"
+#include "tf_khbj.h"
 #include "tf_khgl.h"
 #include "tf_price.h"
 #include "tf_spxxgl.h"
@@ -35,6 +36,7 @@ void registerForms()
     registry.add<TF_Khgl>(u"TF_Khgl"_s);
     registry.add<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     registry.add<TF_Khgl_Modi>(u"TF_Khgl_Modi"_s);
+    registry.add<TF_Khbj_Sele>(u"TF_Khbj_Sele"_s);
     registry.add<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
     registry.add<TF_Spxxgl_Tm>(u"TF_Spxxgl_Tm"_s);
     registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);

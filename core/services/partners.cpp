@@ -307,6 +307,18 @@ Db::Rows prices(const QString &customerCode)
                                {customerCode});
 }
 
+Db::Rows price(qint64 id)
+{
+    return Db::openQuerySelect(u"select * from jxc_khbj where id=?"_s, {id});
+}
+
+Db::Rows priceGoods(const QString &goodsSN)
+{
+    return Db::openQuerySelect(u"select g_sn, g_name, gg_name, dw_name, g_sccs, color_name, g_kc, g_bz, g_jj "
+                               u"from jxc_goods where g_sn=?"_s,
+                               {goodsSN});
+}
+
 std::optional<QString> checkPrice(double price)
 {
     if (!(price > 0))

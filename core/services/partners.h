@@ -120,6 +120,11 @@ void renameCustomerType(const QString &typeCode, const QString &typed);
 
 // The customer's prices joined with their goods, newest first.
 Db::Rows prices(const QString &customerCode);
+// One price row by id (empty when gone).
+Db::Rows price(qint64 id);
+// What the price dialog shows of a goods: code, name, spec, unit, maker,
+// colour, stock, note and the preset purchase price g_jj it proposes.
+Db::Rows priceGoods(const QString &goodsSN);
 std::optional<QString> checkPrice(double price);
 // "add": refused when the customer already has a price for the goods.
 std::optional<QString> checkAddPrice(const QString &customerCode, const QString &goodsSN, double price);

@@ -304,6 +304,8 @@ TEST_F(PartnersTest, CustomerPrices)
     EXPECT_EQ(Partners::checkPrice(0), u"商品价格必须大于0，重新输入！"_s);
     EXPECT_EQ(Partners::checkPrice(-1), u"商品价格必须大于0，重新输入！"_s);
     const qint64 id = Partners::addPrice(u"100001"_s, u"G1"_s, 12.5, u"a'b"_s);
+    EXPECT_EQ(Partners::price(id)[0].text(u"kb_note"_s), u"a‘b"_s);
+    EXPECT_EQ(Partners::price(id)[0].text(u"a_name"_s), u"张三"_s);
     EXPECT_EQ(Partners::checkAddPrice(u"100001"_s, u"G1"_s, 3), u"商品报价信息已存在，不能加入！"_s);
     EXPECT_EQ(refusalOf([] { Partners::addPrice(u"100001"_s, u"G1"_s, 3, {}); }), u"商品报价信息已存在，不能加入！"_s);
     Clock::setFixed(QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
@@ -312,6 +314,9 @@ TEST_F(PartnersTest, CustomerPrices)
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows[0].number(u"kb_dj"_s), 13);
     EXPECT_EQ(rows[0].text(u"kb_date"_s), u"2024-04-01"_s);
+    EXPECT_EQ(Partners::price(id)[0].text(u"kb_note"_s), u""_s);
+    run({u"insert into jxc_goods (g_sn,g_name,g_jj) values ('G1','笔',4.5)"_s});
+    EXPECT_EQ(Partners::priceGoods(u"G1"_s)[0].number(u"g_jj"_s), 4.5);
     Partners::removePrice(id);
     EXPECT_EQ(Partners::prices(u"100001"_s).count(), 0);
 }

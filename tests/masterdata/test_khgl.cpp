@@ -3,7 +3,13 @@
 #include "formregistry.h"
 #include "masterdata.h"
 #include "services/session.h"
+#include "db/tx.h"
+#include "edits.h"
+#include "tf_khbj.h"
 #include "tf_khgl.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <QComboBox>
 
@@ -75,6 +81,50 @@ TEST_F(KhglTest, BuiltInCustomerKeepsItsType)
     w->formActivate();
     w->runAction(u"btn_Dele"_s);
     EXPECT_EQ(m_messages.texts(), QStringList{u"该客户为系统内置客户，不能删除！"_s});
+}
+
+TEST_F(KhglTest, PriceDialogProposesThePurchasePriceAndRefusesBadPrices)
+{
+    {
+        Db::Tx tx;
+        Db::execSql(u"insert into jxc_goods (g_sn,g_name,g_jj) values ('G1','笔',4.5)"_s);
+        tx.commit();
+    }
+    FormRegistry &forms = FormRegistry::instance();
+    auto *dialog = forms.form<TF_Khbj_Sele>(u"TF_Khbj_Sele"_s);
+    dialog->setPrice(TF_Khbj_Sele::Mode::Add, u"G1"_s, u"100001"_s);
+    dialog->formActivate();
+    EXPECT_EQ(dialog->windowTitle(), u"添加报价"_s);
+    EXPECT_EQ(dialog->priceEdit()->value(), 4.5);
+    saveScreenshot(*dialog, u"customer_price"_s);
+    for (const double bad : {0.0, -1.0}) {
+        dialog->priceEdit()->setValue(bad);
+        EXPECT_FALSE(dialog->save());
+    }
+    EXPECT_EQ(m_messages.texts(),
+              (QStringList{u"商品价格必须大于0，重新输入！"_s, u"商品价格必须大于0，重新输入！"_s}));
+    dialog->priceEdit()->setValue(6);
+    // F5 saves with the focus in the price box.
+    dialog->show();
+    dialog->priceEdit()->setFocus();
+    QTest::keyClick(dialog->priceEdit(), Qt::Key_F5);
+    EXPECT_TRUE(dialog->saved());
+    const Db::Rows prices = Partners::prices(u"100001"_s);
+    ASSERT_EQ(prices.count(), 1);
+    EXPECT_EQ(prices[0].number(u"kb_dj"_s), 6);
+
+    dialog->setPrice(TF_Khbj_Sele::Mode::Add, u"G1"_s, u"100001"_s);
+    dialog->formActivate();
+    EXPECT_FALSE(dialog->save());
+    EXPECT_EQ(m_messages.texts().last(), u"商品报价信息已存在，不能加入！"_s);
+
+    dialog->setPrice(TF_Khbj_Sele::Mode::Modify, u"G1"_s, u"100001"_s, prices[0].integer(u"id"_s));
+    dialog->formActivate();
+    EXPECT_EQ(dialog->priceEdit()->value(), 6);
+    dialog->priceEdit()->setValue(7);
+    EXPECT_TRUE(dialog->save());
+    EXPECT_EQ(Partners::prices(u"100001"_s)[0].number(u"kb_dj"_s), 7);
+    EXPECT_EQ(Partners::prices(u"100001"_s).count(), 1);
 }
 
 } // namespace
