@@ -33,6 +33,12 @@ void registerForms()
     registry.add<TF_Ghsgl_Add>(u"TF_Ghsgl_Add"_s);
     registry.add<TF_Ghsgl_Modi>(u"TF_Ghsgl_Modi"_s);
     registry.add<TF_Ghsgl_Jm>(u"TF_Ghsgl_Jm"_s);
+    registry.add(u"TF_Ghsgl_Search"_s, [](QWidget *owner) -> FormDialog * {
+        return new PartnerSearch(Partners::Kind::Supplier, owner);
+    });
+    registry.add(u"TF_Khgl_Search"_s, [](QWidget *owner) -> FormDialog * {
+        return new PartnerSearch(Partners::Kind::Customer, owner);
+    });
     registry.add<TF_Khgl>(u"TF_Khgl"_s);
     registry.add<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     registry.add<TF_Khgl_Modi>(u"TF_Khgl_Modi"_s);

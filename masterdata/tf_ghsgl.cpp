@@ -6,6 +6,7 @@
 #include "services/lookups.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -153,7 +154,10 @@ RecordList::Descriptor TF_Ghsgl::describe()
     d.search.label = u"请输入供货商的相关信息进行查询："_s;
     d.search.fields = {u"ghs_sn"_s, u"ghs_name"_s, u"ghs_jm"_s, u"ghs_lxr"_s, u"ghs_tele"_s, u"ghs_address"_s};
     d.search.note = u"(被“禁用”的供货商，做采购操作时将不再显示)"_s;
-    d.actions = {addAction(), modifyAction(), deleteAction(), exitAction()};
+    d.actions = {addAction(), modifyAction(), deleteAction(),
+                 {u"btn_Search"_s, u"查找"_s, Action::Kind::Custom, 0, false,
+                  [](RecordList &list) { searchPartners(list, Kind::Supplier); }, {}},
+                 exitAction()};
     const auto toggleForbid = [](RecordList &list) {
         const Db::Rows row = list.currentRecord();
         if (row.isEmpty())
@@ -170,6 +174,7 @@ RecordList::Descriptor TF_Ghsgl::describe()
         {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
          .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Supplier); }},
         {.separator = true},
+        {.objectName = u"btnRSearch"_s, .caption = u"查找(&X)"_s, .action = u"btn_Search"_s},
         {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
              list.searchEdit()->clear();
              list.searchKeys();
@@ -271,4 +276,116 @@ void editPartnerShortCode(RecordList &list, Partners::Kind kind)
         return;
     }
     list.reload();
+}
+
+namespace {
+struct PartnerSearchBox { const char16_t *suffix; const char16_t *caption; int maxLength; };
+const PartnerSearchBox searchBoxes[] = {
+    {u"name", u"名称：", 64}, {u"lxr", u"联系人：", 16}, {u"tele", u"联系电话：", 32}, {u"address", u"联系地址：", 64}};
+} // namespace
+
+PartnerSearch::PartnerSearch(Partners::Kind kind, QWidget *parent)
+    : FormDialog(parent), m_kind(kind), m_type(new QComboBox(this)), m_zone(new QComboBox(this))
+{
+    const bool supplier = kind == Kind::Supplier;
+    const Partners::Def &d = Partners::def(kind);
+    setObjectName(supplier ? u"TF_Ghsgl_Search"_s : u"TF_Khgl_Search"_s);
+    setWindowTitle(supplier ? u"供货商查找"_s : u"客户查找"_s);
+    auto *form = new QFormLayout;
+    for (const PartnerSearchBox &box : searchBoxes) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(d.column(QString::fromUtf16(box.suffix)));
+        edit->setMaxLength(box.maxLength);
+        m_edits << edit;
+        const QString caption = QString::fromUtf16(box.caption);
+        const bool isName = QStringView(box.suffix) == u"name";
+        form->addRow(isName ? (supplier ? u"供货商"_s : u"客户"_s) + caption : caption, edit);
+    }
+    m_type->setObjectName(u"comType"_s);
+    m_zone->setObjectName(u"comZone"_s);
+    form->addRow(supplier ? u"供货商类型："_s : u"客户类型："_s, m_type);
+    form->addRow(u"所属地区："_s, m_zone);
+    auto *ok = new QPushButton(u"确定(F5)"_s, this);
+    ok->setObjectName(u"btnOK"_s);
+    auto *quit = new QPushButton(u"取消(Esc)"_s, this);
+    quit->setObjectName(u"btnCancel"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &PartnerSearch::save);
+    connect(quit, &QPushButton::clicked, this, &PartnerSearch::reject);
+}
+
+QLineEdit *PartnerSearch::edit(const QString &objectName) const
+{
+    for (QLineEdit *e : m_edits)
+        if (e->objectName() == objectName)
+            return e;
+    return nullptr;
+}
+
+void PartnerSearch::formActivate()
+{
+    m_result.reset();
+    for (QLineEdit *e : m_edits)
+        e->clear();
+    m_type->clear();
+    m_type->addItem(QString());
+    if (m_kind == Kind::Supplier) {
+        for (const Db::Row &r : Lookups::rows(Lookups::Table::SupplierType))
+            m_type->addItem(r.text(u"gt_name"_s));
+    } else {
+        for (const Db::Row &r : Partners::customerTypes())
+            m_type->addItem(r.text(u"kt_name"_s));
+    }
+    m_zone->clear();
+    m_zone->addItem(QString());
+    for (const Db::Row &r : Lookups::rows(Lookups::Table::Zone))
+        m_zone->addItem(r.text(u"z_name"_s));
+    m_edits.first()->setFocus();
+}
+
+bool PartnerSearch::formKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        save();
+        return true;
+    }
+    return FormDialog::formKeyDown(event);
+}
+
+void PartnerSearch::save()
+{
+    QList<Grid::Criterion> criteria;
+    for (QLineEdit *e : m_edits)
+        if (!e->text().trimmed().isEmpty())
+            criteria << Grid::Criterion{e->objectName(), Grid::Criterion::Op::Contains, e->text().trimmed()};
+    // The list shows the type table's name of a customer's type.
+    const QString typeField = m_kind == Kind::Supplier ? u"gt_name"_s : u"ktname"_s;
+    if (!m_type->currentText().trimmed().isEmpty())
+        criteria << Grid::Criterion{typeField, Grid::Criterion::Op::Contains, m_type->currentText().trimmed()};
+    if (!m_zone->currentText().trimmed().isEmpty())
+        criteria << Grid::Criterion{u"z_name"_s, Grid::Criterion::Op::Contains, m_zone->currentText().trimmed()};
+    m_result = criteria;
+    accept();
+}
+
+void searchPartners(RecordList &list, Partners::Kind kind)
+{
+    const QString key = kind == Kind::Supplier ? u"TF_Ghsgl_Search"_s : u"TF_Khgl_Search"_s;
+    FormRegistry &forms = FormRegistry::instance();
+    forms.open(key);
+    const auto criteria = forms.form<PartnerSearch>(key)->result();
+    if (!criteria)
+        return;
+    if (criteria->isEmpty()) {
+        list.searchEdit()->clear();
+        list.searchKeys();
+        return;
+    }
+    list.grid()->setFilter(*criteria, Grid::Combine::And);
 }

@@ -56,3 +56,33 @@ private:
 
 // Runs "修改简码(&W)" of a partner window on its current row.
 void editPartnerShortCode(RecordList &list, Partners::Kind kind);
+
+class QComboBox;
+
+// "供货商查找" / "客户查找": six criteria over the partner's name, contact,
+// telephone, address, type and region. result() holds the criteria (empty
+// texts dropped; none at all when every box was empty) after "确定(F5)".
+class PartnerSearch : public FormDialog
+{
+    Q_OBJECT
+public:
+    PartnerSearch(Partners::Kind kind, QWidget *parent = nullptr);
+    std::optional<QList<Grid::Criterion>> result() const { return m_result; }
+    QLineEdit *edit(const QString &objectName) const;
+    QComboBox *typeCombo() const { return m_type; }
+    QComboBox *zoneCombo() const { return m_zone; }
+    void formActivate() override;
+    bool formKeyDown(QKeyEvent *event) override;
+    void save();
+
+private:
+    Partners::Kind m_kind;
+    QList<QLineEdit *> m_edits;
+    QComboBox *m_type;
+    QComboBox *m_zone;
+    std::optional<QList<Grid::Criterion>> m_result;
+};
+
+// Runs "查找" of a partner window: the AND filter of the search dialog, or
+// every row when all its criteria are empty.
+void searchPartners(RecordList &list, Partners::Kind kind);

@@ -165,7 +165,10 @@ RecordList::Descriptor TF_Khgl::describe()
     d.hasSearch = true;
     d.search.label = u"请输入客户的相关信息进行查询："_s;
     d.search.fields = {u"kh_sn"_s, u"kh_name"_s, u"kh_jm"_s, u"kh_lxr"_s, u"kh_tele"_s, u"kh_address"_s};
-    d.actions = {addAction(), modifyAction(), deleteAction(), exitAction()};
+    d.actions = {addAction(), modifyAction(), deleteAction(),
+                 {u"btn_Search"_s, u"查找"_s, Action::Kind::Custom, 0, false,
+                  [](RecordList &list) { searchPartners(list, Kind::Customer); }, {}},
+                 exitAction()};
     const auto toggleForbid = [](RecordList &list) {
         const Db::Rows row = list.currentRecord();
         if (row.isEmpty())
@@ -182,6 +185,7 @@ RecordList::Descriptor TF_Khgl::describe()
         {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
          .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Customer); }},
         {.separator = true},
+        {.objectName = u"btnRSearch"_s, .caption = u"查找(&X)"_s, .action = u"btn_Search"_s},
         {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
              list.searchEdit()->clear();
              list.searchKeys();

@@ -8,6 +8,7 @@
 #include "writeback.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -145,6 +146,41 @@ TEST_F(GhsglTest, ShortCodeDialogReturnsTheTypedCodeAndExitWritesNothing)
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(Db::getSqlValue(u"select ghs_jm from jxc_ghsxx where ghs_sn='100001'"_s), u"PT1"_s);
+}
+
+TEST_F(GhsglTest, SearchDialogCombinesByAndAndEmptyShowsEveryRow)
+{
+    for (const auto &[name, zone] : {std::pair{u"甲"_s, u"华北"_s}, std::pair{u"乙"_s, u"华南"_s}}) {
+        Partners::Party p;
+        p.name = name;
+        p.zone = zone;
+        p.typeName = u"A级供货商"_s;
+        Partners::add(Partners::Kind::Supplier, p);
+    }
+    TF_Ghsgl &w = window();
+    ASSERT_EQ(w.grid()->rowCount(), 3);
+    {
+        ModalScript script({{u"TF_Ghsgl_Search"_s, [](QWidget *dialog) {
+            auto *search = static_cast<PartnerSearch *>(dialog);
+            EXPECT_EQ(search->windowTitle(), u"供货商查找"_s);
+            search->typeCombo()->setCurrentText(u"A级供货商"_s);
+            search->zoneCombo()->setCurrentText(u"华南"_s);
+            saveScreenshot(*search, u"supplier_search"_s);
+            search->save();
+        }}});
+        w.runAction(u"btn_Search"_s);
+        EXPECT_TRUE(script.done());
+    }
+    ASSERT_EQ(w.grid()->shownRowCount(), 1);
+    EXPECT_EQ(w.grid()->currentText(u"ghs_name"_s), u"乙"_s);
+    {
+        ModalScript script({{u"TF_Ghsgl_Search"_s, [](QWidget *dialog) {
+            static_cast<PartnerSearch *>(dialog)->save();
+        }}});
+        w.runAction(u"btn_Search"_s);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(w.grid()->shownRowCount(), 3);
 }
 
 } // namespace
