@@ -5,6 +5,9 @@
 #include "goodspictures.h"
 #include "lookupeditors.h"
 #include "lookuppickers.h"
+#include "tf_ghsgl.h"
+#include "tf_khbj.h"
+#include "tf_khgl.h"
 #include "tf_price.h"
 #include "tf_spxxgl.h"
 #include "tf_spxxgl_dialogs.h"
@@ -26,6 +29,20 @@ void registerForms()
         return new LookupEditor(Lookups::Table::SupplierType, owner);
     });
     registry.add<TF_Price>(u"TF_Price"_s);
+    registry.add<TF_Ghsgl>(u"TF_Ghsgl"_s);
+    registry.add<TF_Ghsgl_Add>(u"TF_Ghsgl_Add"_s);
+    registry.add<TF_Ghsgl_Modi>(u"TF_Ghsgl_Modi"_s);
+    registry.add<TF_Ghsgl_Jm>(u"TF_Ghsgl_Jm"_s);
+    registry.add(u"TF_Ghsgl_Search"_s, [](QWidget *owner) -> FormDialog * {
+        return new PartnerSearch(Partners::Kind::Supplier, owner);
+    });
+    registry.add(u"TF_Khgl_Search"_s, [](QWidget *owner) -> FormDialog * {
+        return new PartnerSearch(Partners::Kind::Customer, owner);
+    });
+    registry.add<TF_Khgl>(u"TF_Khgl"_s);
+    registry.add<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
+    registry.add<TF_Khgl_Modi>(u"TF_Khgl_Modi"_s);
+    registry.add<TF_Khbj_Sele>(u"TF_Khbj_Sele"_s);
     registry.add<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
     registry.add<TF_Spxxgl_Tm>(u"TF_Spxxgl_Tm"_s);
     registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "recordeditor.h"
+#include "recordlist.h"
+#include "services/partners.h"
+
+// The customer window and its add and modify editors. The editors take the
+// customer from their opener (RecordEditor::setRecord, a row carrying
+// kh_sn) and write through Partners; no HandOver field is read or written.
+// The add editor takes the origin of its opener ("xs" from the sales
+// window) and reports whether it saved.
+class TF_Khgl_Add : public RecordEditor
+{
+    Q_OBJECT
+public:
+    explicit TF_Khgl_Add(QWidget *parent = nullptr);
+    static Descriptor describe(Mode mode);
+
+    void setOrigin(const QString &origin) { m_origin = origin; }
+    QString origin() const { return m_origin; }
+    // Whether the last opening ended with a saved customer.
+    bool saved() const { return m_saved; }
+    void formActivate() override;
+
+private:
+    QString m_origin;
+    bool m_saved = false;
+};
+
+class TF_Khgl_Modi : public RecordEditor
+{
+    Q_OBJECT
+public:
+    explicit TF_Khgl_Modi(QWidget *parent = nullptr);
+};
+
+class TF_Khgl : public RecordList
+{
+    Q_OBJECT
+public:
+    explicit TF_Khgl(QWidget *parent = nullptr);
+    static Descriptor describe();
+};
