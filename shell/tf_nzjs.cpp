@@ -157,7 +157,10 @@ bool TF_Nzjs::backup()
         Dialogs::messages().information(Texts::backupFailed + copy.error);
         return false;
     }
-    Dialogs::messages().information(Texts::backupDone + QDir::toNativeSeparators(copy.file));
+    // The path stands on its own line, so a long one is never wrapped mid-name
+    // into the sentence.
+    Dialogs::messages().information(Texts::backupDone + u"\n"_s
+                                    + QDir::toNativeSeparators(copy.file));
     return true;
 }
 

@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -179,7 +182,6 @@ TF_Xtcs::TF_Xtcs(QWidget *parent)
 {
     setObjectName(u"TF_Xtcs"_s);
     setWindowTitle(Texts::caption);
-    setFixedWidth(896);
 
     cxPage = new QTabWidget;
     cxPage->setObjectName(u"cxPage"_s);
@@ -205,9 +207,24 @@ TF_Xtcs::TF_Xtcs(QWidget *parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
 
+    // The pages scroll, so the window fits a small screen (1366×768 with a
+    // taskbar) while opening at full size wherever the screen has room.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"cxScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(cxPage);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(cxPage);
+    layout->addWidget(scroll);
     layout->addLayout(buttons);
+
+    const QMargins m = layout->contentsMargins();
+    QSize full(896, cxPage->sizeHint().height() + layout->spacing() + buttons->sizeHint().height()
+                        + m.top() + m.bottom());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        full = full.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(full);
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

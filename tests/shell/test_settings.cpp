@@ -552,12 +552,27 @@ TEST_F(SettingsTest, Screenshots)
 {
     exec(u"update jxc_company set c_address='杭州市西湖区文一路1号'"_s);
     open();
-    m_form->adjustSize();
     saveScreenshot(*m_form, u"tf_xtcs_company"_s);
     m_form->cxPage->setCurrentWidget(m_form->cxTab2);
-    m_form->adjustSize();
     saveScreenshot(*m_form, u"tf_xtcs_parameters"_s);
-    EXPECT_EQ(m_form->width(), 896);
+}
+
+// The window must fit a 1366×768 screen whose taskbar takes some 48 pixels,
+// on either page, and still be usable at that size.
+TEST_F(SettingsTest, FitsASmallScreenWithATaskbar)
+{
+    open();
+    const QSize small(1366, 768 - 48);
+    for (QWidget *page : {m_form->cxTab1, m_form->cxTab2}) {
+        m_form->cxPage->setCurrentWidget(page);
+        const QSize hint = m_form->minimumSizeHint().expandedTo(m_form->minimumSize());
+        EXPECT_LE(hint.width(), small.width());
+        EXPECT_LE(hint.height(), small.height());
+    }
+    m_form->resize(1366 - 16, 768 - 48 - 32);
+    m_form->cxPage->setCurrentWidget(m_form->cxTab2);
+    EXPECT_TRUE(m_form->btnOK->isVisibleTo(m_form.get()));
+    saveScreenshot(*m_form, u"tf_xtcs_1366x768"_s);
 }
 
 } // namespace

@@ -313,7 +313,7 @@ TEST_F(SettlementTest, SettlesTheFixtureAsTheBooksRequire)
     EXPECT_EQ(m_messages.texts(),
               (QStringList{u"数据结算前将备份数据库。\r\n\r\n结算日期【2025-12-31】及之前的所有数据将被删除。"
                            "\r\n\r\n您确定要进行数据结算吗！"_s,
-                           u"备份成功！备份文件保存在："_s + QDir::toNativeSeparators(copy),
+                           u"备份成功！备份文件保存在：\n"_s + QDir::toNativeSeparators(copy),
                            u"结算完成！"_s}));
     EXPECT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(m_window->btn_OK->isEnabled());

@@ -246,7 +246,7 @@ TEST_F(ClearingTest, ClearsAsChosenAfterASafetyCopy)
 
         EXPECT_EQ(m_messages.texts(),
                   (QStringList{backupQuestion,
-                               u"备份成功！备份文件保存在"_s + QDir::toNativeSeparators(backupFile()),
+                               u"备份成功！备份文件保存在\n"_s + QDir::toNativeSeparators(backupFile()),
                                clearQuestion, u"删除完成！"_s}));
         EXPECT_EQ(m_messages.shown().value(3).title, u"系统提示"_s);
         EXPECT_TRUE(QFile::exists(backupFile()));

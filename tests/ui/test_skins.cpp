@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -129,6 +130,63 @@ public:
         layout->addLayout(buttons);
     }
 };
+
+// A field filled in only by a browse button is shaded, so it does not invite
+// typing; an ordinary field keeps the skin's plain background.
+TEST_F(SkinsTest, ReadOnlyFieldsLookReadOnlyInEveryShippedSkin)
+{
+    for (const QString &sheet : shippedSheets) {
+        Skins::apply(sheet);
+        QWidget panel;
+        auto *layout = new QVBoxLayout(&panel);
+        auto *typed = new QLineEdit;
+        auto *fixed = new QLineEdit;
+        fixed->setReadOnly(true);
+        layout->addWidget(typed);
+        layout->addWidget(fixed);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        const auto inside = [](QLineEdit *edit) {
+            const QImage image = edit->grab().toImage();
+            return QColor(image.pixel(image.width() - 6, image.height() / 2));
+        };
+        EXPECT_NE(inside(typed), inside(fixed)) << sheet.toStdString();
+    }
+}
+
+// Spin boxes and drop-downs show an arrow in every skin: the arrow's pixels
+// stand out from the field's own background at the right end.
+TEST_F(SkinsTest, SpinBoxesAndDropDownsShowTheirArrowsInEveryShippedSkin)
+{
+    for (const QString &sheet : shippedSheets) {
+        Skins::apply(sheet);
+        QWidget panel;
+        auto *layout = new QHBoxLayout(&panel);
+        auto *spin = new QSpinBox;
+        spin->setRange(0, 9);
+        spin->setValue(2);
+        auto *combo = new QComboBox;
+        combo->addItems({u"平均进价"_s, u"最近进价"_s});
+        layout->addWidget(spin);
+        layout->addWidget(combo);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        for (QWidget *field : {static_cast<QWidget *>(spin), static_cast<QWidget *>(combo)}) {
+            const QImage image = field->grab().toImage();
+            // The last 18 pixels hold the arrows; the middle of the field's
+            // left half is plain background.
+            const QColor background(image.pixel(4, 2 + (image.height() - 4) / 2 - 5));
+            int contrast = 0;
+            for (int y = 2; y < image.height() - 2; ++y)
+                for (int x = image.width() - 18; x < image.width() - 2; ++x)
+                    contrast = qMax(contrast, qAbs(QColor(image.pixel(x, y)).lightness()
+                                                   - background.lightness()));
+            EXPECT_GE(contrast, 60) << sheet.toStdString() << ' '
+                                    << field->metaObject()->className();
+        }
+        saveScreenshot(panel, u"skin_arrows_"_s + sheet);
+    }
+}
 
 } // namespace
 
