@@ -124,6 +124,6 @@ void Report::exportHtml(const Document &document, const QString &path)
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
-        throw ReportError(u"文件无法写入："_s + QDir::toNativeSeparators(path) + u"（"_s + file.errorString()
+        throw ReportError(u"文件无法写入：\n"_s + QDir::toNativeSeparators(path) + u"（"_s + file.errorString()
                           + u"）"_s);
 }

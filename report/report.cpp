@@ -471,11 +471,11 @@ void Report::saveTemplate(const Template &report, const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw ReportError(u"无法创建文件夹："_s + QDir::toNativeSeparators(info.absolutePath()));
+        throw ReportError(u"无法创建文件夹：\n"_s + QDir::toNativeSeparators(info.absolutePath()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"报表模板文件无法写入："_s + shown + u"（"_s + file.errorString() + u"）"_s);
+        throw ReportError(u"报表模板文件无法写入：\n"_s + shown + u"（"_s + file.errorString() + u"）"_s);
     file.write(templateJson(report).toUtf8());
     if (!file.commit())
-        throw ReportError(u"报表模板文件无法写入："_s + shown + u"（"_s + file.errorString() + u"）"_s);
+        throw ReportError(u"报表模板文件无法写入：\n"_s + shown + u"（"_s + file.errorString() + u"）"_s);
 }

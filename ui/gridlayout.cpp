@@ -162,7 +162,7 @@ void GridLayout::saveGridLayout(const QString &name, const DataGrid &grid)
     const QString path = layoutFile(name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error(
-            (u"布局文件不能保存："_s + QDir::toNativeSeparators(path)).toStdString());
+            (u"布局文件不能保存：\n"_s + QDir::toNativeSeparators(path)).toStdString());
     {
         QSettings settings(path, QSettings::IniFormat);
         settings.clear(); // the file is written anew, never merged with an older one
@@ -179,7 +179,7 @@ void GridLayout::saveGridLayout(const QString &name, const DataGrid &grid)
         settings.sync();
         if (settings.status() != QSettings::NoError)
             throw std::runtime_error(
-                (u"布局文件不能保存："_s + QDir::toNativeSeparators(path)).toStdString());
+                (u"布局文件不能保存：\n"_s + QDir::toNativeSeparators(path)).toStdString());
     }
     Dialogs::messages().information(Texts::saved);
     Session::handOver().layoutEditing.clear();
