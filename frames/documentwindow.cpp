@@ -54,9 +54,10 @@ QLabel *label(const QString &text)
     return new QLabel(text);
 }
 
+// A command without a right of its own (position 0) is open to everyone.
 bool granted(const Ledger::Right &right)
 {
-    return right.position > 0 && Session::hasRight(right.column, right.position);
+    return right.position <= 0 || Session::hasRight(right.column, right.position);
 }
 
 void inform(const QString &text)

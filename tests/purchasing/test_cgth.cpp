@@ -114,6 +114,8 @@ TEST_F(CgthTest, TheWindowIsRegisteredAndNamesItsPartsAsTheReturnsOwn)
     // The renamed query search is reachable under its own name, the pending one too.
     EXPECT_EQ(w().button(u"btnSearch2"_s)->objectName(), u"btnSearch2"_s);
     EXPECT_EQ(w().button(u"btnSearch3"_s)->objectName(), u"btnSearch3"_s);
+    // Deleting a pending return needs no right of its own.
+    EXPECT_TRUE(w().button(u"btn_Dele"_s)->isEnabled());
     // Today's number, and the range from the first day of the previous month.
     EXPECT_EQ(text(u"jsn"_s), u"CT19040610001"_s);
     EXPECT_EQ(w().findChild<DateEdit *>(u"tdate1"_s)->valueText(), u"2019-03-01"_s);
