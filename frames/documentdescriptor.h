@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // What one member of the stock-document window family (purchase receipts,
 // returns, sales, sales returns, requisitions and their returns, production
@@ -72,6 +73,9 @@ struct QueryView
     QString lowerCaption;    // "单据的详细信息："
     QString lowerLabelName;  // the label that names the row followed
     GridSpec lowerGrid;
+    // Documents: the lower grid shows the document's own lines
+    // (Documents::documentLines) instead of its ledger rows.
+    bool lowerShowsLines = false;
     // The list print of the view.
     QString printTemplate;   // "cgjhdjb"
     QString printDataset;    // "cgjhdjb"
@@ -113,6 +117,8 @@ struct DocumentDescriptor
     QString partyNameField;      // "ghs_name"
     // The party box locks while the entry has lines (returns).
     bool partyLocksWithLines = false;
+    // Adding goods refuses with partyRequired while the party box is empty.
+    bool addNeedsParty = false;
     // The party editors opened from the panel by FormRegistry key ("" none).
     QString partyAddForm;        // "TF_Ghsgl_Add"
     QString partyModifyForm;     // "TF_Ghsgl_Modi"
@@ -163,6 +169,8 @@ struct DocumentDescriptor
 
     // ---- Query tab --------------------------------------------------------
     QString queryPartyCaption;   // "供货商名称："
+    // The range starts on the first day of the previous month (else of this one).
+    bool rangeFromPreviousMonth = false;
     QList<QueryView> views;
     QList<PopupItem> queryPopup; // barPopupMenu4
     QStringList summaryFlags;    // the summary's lower grid: "cj", "ct"
@@ -186,6 +194,12 @@ struct DocumentDescriptor
     QString dateForm;            // date, number and party change
 
     QList<KeyBinding> keys;
+
+    // Parts of the frame the member names otherwise: {frame's objectName,
+    // member's objectName}. runCommand, commandEnabled and button() take the
+    // member's names; a frame name given away to another part is no longer
+    // reachable under that name.
+    QList<std::pair<QString, QString>> renamed;
 };
 
 // The frame's own texts, the same in every member.

@@ -54,9 +54,10 @@ QLabel *label(const QString &text)
     return new QLabel(text);
 }
 
+// A command without a right of its own (position 0) is open to everyone.
 bool granted(const Ledger::Right &right)
 {
-    return right.position > 0 && Session::hasRight(right.column, right.position);
+    return right.position <= 0 || Session::hasRight(right.column, right.position);
 }
 
 void inform(const QString &text)
@@ -197,6 +198,28 @@ void DocumentWindow::build()
     buildPartyPanels();
     connect(m_page, &QTabWidget::currentChanged, this,
             [this](int tab) { command([&] { cxPageChange(tab); }); });
+
+    // The member's own objectNames: every part is looked up first, so that
+    // two parts may swap names.
+    QList<std::pair<QObject *, QString>> renaming;
+    for (const auto &[from, to] : std::as_const(m_d.renamed)) {
+        if (QObject *o = findChild<QObject *>(from))
+            renaming.append({o, to});
+    }
+    for (const auto &[o, to] : std::as_const(renaming))
+        o->setObjectName(to);
+}
+
+QString DocumentWindow::frameName(const QString &objectName) const
+{
+    QString result = objectName;
+    for (const auto &[from, to] : m_d.renamed) {
+        if (to == objectName)
+            return from;
+        if (from == objectName)
+            result.clear();
+    }
+    return result;
 }
 
 QWidget *DocumentWindow::buildEntryTab()
@@ -623,8 +646,9 @@ void DocumentWindow::buildPartyPanels()
 
 // ---- Frame ---------------------------------------------------------------------
 
-void DocumentWindow::runCommand(const QString &objectName)
+void DocumentWindow::runCommand(const QString &memberName)
 {
+    const QString objectName = frameName(memberName);
     if (QAction *a = m_actions.value(objectName)) {
         if (a->isEnabled())
             a->trigger();
@@ -639,8 +663,9 @@ void DocumentWindow::runCommand(const QString &objectName)
         command([&] { (this->*slot)(); });
 }
 
-bool DocumentWindow::commandEnabled(const QString &objectName) const
+bool DocumentWindow::commandEnabled(const QString &memberName) const
 {
+    const QString objectName = frameName(memberName);
     if (const QAbstractButton *b = m_buttons.value(objectName))
         return b->isEnabled() && !b->isHidden();
     // The review of one document: the review right, and a document.
@@ -656,7 +681,7 @@ DataGrid *DocumentWindow::grid(const QString &objectName) const
 
 QAbstractButton *DocumentWindow::button(const QString &objectName) const
 {
-    return m_buttons.value(objectName);
+    return m_buttons.value(frameName(objectName));
 }
 
 void DocumentWindow::formActivate()
@@ -666,7 +691,7 @@ void DocumentWindow::formActivate()
     m_buttons.value(u"btnOK"_s)->setEnabled(true);
     m_futureDateState = 0;
     const QDate today = Clock::today();
-    m_from->setValueText(firstOfMonth(today));
+    m_from->setValueText(firstOfMonth(m_d.rangeFromPreviousMonth ? today.addMonths(-1) : today));
     m_to->setValue(today);
     Session::handOver().passValue.clear();
     m_paid->setValue(0);
@@ -709,7 +734,10 @@ void DocumentWindow::formActivate()
     applyColumnSettings();
     applyPriceRight();
     formResize();
+    entryOpened();
 }
+
+void DocumentWindow::entryOpened() {}
 
 void DocumentWindow::startEntry()
 {
@@ -1070,6 +1098,10 @@ QString DocumentWindow::numberForDate(const QString &number) const
 
 void DocumentWindow::btnAddOldClick()
 {
+    if (m_d.addNeedsParty && m_partyBox->text().trimmed().isEmpty()) {
+        inform(m_d.partyRequired);
+        return;
+    }
     if (openForm(m_d.pickerForm)) {
         // The picker may have moved the entry to a fresh number.
         auto *picker = keptForm<GoodsPicker>(m_d.pickerForm);
@@ -1613,7 +1645,8 @@ void DocumentWindow::setDjDetailList()
         if (m_lowerLabels.at(i))
             m_lowerLabels.at(i)->setText(number + u' '
                                           + upper->currentText(kind().partnerNameColumn));
-        lower->setRows(DocumentReads::documentLedgerRows(number));
+        lower->setRows(m_d.views.at(i).lowerShowsLines ? Documents::documentLines(m_d.kind, number)
+                                                        : DocumentReads::documentLedgerRows(number));
     }
 }
 

@@ -202,9 +202,14 @@ protected:
                                        bool reviewFollows);
     // The line a scanned barcode adds; nullopt when nothing matches.
     virtual std::optional<Documents::LineInput> barcodeLine(const QString &text);
+    // Runs last in the opening routine, the new entry shown.
+    virtual void entryOpened();
 
 private:
     void build();
+    // The frame's name of a part the member may have renamed ("" when the
+    // name was given to another part).
+    QString frameName(const QString &objectName) const;
     QWidget *buildEntryTab();
     QWidget *buildPendingTab();
     QWidget *buildQueryTab();

@@ -4,6 +4,7 @@
 #include "purchasepickers.h"
 #include "purchasedialogs.h"
 #include "tf_cgjh.h"
+#include "tf_cgth.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,6 +14,7 @@ void registerForms()
 {
     FormRegistry &forms = FormRegistry::instance();
     forms.add<TF_Cgjh>(u"TF_Cgjh"_s);
+    forms.add<TF_Cgth>(u"TF_Cgth"_s);
     forms.add<TF_Cgjh_Add>(u"TF_Cgjh_Add"_s);
     forms.add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
     forms.add<TF_Cgth_Add>(u"TF_Cgth_Add"_s);

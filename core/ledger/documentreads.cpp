@@ -197,6 +197,10 @@ Db::Rows pendingHeader(const QString &kind, qint64 headerId)
 Db::Rows reviewedDocuments(const QString &kind, const Range &range)
 {
     const Kind &k = listKind(kind, "reviewedDocuments");
+    // Returns store their header amounts negated; the list shows them as entered.
+    const auto shown = [&k](const QString &expr) {
+        return k.storedSign < 0 ? u"-"_s + expr : expr;
+    };
     const Partner p = partnerOf(k);
     Db::Params params{range.from.trimmed(), rangeEnd(range.to)};
     const QString own = ownRows(k, u"a."_s, params);
@@ -205,11 +209,12 @@ Db::Rows reviewedDocuments(const QString &kind, const Range &range)
         k.headerDiscountColumn.isEmpty() ? u"0"_s : u"coalesce(a."_s + k.headerDiscountColumn + u",0)"_s;
     const QString shortCode = p.shortCode.isEmpty() ? QString() : u", b."_s + p.shortCode;
     return Db::openQuerySelect(
-        u"select a.id, a.gl_djh as djh, a.%1 as rq, a.%2 as yfje, a.%3 as sfje, %4 as wfje, "
+        u"select a.id, a.gl_djh as djh, a.%1 as rq, %2 as yfje, %3 as sfje, %4 as wfje, "
         u"%5 as yhje, a.%6 as dnote, a.a_name, b.%7, b.%8%9, a.%10, a.%11 "
         u"from %12 a join %13 b on a.%14=b.%7 "
         u"where a.%15=1 and a.%1>=? and a.%1<=?%16%17 order by a.%1 desc, a.gl_djh desc"_s
-            .arg(k.dateColumn, k.dueColumn, k.paidColumn, unpaid(k, u"a."_s), discount,
+            .arg(k.dateColumn, shown(u"a."_s + k.dueColumn), shown(u"a."_s + k.paidColumn),
+                 unpaid(k, u"a."_s), discount,
                  k.noteColumn, p.code, p.name, shortCode, k.checkerColumn, k.checkDateColumn)
             .arg(k.header, p.table, k.partnerColumn, k.statusColumn, own, partyTest),
         params);
@@ -262,10 +267,11 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
     }
     const QString partyTest = partyCondition(p, u"b."_s, range.party, params);
     return Db::openQuerySelect(
-        u"select a.* from jxc_goodslist a join %1 b on a.ghs_sn=b.%2 "
+        u"select a.*, a.gl_sl*%6 as sl, a.gl_zje*%6 as zje from jxc_goodslist a "
+        u"join %1 b on a.ghs_sn=b.%2 "
         u"where a.gl_flag in (%3) and coalesce(a.gl_djh,'')<>'' "
         u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by a.id"_s.arg(
-            p.table, p.code, marks.join(u','), goodsTest, partyTest),
+            p.table, p.code, marks.join(u','), goodsTest, partyTest, QString::number(k.ledgerSign)),
         params);
 }
 

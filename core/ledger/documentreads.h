@@ -56,7 +56,9 @@ struct Range
 // date first, then number descending, as djh, rq, yfje, sfje, wfje
 // (= due - paid - discount), yhje (the discount; 0 where the kind records
 // none), dnote, a_name, the partner's code, name and short code, and the
-// kind's checker and check-date columns (CJ: j_checker, j_chkrq).
+// kind's checker and check-date columns (CJ: j_checker, j_chkrq). The
+// amounts due and paid of returns (stored negated) are listed as entered,
+// positive; wfje stays as stored (a return received short of its due: < 0).
 Db::Rows reviewedDocuments(const QString &kind, const Range &range);
 
 // The stock-ledger rows of a document, in id order, with sl = gl_sl and
@@ -72,7 +74,8 @@ Db::Rows goodsSummary(const QString &kind, const Range &range);
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's
 // lower grid) in the range whose partner matches (ghs_sn of the row against
 // the kind's partners), of one goods when `goods` is given, with a document
-// number, in id order. Every column of the ledger row.
+// number, in id order. Every column of the ledger row, and sl, zje: its
+// quantity and amount with the kind's ledger sign (a return's rows positive).
 Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &range,
                     const QString &goods = {});
 

@@ -521,6 +521,13 @@ Db::Rows entryLines(const QString &kind, const QString &number)
     return linesWithGoods(k, condition, params);
 }
 
+Db::Rows documentLines(const QString &kind, const QString &number)
+{
+    const Kind &k = storeKind(kind, "documentLines");
+    Db::Params params{number};
+    return linesWithGoods(k, u"b.gl_djh=?"_s + ownRows(k, params, u"b."_s), params);
+}
+
 Totals entryTotals(const QString &kind, const QString &number)
 {
     const Kind &k = storeKind(kind, "entryTotals");
@@ -612,6 +619,57 @@ bool numberBelongsToOtherDay(const QString &number, const QString &date)
     if (!day.isValid() || number.size() < 8)
         return false;
     return number.mid(2, 6) != day.toString(u"yyMMdd"_s);
+}
+
+// ---- Whole-document return ------------------------------------------------------------
+
+std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
+                                               const QString &date)
+{
+    const char *routine = "copyReceiptForReturn";
+    const Kind &k = storeKind(u"CT"_s, routine);
+    requireDate(date, routine);
+    if (receipt.trimmed().isEmpty())
+        return std::nullopt;
+    Db::Tx tx;
+    const Db::Rows head = Db::openQuerySelect(
+        u"select a.ghs_sn, a.j_sfje, a.j_note, b.ghs_name from jxc_jhd a "
+        u"join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? order by a.id"_s,
+        {receipt});
+    if (head.isEmpty())
+        return std::nullopt;
+    QString target = number;
+    if (Numbering::isDjNoTakenByOther(k.lines, numberColumn, number) || headerCarries(k, number))
+        target = Numbering::getFreeDjNo(k.code, dayOf(date));
+    QList<LineInput> lines;
+    double due = 0;
+    for (const Db::Row &r : Db::openQuerySelect(
+             u"select g_sn, jh_dj, jh_sl, jh_zje, g_zhxs, dw_name, g_sptm, t_ph "
+             u"from jxc_jhsp where gl_djh=? order by id"_s,
+             {receipt})) {
+        LineInput l;
+        l.goods = r.text(u"g_sn"_s);
+        l.qty = r.value(u"jh_sl"_s).toDouble();
+        l.price = r.value(u"jh_dj"_s).toDouble();
+        const double factor = r.value(u"g_zhxs"_s).toDouble();
+        l.factor = factor > 0 ? factor : 1;
+        l.unit = r.text(u"dw_name"_s);
+        l.amount = r.value(u"jh_zje"_s).toDouble();
+        l.barcode = r.text(u"g_sptm"_s);
+        l.note = r.text(u"t_ph"_s);
+        due += *l.amount;
+        lines << l;
+    }
+    insertLines(k, target, lines);
+    tx.commit();
+    const Db::Row &h = head.at(0);
+    return ReturnCopy{target,
+                      h.text(u"ghs_sn"_s),
+                      h.text(u"ghs_name"_s),
+                      money(due),
+                      h.value(u"j_sfje"_s).toDouble(),
+                      h.text(u"j_note"_s),
+                      int(lines.size())};
 }
 
 // ---- Pending documents ---------------------------------------------------------------

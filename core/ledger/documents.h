@@ -103,6 +103,10 @@ void discardEntry(const QString &kind, const QString &number);
 // A line whose goods record is missing is listed with these columns empty.
 Db::Rows entryLines(const QString &kind, const QString &number);
 
+// Every operator's lines of the kind under `number`, whatever the header's
+// status, in line order, with the goods' columns as entryLines gives them.
+Db::Rows documentLines(const QString &kind, const QString &number);
+
 struct Totals
 {
     int lines = 0;      // every line, the discount goods included
@@ -113,6 +117,28 @@ struct Totals
 };
 // Totals of the operator's entry lines (amounts as the user sees them).
 Totals entryTotals(const QString &kind, const QString &number);
+
+// ---- Whole-document return ------------------------------------------------------
+
+// What the return window takes over from a purchase receipt returned whole.
+struct ReturnCopy
+{
+    QString number;       // the entry number the lines went under
+    QString partner;      // the receipt's supplier code
+    QString partnerName;  // and name
+    double due = 0;       // Σ copied line amounts (the discount goods included)
+    double paid = 0;      // the receipt's amount paid, as stored
+    QString note;         // the receipt's note
+    int lines = 0;
+};
+
+// Copies every line of purchase receipt `receipt` (any status), in line
+// order, as the current operator's entry lines of a purchase return (CT)
+// under `number`, moved first to a fresh number of `date`'s day when
+// another operator's lines or a header carry it. nullopt, and nothing
+// written, when no receipt of a known supplier has that number. One Tx.
+std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
+                                               const QString &date);
 
 // ---- Save ---------------------------------------------------------------------
 

@@ -646,3 +646,55 @@ TEST_F(DocumentsTest, FailureAtAnyWriteLeavesNoTrace)
 }
 
 } // namespace
+
+namespace {
+
+// The whole-document return copies a receipt's lines, discount line
+// included, under the return's entry number; it takes a fresh number when
+// another operator holds that one, and writes nothing for an unknown receipt.
+TEST_F(DocumentsTest, AWholeDocumentReturnCopiesTheReceiptsLines)
+{
+    makeSupplier(u"200001"_s, u"五金厂"_s);
+    const QString receipt = makeDocument({.kind = u"CJ"_s,
+                                          .date = u"2019-04-05"_s,
+                                          .partner = u"200001"_s,
+                                          .lines = {{u"G1"_s, 2, 10}, {u"G2"_s, 1, 8, 1, {}, 1, unset, {}, u"批1"_s}},
+                                          .paid = 20,
+                                          .note = u"四月"_s});
+    {
+        Db::Tx tx;
+        Db::execSql(u"insert into jxc_jhsp (gl_djh, g_sn, jh_dj, jh_sl, jh_zje, jh_zsl, g_zhxs, a_name) "
+                    u"values (?, '00000000', -3, 1, -3, 1, 1, ?)"_s,
+                    {receipt, Session::state().curOperatorName});
+        tx.commit();
+    }
+
+    EXPECT_EQ(Documents::copyReceiptForReturn(u"CJ19040699999"_s, u"CT19040610001"_s, u"2019-04-06"_s),
+              std::nullopt);
+    EXPECT_EQ(number(u"select count(*) from jxc_thsp"_s), 0);
+
+    const auto copy = Documents::copyReceiptForReturn(receipt, u"CT19040610001"_s, u"2019-04-06"_s);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->number, u"CT19040610001"_s);
+    EXPECT_EQ(copy->partner, u"200001"_s);
+    EXPECT_EQ(copy->partnerName, u"五金厂"_s);
+    EXPECT_DOUBLE_EQ(copy->due, 25);
+    EXPECT_DOUBLE_EQ(copy->paid, 20);
+    EXPECT_EQ(copy->note, u"四月"_s);
+    EXPECT_EQ(copy->lines, 3);
+    const Db::Rows lines = Documents::entryLines(u"CT"_s, u"CT19040610001"_s);
+    ASSERT_EQ(lines.count(), 3);
+    EXPECT_EQ(lines.at(1).text(u"t_ph"_s), u"批1"_s);
+    EXPECT_EQ(lines.at(2).text(u"g_sn"_s), u"00000000"_s);
+    EXPECT_EQ(lines.at(0).value(u"th_zsl"_s).toDouble(), 2);
+
+    // Another operator's lines under the number: the copy goes to a fresh one.
+    addLines(u"CT"_s, u"CT19040610002"_s, {{u"G1"_s, 1, 10}}, u"张三"_s);
+    const auto moved = Documents::copyReceiptForReturn(receipt, u"CT19040610002"_s, u"2019-04-06"_s);
+    ASSERT_TRUE(moved);
+    EXPECT_NE(moved->number, u"CT19040610002"_s);
+    EXPECT_TRUE(moved->number.startsWith(u"CT190406"_s));
+    EXPECT_EQ(number(u"select count(*) from jxc_thsp where gl_djh=?"_s, {moved->number}), 3);
+}
+
+} // namespace
