@@ -97,7 +97,7 @@ void discardEntry(const QString &kind, const QString &number);
 
 // The operator's lines of the entry, in line order: the line's columns and
 // the goods' name g_name (XS: with the gift mark appended), short code g_jm,
-// preset purchase price g_jj, specification gg_name, colour color_name,
+// preset purchase price g_jj, model (规格型号) gg_name, colour color_name,
 // maker g_sccs, stock g_kc and note g_bz (g_dw, the goods' unit, where the
 // line has no unit column); XS adds the discounted price sj = ls_dj × ls_dzl.
 // A line whose goods record is missing is listed with these columns empty.

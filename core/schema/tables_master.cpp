@@ -178,8 +178,8 @@ Schema::Table unitTable()
     };
 }
 
-// Specifications; the goods import adds the ones it meets.
-Schema::Table specificationTable()
+// Goods models (规格型号); the goods import adds the ones it meets.
+Schema::Table modelTable()
 {
     return {
         u"jxc_ggxh"_s,
@@ -581,7 +581,7 @@ QList<Schema::Table> Schema::masterTables()
         goodsTable(),
         colorTable(),
         unitTable(),
-        specificationTable(),
+        modelTable(),
         supplierTable(),
         importFieldTable(),
         importMappingTable(),

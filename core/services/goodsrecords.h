@@ -40,7 +40,7 @@ struct ListQuery
 {
     // Off: enabled goods without the placeholder; on: every goods.
     bool showDisabled = false;
-    // Kept when any of code, name, short code, barcode, specification or
+    // Kept when any of code, name, short code, barcode, model (规格型号) or
     // colour contains it (as typed or as stored texts escape it); "" keeps all.
     QString search;
     // The column to order by (a goods column or gc_name); "" orders by code.
@@ -116,7 +116,7 @@ int setWholesalePrices(const QString &target, const QString &base, double ratio,
 // short name in the field `company`.
 Db::Rows priceTagRow(qint64 id);
 // Every goods but the placeholder: with a search text, those whose name,
-// code, short code or specification contains it, whatever the class; else,
+// code, short code or model (规格型号) contains it, whatever the class; else,
 // with a class code, that class only (not its subclasses); enabled goods
 // only unless disabled ones are shown. Ordered by code.
 Db::Rows priceTagRows(const QString &search, const QString &classCode, bool showDisabled);

@@ -219,7 +219,7 @@ protected:
         tx.commit();
     }
 
-    // Three goods with specifications, a supplier and a customer with
+    // Three goods with models (规格型号), a supplier and a customer with
     // contacts, as a shop would have them.
     void makeShop()
     {
