@@ -154,45 +154,9 @@ RecordList::Descriptor TF_Ghsgl::describe()
     d.search.label = u"请输入供货商的相关信息进行查询："_s;
     d.search.fields = {u"ghs_sn"_s, u"ghs_name"_s, u"ghs_jm"_s, u"ghs_lxr"_s, u"ghs_tele"_s, u"ghs_address"_s};
     d.search.note = u"(被“禁用”的供货商，做采购操作时将不再显示)"_s;
-    d.actions = {addAction(), modifyAction(), deleteAction(),
-                 {u"btn_Search"_s, u"查找"_s, Action::Kind::Custom, 0, false,
-                  [](RecordList &list) { searchPartners(list, Kind::Supplier); }, {}},
-                 exitAction()};
-    const auto toggleForbid = [](RecordList &list) {
-        const Db::Rows row = list.currentRecord();
-        if (row.isEmpty())
-            return;
-        Partners::setForbidden(Kind::Supplier, row[0].text(u"ghs_sn"_s), row[0].integer(u"ghs_forbid"_s) == 0);
-        list.reload();
-    };
-    d.popup = {
-        {.objectName = u"btnRAdd"_s, .caption = u"增加(&S)"_s, .action = u"btn_Add"_s},
-        {.objectName = u"btnRModi"_s, .caption = u"修改(&T)"_s, .action = u"btn_Modi"_s},
-        {.objectName = u"btnRDel"_s, .caption = u"删除(&U)"_s, .action = u"btn_Dele"_s},
-        {.objectName = u"btnRForbid"_s, .caption = u"禁用(&V)"_s, .run = toggleForbid, .checkable = true},
-        {.separator = true},
-        {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
-         .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Supplier); }},
-        {.separator = true},
-        {.objectName = u"btnRSearch"_s, .caption = u"查找(&X)"_s, .action = u"btn_Search"_s},
-        {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
-             list.searchEdit()->clear();
-             list.searchKeys();
-         }},
-    };
-    d.beforePopup = [](RecordList &list, QMenu &menu) {
-        if (auto *forbid = menu.findChild<QAction *>(u"btnRForbid"_s)) {
-            const Db::Rows row = list.currentRecord();
-            forbid->setChecked(!row.isEmpty() && row[0].integer(u"ghs_forbid"_s) != 0);
-        }
-    };
+    describePartnerCommands(d, Kind::Supplier);
     d.addEditor = [](QWidget *parent) { return new TF_Ghsgl_Add(parent); };
     d.modifyEditor = [](QWidget *parent) { return new TF_Ghsgl_Modi(parent); };
-    d.deleteGuards = {[](const Db::Row &row) {
-        return Partners::checkDelete(Kind::Supplier, row.text(u"ghs_sn"_s)).value_or(QString());
-    }};
-    d.deleteQuestion = Partners::def(Kind::Supplier).deleteQuestion;
-    d.deleteRecord = [](const Db::Row &row) { Partners::remove(Kind::Supplier, row.text(u"ghs_sn"_s)); };
     return d;
 }
 
@@ -388,4 +352,47 @@ void searchPartners(RecordList &list, Partners::Kind kind)
         return;
     }
     list.grid()->setFilter(*criteria, Grid::Combine::And);
+}
+
+void describePartnerCommands(RecordList::Descriptor &d, Kind kind)
+{
+    const QString sn = Partners::def(kind).column(u"sn"_s);
+    const QString forbid = Partners::def(kind).column(u"forbid"_s);
+    d.actions = {RecordList::addAction(), RecordList::modifyAction(), RecordList::deleteAction(),
+                 {u"btn_Search"_s, u"查找"_s, RecordList::Action::Kind::Custom, 0, false,
+                  [kind](RecordList &list) { searchPartners(list, kind); }, {}},
+                 RecordList::exitAction()};
+    const auto toggleForbid = [kind, sn, forbid](RecordList &list) {
+        const Db::Rows row = list.currentRecord();
+        if (row.isEmpty())
+            return;
+        Partners::setForbidden(kind, row[0].text(sn), row[0].integer(forbid) == 0);
+        list.reload();
+    };
+    d.popup = {
+        {.objectName = u"btnRAdd"_s, .caption = u"增加(&S)"_s, .action = u"btn_Add"_s},
+        {.objectName = u"btnRModi"_s, .caption = u"修改(&T)"_s, .action = u"btn_Modi"_s},
+        {.objectName = u"btnRDel"_s, .caption = u"删除(&U)"_s, .action = u"btn_Dele"_s},
+        {.objectName = u"btnRForbid"_s, .caption = u"禁用(&V)"_s, .run = toggleForbid, .checkable = true},
+        {.separator = true},
+        {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
+         .run = [kind](RecordList &list) { editPartnerShortCode(list, kind); }},
+        {.separator = true},
+        {.objectName = u"btnRSearch"_s, .caption = u"查找(&X)"_s, .action = u"btn_Search"_s},
+        {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
+             list.searchEdit()->clear();
+             list.searchKeys();
+         }},
+    };
+    d.beforePopup = [forbid](RecordList &list, QMenu &menu) {
+        if (auto *tick = menu.findChild<QAction *>(u"btnRForbid"_s)) {
+            const Db::Rows row = list.currentRecord();
+            tick->setChecked(!row.isEmpty() && row[0].integer(forbid) != 0);
+        }
+    };
+    d.deleteGuards = {[kind, sn](const Db::Row &row) {
+        return Partners::checkDelete(kind, row.text(sn)).value_or(QString());
+    }};
+    d.deleteQuestion = Partners::def(kind).deleteQuestion;
+    d.deleteRecord = [kind, sn](const Db::Row &row) { Partners::remove(kind, row.text(sn)); };
 }

@@ -86,3 +86,7 @@ private:
 // Runs "查找" of a partner window: the AND filter of the search dialog, or
 // every row when all its criteria are empty.
 void searchPartners(RecordList &list, Partners::Kind kind);
+
+// The commands both partner windows share: the toolbar, the popup with its
+// forbid tick, and the delete with its guard and question, for the kind.
+void describePartnerCommands(RecordList::Descriptor &d, Partners::Kind kind);

@@ -165,45 +165,9 @@ RecordList::Descriptor TF_Khgl::describe()
     d.hasSearch = true;
     d.search.label = u"请输入客户的相关信息进行查询："_s;
     d.search.fields = {u"kh_sn"_s, u"kh_name"_s, u"kh_jm"_s, u"kh_lxr"_s, u"kh_tele"_s, u"kh_address"_s};
-    d.actions = {addAction(), modifyAction(), deleteAction(),
-                 {u"btn_Search"_s, u"查找"_s, Action::Kind::Custom, 0, false,
-                  [](RecordList &list) { searchPartners(list, Kind::Customer); }, {}},
-                 exitAction()};
-    const auto toggleForbid = [](RecordList &list) {
-        const Db::Rows row = list.currentRecord();
-        if (row.isEmpty())
-            return;
-        Partners::setForbidden(Kind::Customer, row[0].text(u"kh_sn"_s), row[0].integer(u"kh_forbid"_s) == 0);
-        list.reload();
-    };
-    d.popup = {
-        {.objectName = u"btnRAdd"_s, .caption = u"增加(&S)"_s, .action = u"btn_Add"_s},
-        {.objectName = u"btnRModi"_s, .caption = u"修改(&T)"_s, .action = u"btn_Modi"_s},
-        {.objectName = u"btnRDel"_s, .caption = u"删除(&U)"_s, .action = u"btn_Dele"_s},
-        {.objectName = u"btnRForbid"_s, .caption = u"禁用(&V)"_s, .run = toggleForbid, .checkable = true},
-        {.separator = true},
-        {.objectName = u"btnRJm"_s, .caption = u"修改简码(&W)"_s,
-         .run = [](RecordList &list) { editPartnerShortCode(list, Kind::Customer); }},
-        {.separator = true},
-        {.objectName = u"btnRSearch"_s, .caption = u"查找(&X)"_s, .action = u"btn_Search"_s},
-        {.objectName = u"btnRAll"_s, .caption = u"全部(&Y)"_s, .run = [](RecordList &list) {
-             list.searchEdit()->clear();
-             list.searchKeys();
-         }},
-    };
-    d.beforePopup = [](RecordList &list, QMenu &menu) {
-        if (auto *forbid = menu.findChild<QAction *>(u"btnRForbid"_s)) {
-            const Db::Rows row = list.currentRecord();
-            forbid->setChecked(!row.isEmpty() && row[0].integer(u"kh_forbid"_s) != 0);
-        }
-    };
+    describePartnerCommands(d, Kind::Customer);
     d.addEditor = [](QWidget *parent) { return new TF_Khgl_Add(parent); };
     d.modifyEditor = [](QWidget *parent) { return new TF_Khgl_Modi(parent); };
-    d.deleteGuards = {[](const Db::Row &row) {
-        return Partners::checkDelete(Kind::Customer, row.text(u"kh_sn"_s)).value_or(QString());
-    }};
-    d.deleteQuestion = Partners::def(Kind::Customer).deleteQuestion;
-    d.deleteRecord = [](const Db::Row &row) { Partners::remove(Kind::Customer, row.text(u"kh_sn"_s)); };
     return d;
 }
 

@@ -1,54 +1,13 @@
 #include "tf_cgth.h"
 
+#include "documentcolumns.h"
 #include "edits.h"
 #include "services/goods.h"
 #include "services/session.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace Frames;
-
-namespace {
-
-using Grid::Column;
-using Grid::Footer;
-using Grid::Format;
-
-Column text(const QString &field, const QString &caption, int width = 80)
-{
-    return {.field = field, .caption = caption, .width = width, .format = Format::Text};
-}
-
-// The first column of a list: its footer counts the rows after `prefix`.
-Column counted(const QString &field, const QString &caption, int width = 100,
-               const QString &prefix = DocumentTexts::countPrefix)
-{
-    Column c = text(field, caption, width);
-    c.footer = {Footer::Kind::Count, prefix};
-    return c;
-}
-
-Column money(const QString &field, const QString &caption, bool summed = true)
-{
-    Column c{.field = field, .caption = caption, .width = 80, .format = Format::Money};
-    if (summed)
-        c.footer = {Footer::Kind::Sum, {}};
-    return c;
-}
-
-Column quantity(const QString &field, const QString &caption, bool summed = true)
-{
-    Column c{.field = field, .caption = caption, .width = 70, .format = Format::Quantity};
-    if (summed)
-        c.footer = {Footer::Kind::Sum, {}};
-    return c;
-}
-
-Column date(const QString &field, const QString &caption)
-{
-    return {.field = field, .caption = caption, .width = 86, .format = Format::Date};
-}
-
-} // namespace
+using namespace Frames::Columns;
 
 DocumentDescriptor TF_Cgth::makeDescriptor()
 {
