@@ -14,8 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString unreviewedStocktake =
-    u"还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！"_s;
+using LedgerTexts::unreviewedStocktake;
 
 QString laterStocktake(const QString &number)
 {

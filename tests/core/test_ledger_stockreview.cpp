@@ -23,13 +23,7 @@ using Ledger::Question;
 
 const Ledger::Answers shortageAccepted{{Question::Kind::Shortage}};
 
-QString shortage(const QString &goods, const QString &ending)
-{
-    return u"该单据中至少一种商品库存不足，\r\n\r\n“"_s + goods + ending;
-}
-
-const QString unreviewedStocktake = u"还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n"
-                                    u"在库存盘点单未审核之前不能审核任何单据！"_s;
+using namespace LedgerTexts;
 
 QString sourceGone(const QString &goods, const QString &requisition)
 {

@@ -12,6 +12,20 @@
 #include <limits>
 #include <initializer_list>
 
+// Refusal texts the ledger tests compare with, as the checks word them.
+namespace LedgerTexts {
+
+inline const QString unreviewedStocktake =
+    QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！");
+
+// The shortage refusal or question naming `goods`, followed by the kind's ending.
+inline QString shortage(const QString &goods, const QString &ending)
+{
+    return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods + ending;
+}
+
+} // namespace LedgerTexts
+
 // Documents and ledgers for the tests of the ledger engine.
 //
 // LedgerTest is AccountSetTest (fresh built-in account set, clock fixed at
