@@ -1089,13 +1089,6 @@ void DocumentWindow::updateBottomJe()
         m_paid->setValue(totals.due);
 }
 
-QString DocumentWindow::numberForDate(const QString &number) const
-{
-    if (!Documents::numberBelongsToOtherDay(number, entryDate()))
-        return number;
-    return Documents::renumberEntry(m_d.kind, number, entryDate());
-}
-
 void DocumentWindow::btnAddOldClick()
 {
     if (m_d.addNeedsParty && m_partyBox->text().trimmed().isEmpty()) {
@@ -1213,10 +1206,7 @@ void DocumentWindow::tSptmEnter()
         inform(DocumentTexts::noBarcode);
         return;
     }
-    Db::Tx tx;
-    const Documents::Added added =
-        Documents::addEntryLines(m_d.kind, numberForDate(m_number), entryDate(), {*line});
-    tx.commit();
+    const Documents::Added added = Documents::addEntryLinesOnDate(m_d.kind, m_number, entryDate(), {*line});
     openGridViewData(added.number);
     m_entryGrid->setCurrentRow(m_entryGrid->rowCount() - 1);
     updateBottomJe();
@@ -1302,9 +1292,9 @@ void DocumentWindow::btnOKClick()
 
     Documents::Saved saved;
     try {
-        Db::Tx tx;
-        saved = saveEntry(numberForDate(m_number), header, review);
-        tx.commit();
+        saved = Documents::saveEntryOnDate(m_d.kind, m_number, entryDate(), [&](const QString &number) {
+            return saveEntry(number, header, review);
+        });
     } catch (...) {
         // Nothing was written: the entry stays as it was, amounts as typed,
         // for another try.

@@ -236,8 +236,6 @@ private:
 
     // Entry.
     void startEntry();
-    // The entry number for the date shown when the number belongs to another day.
-    QString numberForDate(const QString &number) const;
     void reloadEntry();
     void reloadPartyList();
     void partyChosen(const QString &code, const QString &name);

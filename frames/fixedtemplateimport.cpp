@@ -1,9 +1,8 @@
 #include "fixedtemplateimport.h"
 
 #include "datagrid.h"
-#include "db/tx.h"
 #include "dialogs.h"
-#include "services/goods.h"
+#include "ledger/staging.h"
 #include "sheet/sheet.h"
 
 #include <QDesktopServices>
@@ -182,11 +181,7 @@ void FixedTemplateImport::formClose()
 
 void FixedTemplateImport::btnOpenClick()
 {
-    {
-        Db::Tx tx;
-        Goods::clearTempLines();
-        tx.commit();
-    }
+    Staging::clearStaged();
     const QString path = Dialogs::fileDialogs().openFileName({}, {}, m_m.fileFilter);
     if (path.isEmpty())
         return;

@@ -398,14 +398,8 @@ bool LineEditor::writeRow(const Staging::Row &row)
     case Mode::EntryLine:
         return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
     case Mode::NewGoodsLine: {
-        // One command: the entry's number for its date, then the line.
-        Db::Tx tx;
-        QString number = m_params.number;
-        if (Documents::numberBelongsToOtherDay(number, m_params.date))
-            number = Documents::renumberEntry(m_d.kind, number, m_params.date);
         const Documents::Added added =
-            Documents::addEntryLines(m_d.kind, number, m_params.date, {line});
-        tx.commit();
+            Documents::addEntryLinesOnDate(m_d.kind, m_params.number, m_params.date, {line});
         m_result.number = added.number;
         return true;
     }

@@ -621,6 +621,29 @@ bool numberBelongsToOtherDay(const QString &number, const QString &date)
     return number.mid(2, 6) != day.toString(u"yyMMdd"_s);
 }
 
+QString entryNumberForDate(const QString &kind, const QString &number, const QString &date)
+{
+    return numberBelongsToOtherDay(number, date) ? renumberEntry(kind, number, date) : number;
+}
+
+Added addEntryLinesOnDate(const QString &kind, const QString &number, const QString &date,
+                          const QList<LineInput> &lines)
+{
+    Db::Tx tx;
+    const Added added = addEntryLines(kind, entryNumberForDate(kind, number, date), date, lines);
+    tx.commit();
+    return added;
+}
+
+Saved saveEntryOnDate(const QString &kind, const QString &number, const QString &date,
+                      const std::function<Saved(const QString &number)> &save)
+{
+    Db::Tx tx;
+    const Saved saved = save(entryNumberForDate(kind, number, date));
+    tx.commit();
+    return saved;
+}
+
 // ---- Whole-document return ------------------------------------------------------------
 
 std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,

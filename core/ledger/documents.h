@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // The document store: every write of a document header or line of the nine
@@ -198,6 +199,22 @@ QString renumberEntry(const QString &kind, const QString &number, const QString 
 // True when `number` ("CJ19040610001") was taken for another day than
 // `date` ("yyyy-MM-dd"): its yymmdd differs from the date's.
 bool numberBelongsToOtherDay(const QString &number, const QString &date);
+
+// `number`, or, when it belongs to another day than `date`, the number the
+// entry moves to by renumberEntry. Inside the caller's transaction when one
+// is open.
+QString entryNumberForDate(const QString &kind, const QString &number, const QString &date);
+
+// One command: the entry moved to its date's number when its number belongs
+// to another day, then addEntryLines under it.
+Added addEntryLinesOnDate(const QString &kind, const QString &number, const QString &date,
+                          const QList<LineInput> &lines);
+
+// One command: the entry moved to its date's number when its number belongs
+// to another day, then `save` (the member's save: saveDocument or its own)
+// under it. Nothing is written when `save` throws.
+Saved saveEntryOnDate(const QString &kind, const QString &number, const QString &date,
+                      const std::function<Saved(const QString &number)> &save);
 
 // ---- Pending documents (saved, not reviewed) --------------------------------
 

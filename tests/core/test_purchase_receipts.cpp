@@ -380,3 +380,32 @@ TEST_F(PurchaseReceiptTest, TheSupplierListLeavesOutForbiddenSuppliers)
 }
 
 } // namespace
+
+// The line add and the save of an entry whose number belongs to another day
+// first move it to the date's number, in the same transaction: a failure in
+// the second step leaves the entry under its old number.
+TEST_F(PurchaseReceiptTest, AddAndSaveOnAnotherDayRenumberInTheirOwnTransaction)
+{
+    const QString number = enter({line(u"G1"_s, 1, 10)}, u"2026-12-10"_s);
+
+    const Documents::Added added =
+        Documents::addEntryLinesOnDate(u"CJ"_s, number, u"2026-12-08"_s, {line(u"G2"_s, 1, 5)});
+    EXPECT_EQ(added.number, u"CJ26120810001"_s);
+    EXPECT_EQ(lineAmounts(added.number), u"G1=10 G2=5"_s);
+    EXPECT_EQ(Documents::entryNumberForDate(u"CJ"_s, added.number, u"2026-12-08"_s), added.number);
+
+    const QString before = dump();
+    EXPECT_THROW(Documents::saveEntryOnDate(u"CJ"_s, added.number, u"2026-12-09"_s,
+                                            [](const QString &) -> Documents::Saved {
+                                                throw std::runtime_error("disk full");
+                                            }),
+                 std::runtime_error);
+    EXPECT_EQ(dump(), before);
+
+    const Documents::Saved saved =
+        Documents::saveEntryOnDate(u"CJ"_s, added.number, u"2026-12-09"_s, [this](const QString &n) {
+            return Documents::savePurchaseReceipt(n, receipt(15, 1, u"2026-12-09"_s));
+        });
+    EXPECT_EQ(saved.number, u"CJ26120910001"_s);
+    EXPECT_EQ(lineAmounts(saved.number), u"G1=10 G2=5"_s);
+}
