@@ -236,6 +236,10 @@ Db::Rows goodsForEdit(qint64 id);
 // opening stock may still be changed.
 bool openingStockEditable(const QString &sn);
 
+// The ingredient lines of the kit `kitSN` (pendingSN: the operator's own
+// pending lines) with the ingredient's g_name, dw_name and gg_name, by id.
+Db::Rows kitLines(const QString &kitSN);
+
 // The goods the editors' list panel offers: enabled goods without the
 // placeholder (kits only for a copy of ingredient lines), by code.
 Db::Rows goodsChoices(bool kitsOnly);

@@ -278,6 +278,18 @@ bool openingStockEditable(const QString &sn)
         .isEmpty();
 }
 
+Db::Rows kitLines(const QString &kitSN)
+{
+    const bool pending = kitSN == pendingSN;
+    Db::Params params{kitSN};
+    if (pending)
+        params << operatorName();
+    return Db::openQuerySelect(u"select a.*, b.g_name, b.dw_name, b.gg_name from jxc_plxx a "
+                               u"join jxc_goods b on a.pl_gsn=b.g_sn where a.g_sn=?"_s
+                                   + (pending ? u" and a.a_name=?"_s : QString()) + u" order by a.id"_s,
+                               params);
+}
+
 Db::Rows goodsChoices(bool kitsOnly)
 {
     return Db::openQuerySelect(u"select * from jxc_goods where g_sn<>? and g_jy=0"_s

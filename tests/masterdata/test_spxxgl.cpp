@@ -12,6 +12,7 @@
 #include "modalscript.h"
 #include "services/session.h"
 #include "tf_spxxgl.h"
+#include "tf_spxxgl_add.h"
 #include "tf_spxxgl_dialogs.h"
 #include "tf_spxxgl_move.h"
 
@@ -147,25 +148,22 @@ TEST_F(SpxxglTest, DeleteRefusesBeforeTheQuestionAndDeletesAfterIt)
 
 TEST_F(SpxxglTest, AfterModifyTheSecondClassIsCurrentAndTheEditedGoodsFocused)
 {
-    // Until the editors exist, a stand-in under their key: it reads the
-    // goods' id handed in and changes the goods' code.
-    qint64 handedIn = 0;
-    FormRegistry::instance().add(u"TF_Spxxgl_Modi"_s, [&handedIn](QWidget *owner) {
-        auto *form = new FormDialog(owner);
-        form->setObjectName(u"TF_Spxxgl_Modi"_s);
-        QTimer::singleShot(0, form, [form, &handedIn] {
-            handedIn = form->property(TF_Spxxgl::goodsIdProperty).toLongLong();
-            Db::Tx tx;
-            Db::execSql(u"update jxc_goods set g_sn='10009999' where id=?"_s, {handedIn});
-            tx.commit();
-            form->accept();
-        });
-        return form;
+    // The modify editor gets the goods' id; its code is changed there.
+    FormRegistry::instance().add(u"TF_Spxxgl_Modi"_s, [](QWidget *owner) -> FormDialog * {
+        return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::Modify, owner);
     });
+    qint64 handedIn = 0;
+    ModalScript script({{u"TF_Spxxgl_Modi"_s, [&handedIn](QWidget *form) {
+                             auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+                             handedIn = editor->goodsId();
+                             editor->findChild<QLineEdit *>(u"g_sn"_s)->setText(u"10009999"_s);
+                             EXPECT_TRUE(editor->saveValue());
+                         }}});
     clickClass(4);
     ASSERT_TRUE(m_window->grid()->locate(u"g_sn"_s, u"10010001"_s));
     const qint64 id = m_window->grid()->currentValue(u"id"_s).toLongLong();
     m_window->modifyGoods();
+    EXPECT_TRUE(script.done());
     EXPECT_EQ(handedIn, id);
     EXPECT_EQ(m_window->tree()->currentKey(), 2);
     // The list is not filtered by that class.
