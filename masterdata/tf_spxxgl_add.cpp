@@ -76,6 +76,8 @@ QPushButton *button(QWidget *parent, const QString &caption, const QString &name
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    if (caption == u"..."_s)
+        b->setMaximumWidth(32);
     return b;
 }
 
@@ -168,6 +170,7 @@ void TF_Spxxgl_Add::build()
             [this](const QString &code, const QString &) { ingredientChosen(code); });
     if (QPushButton *exitPanel = m_goodsPanel->button(LookupButton::Exit))
         connect(exitPanel, &QPushButton::clicked, this, [this] { m_copyMode = false; });
+    resize(m_mode == Mode::QuickAdd ? QSize(720, 560) : QSize(760, 780));
 }
 
 QWidget *TF_Spxxgl_Add::buildBasicPage()
@@ -193,6 +196,9 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     connect(operate, &QPushButton::clicked, this,
             [this, operate] { m_classCommands->popup(operate->mapToGlobal(QPoint(0, operate->height()))); });
     connect(m_class, &ClassDropDown::classChosen, this, [this] { classChosen(); });
+    m_class->panel()->installEventFilter(this);
+    for (QWidget *w : m_class->panel()->findChildren<QWidget *>())
+        w->installEventFilter(this);
     grid->addWidget(label(u"所属类别："_s), 0, 0);
     grid->addWidget(m_class, 0, 1);
     m_sn = lineEdit(group, u"g_sn"_s, 20);
@@ -382,6 +388,7 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     auto *kitBar = new QHBoxLayout;
     kitBar->addWidget(new QLabel(u"商品编号："_s, m_kitBox));
     m_tspbh = lineEdit(m_kitBox, u"tspbh"_s, 32);
+    m_tspbh->setMinimumWidth(120);
     kitBar->addWidget(m_tspbh);
     QPushButton *pick = button(m_kitBox, u"..."_s, u"btnGoodsSele"_s);
     kitBar->addWidget(pick);
@@ -705,6 +712,18 @@ bool TF_Spxxgl_Add::formKeyDown(QKeyEvent *event)
         return true;
     }
     return FormDialog::formKeyDown(event);
+}
+
+bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            saveValue();
+            return true;
+        }
+    }
+    return FormDialog::eventFilter(watched, event);
 }
 
 // ---- Context for the dialogs --------------------------------------------------------------

@@ -77,6 +77,9 @@ public:
     // The id of the goods changed (Modify) or stored last (Add, QuickAdd).
     qint64 goodsId() const { return m_goodsId; }
 
+    // Reads the ingredient lines, units and extra barcodes shown again.
+    void reloadParts();
+
     // Commands of the ingredient box, the units page and the picture row.
     void chooseIngredient();   // btnGoodsSele, "添加"
     void copyIngredients();    // "从现有成品复制"
@@ -95,6 +98,10 @@ public:
     void browsePicture();      // "浏览(&Y)"
     void clearPicture();       // "清除(&Z)"
 
+protected:
+    // F5 in the class panel, a window of its own, saves as well.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool adding() const { return m_mode != Mode::Modify; }
     void build();
@@ -106,7 +113,6 @@ private:
     void applyVisibility();
     void copyGoods(qint64 id);
     void loadGoods(qint64 id);
-    void reloadParts();
     void classChosen();
     void nameEdited();
     void unitActivated(int index);
