@@ -514,6 +514,8 @@ void TF_Spxxgl_Add::formActivate()
     selectSecondClass();
     applyVisibility();
 
+    // The goods list panel filters as the ingredient code is typed.
+    Errors::guard([this] { m_goodsPanel->setRows(GoodsRecords::goodsChoices(false)); });
     if (adding()) {
         setValue();
         if (m_mode == Mode::Add && m_origin == u"spxxgl"_s && m_openingId > 0)

@@ -3,6 +3,7 @@
 #include "db/tx.h"
 #include "fixture.h"
 #include "ledger/commands.h"
+#include "ledger/stockledger.h"
 #include "services/goodsrecords.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -527,6 +528,42 @@ TEST_F(GoodsSaveTest, ANewAverageGoesIntoTheLatestLedgerRowOnly)
     run({u"update jxc_goodslist set gl_pjjj=7 where gl_djh='CK1'"_s});
     GoodsRecords::modifyGoods(id, e);
     EXPECT_EQ(value(u"select gl_pjjj from jxc_goodslist where gl_djh='CK1'"_s), u"7"_s);
+}
+
+// The average written by a modify is not a ledger input: a recomputation
+// that walks the row takes the average from the rows before it again. Only
+// a goods' first row, when it is its "qc" row, keeps what was written.
+TEST_F(GoodsSaveTest, ARecomputationKeepsTheNewAverageOnlyOnAFirstOpeningRow)
+{
+    run({u"insert into jxc_goods (g_sn, g_name, g_jm, gc_sn, gc_cid, g_jy, g_kc, g_pjjj, g_jj) values "
+         u"('M1', '有进货', '', '1000', 2, 0, 6, 5, 5), ('M2', '只有期初', '', '1000', 2, 0, 4, 5, 5)"_s,
+         u"insert into jxc_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, gl_sl, gl_dj, gl_zje, gl_kc, gl_pjjj, gl_kczje) "
+         u"values ('qc', '', '2010-01-01', 'M1', 4, 5, 20, 4, 5, 20), "
+         u"('cj', 'CJ1', '2019-01-01', 'M1', 2, 5, 10, 6, 5, 30), "
+         u"('qc', '', '2010-01-01', 'M2', 4, 5, 20, 4, 5, 20)"_s});
+    for (const QString &sn : {u"M1"_s, u"M2"_s}) {
+        GoodsEntry e = entry(sn, value(u"select g_name from jxc_goods where g_sn=?"_s, {sn}));
+        e.stock = value(u"select g_kc from jxc_goods where g_sn=?"_s, {sn}).toDouble();
+        e.purchasePrice = 5;
+        e.avgCost = 6;
+        GoodsRecords::modifyGoods(value(u"select id from jxc_goods where g_sn=?"_s, {sn}).toLongLong(), e);
+    }
+    const auto latest = [](const QString &sn) {
+        return value(u"select gl_pjjj||'|'||gl_kczje from jxc_goodslist where g_sn=? order by gl_kdrq desc, id desc "
+                     u"limit 1"_s,
+                     {sn});
+    };
+    EXPECT_EQ(latest(u"M1"_s), u"6.0|36.0"_s);
+    EXPECT_EQ(latest(u"M2"_s), u"6.0|24.0"_s);
+    for (const QString &sn : {u"M1"_s, u"M2"_s}) {
+        Db::Tx tx;
+        Ledger::recalcStockLedger(
+            value(u"select id from jxc_goodslist where g_sn=? order by id limit 1"_s, {sn}).toLongLong(),
+            Ledger::RecalcMode::FromRow);
+        tx.commit();
+    }
+    EXPECT_EQ(latest(u"M1"_s), u"5.0|30.0"_s);
+    EXPECT_EQ(latest(u"M2"_s), u"6.0|24.0"_s);
 }
 
 } // namespace

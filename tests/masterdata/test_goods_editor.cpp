@@ -1,4 +1,5 @@
 #include "apppaths.h"
+#include "classcommands.h"
 #include "classtree.h"
 #include "datagrid.h"
 #include "db/sql.h"
@@ -250,10 +251,18 @@ TEST_F(GoodsEditorTest, NoClassStopsTheOpening)
 
 TEST_F(GoodsEditorTest, QuickAddClosesWithTheNewCode)
 {
+    run({u"insert into jxc_goodsclass (gc_name, gc_pid, gc_key, gc_sn, gc_jm, gc_cid) "
+         u"values ('底层', 2, 3, '1000100100100100', 'DC', 3)"_s});
     Session::handOver().selGoodsSN = u"G2"_s;
     open(u"TF_Cgjh_Goods_Add"_s, u"xs"_s, 0, {u"TF_Cgjh_Goods_Add"_s, [this](QWidget *form) {
         auto *editor = static_cast<TF_Spxxgl_Add *>(form);
         EXPECT_TRUE(Session::handOver().selGoodsSN.isEmpty());
+        // No class below a 16-character class code.
+        ASSERT_TRUE(editor->classField()->tree()->selectKey(3));
+        editor->classCommands()->create();
+        EXPECT_EQ(m_messages.texts().last(), u"该类别层数已到底层，不能添加下级类别！"_s);
+        EXPECT_EQ(value(u"select count(*) from jxc_goodsclass"_s), u"3"_s);
+        ASSERT_TRUE(editor->classField()->tree()->selectKey(2));
         EXPECT_EQ(form->findChild<QTabWidget *>(), nullptr);
         EXPECT_FALSE(field(form, u"g_sptm"_s)->isVisible());
         EXPECT_EQ(field<QComboBox>(form, u"comHjxx"_s)->currentText(), u"默认货架"_s);

@@ -6,6 +6,7 @@
 #include "edits.h"
 #include "fixture.h"
 #include "formregistry.h"
+#include "goodspictures.h"
 #include "apppaths.h"
 #include "masterdata.h"
 #include "preview.h"
@@ -19,7 +20,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -405,6 +408,23 @@ TEST_F(SpxxglTest, DialogsHandBackTheirResults)
     m_window->batchDelete();
     EXPECT_EQ(m_messages.texts().last(), u"成功删除：2  个商品信息。"_s);
     EXPECT_EQ(Db::getSqlValue(u"select group_concat(g_sn, ' ') from jxc_goods"_s), u"00000000 10000001 10000003"_s);
+}
+
+TEST_F(SpxxglTest, ThePictureViewerGetsTheCurrentGoodsPicture)
+{
+    QDir().mkpath(GoodsPictures::folder());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(GoodsPictures::path(u"10000001.jpg"_s), "JPG"));
+    ASSERT_TRUE(m_window->grid()->locate(u"g_sn"_s, u"10000001"_s));
+    bool shown = false;
+    ModalScript script({{u"TF_Spxxgl_Pic2"_s, [&shown](QWidget *form) {
+                             shown = static_cast<TF_Spxxgl_Pic2 *>(form)->hasPicture();
+                             form->close();
+                         }}});
+    m_window->showPicture();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
