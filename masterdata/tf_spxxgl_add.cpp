@@ -919,8 +919,8 @@ bool TF_Spxxgl_Add::saveValue()
     storePictures(sn);
     // Ready for the next goods of the class.
     setValue();
-    if (m_class->confirm())
-        classChosen();
+    // The class taken again gives the next automatic code (classChosen).
+    m_class->confirm();
     m_name->setFocus();
     return true;
 }

@@ -203,7 +203,10 @@ SaveCheck checkSave(EditorKind kind, const GoodsEntry &entry, bool alertDuplicat
 // except in the quick-add), the operator's pending ingredient lines moved to
 // the goods when it is a kit and deleted otherwise, the opening row, and
 // (not in the quick-add) the operator's staged units and extra barcodes
-// copied without the duplicates (see below). Returns the new row's id.
+// copied without the duplicates (see below). The stored average is the
+// entered one rounded to the money decimals, or 预设进价 when none was
+// entered (the quick-add stores the entered one, 0 included). Returns the
+// new row's id.
 // Pictures are the caller's, after the commit.
 //
 // Dropped on copy: an extra barcode that is the goods' own barcode or is
