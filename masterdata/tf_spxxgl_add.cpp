@@ -196,6 +196,7 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     connect(operate, &QPushButton::clicked, this,
             [this, operate] { m_classCommands->popup(operate->mapToGlobal(QPoint(0, operate->height()))); });
     connect(m_class, &ClassDropDown::classChosen, this, [this] { classChosen(); });
+    m_class->dropButton()->installEventFilter(this);
     m_class->panel()->installEventFilter(this);
     for (QWidget *w : m_class->panel()->findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -718,6 +719,12 @@ bool TF_Spxxgl_Add::formKeyDown(QKeyEvent *event)
 
 bool TF_Spxxgl_Add::eventFilter(QObject *watched, QEvent *event)
 {
+    // The add editors' class button says so when there is no class at all.
+    if (watched == m_class->dropButton() && event->type() == QEvent::MouseButtonPress && adding()
+        && m_class->tree()->classModel()->rows().isEmpty()) {
+        Dialogs::messages().information(GoodsRecords::Texts::noClass);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {

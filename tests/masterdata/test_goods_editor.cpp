@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -245,6 +246,11 @@ TEST_F(GoodsEditorTest, NoClassStopsTheOpening)
     run({u"delete from jxc_goodsclass"_s});
     open(u"TF_Spxxgl_Add"_s, u"spxxgl"_s, 0, {u"TF_Spxxgl_Add"_s, [this](QWidget *form) {
         EXPECT_EQ(m_messages.texts().last(), u"请添加商品类别！"_s);
+        const qsizetype shown = m_messages.texts().size();
+        auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+        QTest::mouseClick(editor->classField()->dropButton(), Qt::LeftButton);
+        EXPECT_EQ(m_messages.texts().size(), shown + 1);
+        EXPECT_FALSE(editor->classField()->isPanelShown());
         form->close();
     }});
 }
