@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "fixedtemplateimport.h"
 #include "formregistry.h"
+#include "goodseditoropening.h"
 #include "goodspicker.h"
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
@@ -959,6 +960,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             editor->setMode(record.isEmpty() ? RecordEditor::Mode::Add : RecordEditor::Mode::Modify);
             editor->setRecord(record);
         }
+        if (auto *goodsEditor = dynamic_cast<GoodsEditorOpening *>(&form))
+            goodsEditor->setOpening(kind().printWord, 0);
         if (auto *picker = qobject_cast<GoodsPicker *>(&form)) {
             GoodsPicker::Params p;
             p.target = headerId != 0 ? GoodsPicker::Target::Pending : GoodsPicker::Target::Entry;
@@ -1109,7 +1112,7 @@ void DocumentWindow::btnAddNewClick()
 {
     Session::HandOver &handOver = Session::handOver();
     const QString word = kind().printWord;
-    handOver.passValue = word;
+    handOver.passValue.clear();
     const bool opened = openForm(m_d.newGoodsForm).has_value();
     // The goods add editor leaves the new goods' code in passValue.
     const QString goods = handOver.passValue;

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "formregistry.h"
 #include "goodsclasstree.h"
+#include "goodseditoropening.h"
 #include "griddisplay.h"
 #include "ledger/commands.h"
 #include "ledger/staging.h"
@@ -486,8 +487,15 @@ bool GoodsPicker::canClose()
 void GoodsPicker::btnAddNewClick()
 {
     Session::HandOver &handOver = Session::handOver();
-    handOver.passValue = m_d.word;
-    const bool opened = FormRegistry::instance().openIfBuilt(m_d.newGoodsForm).has_value();
+    handOver.passValue.clear();
+    const QString origin = m_d.word;
+    const bool opened = FormRegistry::instance()
+                            .openIfBuilt(m_d.newGoodsForm,
+                                         [&origin](FormDialog &form) {
+                                             if (auto *editor = dynamic_cast<GoodsEditorOpening *>(&form))
+                                                 editor->setOpening(origin, 0);
+                                         })
+                            .has_value();
     // The goods add editor leaves the new goods' code in passValue.
     const QString goods = handOver.passValue;
     handOver.passValue.clear();

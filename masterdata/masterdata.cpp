@@ -10,6 +10,7 @@
 #include "tf_khgl.h"
 #include "tf_price.h"
 #include "tf_spxxgl.h"
+#include "tf_spxxgl_add.h"
 #include "tf_spxxgl_dialogs.h"
 #include "tf_spxxgl_move.h"
 
@@ -54,6 +55,16 @@ void registerForms()
     registry.add<TF_Spxxgl_JmModi>(u"TF_Spxxgl_JmModi"_s);
     registry.add<TF_Spxxgl_Move>(u"TF_Spxxgl_Move"_s);
     registry.add<TF_Spxxgl_Pfj>(u"TF_Spxxgl_Pfj"_s);
+    // The goods editors: one class, a kept form per mode.
+    registry.add(u"TF_Spxxgl_Add"_s, [](QWidget *owner) -> FormDialog * {
+        return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::Add, owner);
+    });
+    registry.add(u"TF_Cgjh_Goods_Add"_s, [](QWidget *owner) -> FormDialog * {
+        return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::QuickAdd, owner);
+    });
+    registry.add(u"TF_Spxxgl_Modi"_s, [](QWidget *owner) -> FormDialog * {
+        return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::Modify, owner);
+    });
 }
 
 } // namespace MasterData

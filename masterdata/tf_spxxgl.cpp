@@ -14,6 +14,8 @@
 #include "preview.h"
 #include "services/goodsclass.h"
 #include "services/session.h"
+#include "goodspictures.h"
+#include "tf_spxxgl_add.h"
 #include "tf_spxxgl_dialogs.h"
 #include "tf_spxxgl_move.h"
 
@@ -394,8 +396,8 @@ void TF_Spxxgl::classSearchButton()
 void TF_Spxxgl::addGoods()
 {
     FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Add"_s, [](FormDialog &form) {
-        form.setProperty(originProperty, u"spxxgl"_s);
-        form.setProperty(copiedGoodsIdProperty, QVariant());
+        if (auto *editor = qobject_cast<TF_Spxxgl_Add *>(&form))
+            editor->setOpening(origin, 0);
     });
     reloadList();
 }
@@ -407,8 +409,8 @@ void TF_Spxxgl::pasteGoods()
     const qint64 copied = m_copiedId;
     m_copyPending = false;
     FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Add"_s, [copied](FormDialog &form) {
-        form.setProperty(originProperty, u"spxxgl"_s);
-        form.setProperty(copiedGoodsIdProperty, copied);
+        if (auto *editor = qobject_cast<TF_Spxxgl_Add *>(&form))
+            editor->setOpening(origin, copied);
     });
     reloadList();
 }
@@ -419,7 +421,8 @@ void TF_Spxxgl::modifyGoods()
         return;
     const qint64 id = m_grid->currentValue(u"id"_s).toLongLong();
     if (!FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Modi"_s, [id](FormDialog &form) {
-            form.setProperty(goodsIdProperty, id);
+            if (auto *editor = qobject_cast<TF_Spxxgl_Add *>(&form))
+                editor->setOpening(origin, id);
         }))
         return;
     // The tree's second node becomes current without filtering the list;
@@ -598,7 +601,8 @@ void TF_Spxxgl::showPicture()
         return;
     const QString file = m_grid->currentText(u"g_sn"_s) + u".jpg"_s;
     FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Pic2"_s, [file](FormDialog &form) {
-        form.setProperty(pictureFileProperty, file);
+        if (auto *viewer = qobject_cast<TF_Spxxgl_Pic2 *>(&form))
+            viewer->setPictureFile(file);
     });
 }
 

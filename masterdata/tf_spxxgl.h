@@ -25,14 +25,10 @@ class TF_Spxxgl : public FormDialog
 public:
     explicit TF_Spxxgl(QWidget *parent = nullptr);
 
-    // Opener parameters of the forms opened by key whose classes live
-    // elsewhere, set as properties before their opening routine runs: the
-    // add editor gets the origin "spxxgl" and, for a paste, the copied goods'
-    // id; the modify editor the goods' id; the picture viewer the file name.
-    static constexpr const char *originProperty = "origin";
-    static constexpr const char *copiedGoodsIdProperty = "copiedGoodsId";
-    static constexpr const char *goodsIdProperty = "goodsId";
-    static constexpr const char *pictureFileProperty = "pictureFile";
+    // The origin the goods editors are opened with from here; the add
+    // editor also gets the copied goods' id for a paste, the modify editor
+    // the goods' id.
+    static inline const QString origin = QStringLiteral("spxxgl");
 
     ClassTree *tree() const { return m_tree; }
     DataGrid *grid() const { return m_grid; }

@@ -373,4 +373,25 @@ void setIngredientQty(qint64 lineId, double qty)
     tx.commit();
 }
 
+void deleteUnit(Mode mode, qint64 id)
+{
+    Db::Tx tx;
+    Db::execSql(u"delete from %1 where id=?"_s.arg(unitTable(mode)), {id});
+    tx.commit();
+}
+
+void deleteBarcode(Mode mode, qint64 id)
+{
+    Db::Tx tx;
+    Db::execSql(u"delete from %1 where id=?"_s.arg(barcodeTable(mode)), {id});
+    tx.commit();
+}
+
+void deleteIngredientLine(qint64 lineId)
+{
+    Db::Tx tx;
+    Db::execSql(u"delete from jxc_plxx where id=?"_s, {lineId});
+    tx.commit();
+}
+
 } // namespace GoodsParts

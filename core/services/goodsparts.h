@@ -42,6 +42,9 @@ inline const QString ingredientQtyNotPositive = QStringLiteral("配料数量必�
 inline const QString ingredientIsKit = QStringLiteral("该配料信息不能加入！");
 inline const QString ingredientTaken = QStringLiteral("配料信息已存在，不能加入！");
 inline const QString rowGone = QStringLiteral("该记录已被删除！");
+inline const QString confirmDeleteUnit = QStringLiteral("您确定要删除该辅助单位吗！");
+inline const QString confirmDeleteBarcode = QStringLiteral("您确定要删除该条码吗！");
+inline const QString confirmDeleteIngredient = QStringLiteral("您确定要删除当前选中的配料吗！");
 // The unit list's first item, which opens the unit picker.
 inline const QString newUnitItem = QStringLiteral("增加新单位...");
 } // namespace Texts
@@ -101,6 +104,9 @@ std::optional<QString> checkUnit(const EditorState &editor, const Unit &unit);
 // transaction. Returns the row id.
 qint64 saveUnit(const EditorState &editor, const Unit &unit);
 
+// Deletes the row with this id of the mode's table; one transaction.
+void deleteUnit(Mode mode, qint64 id);
+
 // ---- Extra barcodes ---------------------------------------------------------
 
 Db::Rows stagedBarcodes();
@@ -111,6 +117,8 @@ std::optional<QString> barcodeRow(Mode mode, qint64 id);
 // `id` is the row worked on in Modi/Modi2.
 std::optional<QString> checkBarcode(const EditorState &editor, qint64 id, const QString &barcode);
 qint64 saveBarcode(const EditorState &editor, qint64 id, const QString &barcode);
+
+void deleteBarcode(Mode mode, qint64 id);
 
 // ---- Ingredients ------------------------------------------------------------
 
@@ -127,5 +135,6 @@ std::optional<QString> checkAddIngredient(const QString &kitSN, const QString &i
 qint64 addIngredient(const QString &kitSN, const QString &ingredientSN, double qty);
 std::optional<QString> checkIngredientQty(double qty);
 void setIngredientQty(qint64 lineId, double qty);
+void deleteIngredientLine(qint64 lineId);
 
 } // namespace GoodsParts

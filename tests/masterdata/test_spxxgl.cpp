@@ -6,19 +6,23 @@
 #include "edits.h"
 #include "fixture.h"
 #include "formregistry.h"
+#include "goodspictures.h"
 #include "apppaths.h"
 #include "masterdata.h"
 #include "preview.h"
 #include "modalscript.h"
 #include "services/session.h"
 #include "tf_spxxgl.h"
+#include "tf_spxxgl_add.h"
 #include "tf_spxxgl_dialogs.h"
 #include "tf_spxxgl_move.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -147,25 +151,22 @@ TEST_F(SpxxglTest, DeleteRefusesBeforeTheQuestionAndDeletesAfterIt)
 
 TEST_F(SpxxglTest, AfterModifyTheSecondClassIsCurrentAndTheEditedGoodsFocused)
 {
-    // Until the editors exist, a stand-in under their key: it reads the
-    // goods' id handed in and changes the goods' code.
-    qint64 handedIn = 0;
-    FormRegistry::instance().add(u"TF_Spxxgl_Modi"_s, [&handedIn](QWidget *owner) {
-        auto *form = new FormDialog(owner);
-        form->setObjectName(u"TF_Spxxgl_Modi"_s);
-        QTimer::singleShot(0, form, [form, &handedIn] {
-            handedIn = form->property(TF_Spxxgl::goodsIdProperty).toLongLong();
-            Db::Tx tx;
-            Db::execSql(u"update jxc_goods set g_sn='10009999' where id=?"_s, {handedIn});
-            tx.commit();
-            form->accept();
-        });
-        return form;
+    // The modify editor gets the goods' id; its code is changed there.
+    FormRegistry::instance().add(u"TF_Spxxgl_Modi"_s, [](QWidget *owner) -> FormDialog * {
+        return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::Modify, owner);
     });
+    qint64 handedIn = 0;
+    ModalScript script({{u"TF_Spxxgl_Modi"_s, [&handedIn](QWidget *form) {
+                             auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+                             handedIn = editor->goodsId();
+                             editor->findChild<QLineEdit *>(u"g_sn"_s)->setText(u"10009999"_s);
+                             EXPECT_TRUE(editor->saveValue());
+                         }}});
     clickClass(4);
     ASSERT_TRUE(m_window->grid()->locate(u"g_sn"_s, u"10010001"_s));
     const qint64 id = m_window->grid()->currentValue(u"id"_s).toLongLong();
     m_window->modifyGoods();
+    EXPECT_TRUE(script.done());
     EXPECT_EQ(handedIn, id);
     EXPECT_EQ(m_window->tree()->currentKey(), 2);
     // The list is not filtered by that class.
@@ -407,6 +408,23 @@ TEST_F(SpxxglTest, DialogsHandBackTheirResults)
     m_window->batchDelete();
     EXPECT_EQ(m_messages.texts().last(), u"成功删除：2  个商品信息。"_s);
     EXPECT_EQ(Db::getSqlValue(u"select group_concat(g_sn, ' ') from jxc_goods"_s), u"00000000 10000001 10000003"_s);
+}
+
+TEST_F(SpxxglTest, ThePictureViewerGetsTheCurrentGoodsPicture)
+{
+    QDir().mkpath(GoodsPictures::folder());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(GoodsPictures::path(u"10000001.jpg"_s), "JPG"));
+    ASSERT_TRUE(m_window->grid()->locate(u"g_sn"_s, u"10000001"_s));
+    bool shown = false;
+    ModalScript script({{u"TF_Spxxgl_Pic2"_s, [&shown](QWidget *form) {
+                             shown = static_cast<TF_Spxxgl_Pic2 *>(form)->hasPicture();
+                             form->close();
+                         }}});
+    m_window->showPicture();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

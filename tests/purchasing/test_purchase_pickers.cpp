@@ -1,5 +1,6 @@
 #include "cgjh_support.h"
 #include "classtree.h"
+#include "goodseditoropening.h"
 #include "ledger/staging.h"
 #include "purchasepickers.h"
 
@@ -552,14 +553,42 @@ TEST_F(PurchasePickerTest, PendingTabPicksAndEditsForTheFocusedReceipt)
 
 namespace {
 
+// A goods add editor that reports the origin it was opened with and closes.
+class GoodsEditorStandIn : public FormDialog, public GoodsEditorOpening
+{
+public:
+    explicit GoodsEditorStandIn(std::function<void(const QString &)> onOpen) : m_onOpen(std::move(onOpen))
+    {
+        setObjectName(u"TF_Spxxgl_Add"_s);
+    }
+    void setOpening(const QString &origin, qint64) override { m_origin = origin; }
+    void formActivate() override
+    {
+        m_onOpen(m_origin);
+        QTimer::singleShot(0, this, [this] { accept(); });
+    }
+
+private:
+    std::function<void(const QString &)> m_onOpen;
+    QString m_origin;
+};
+
 TEST_F(PurchasePickerTest, NewGoodsGoesThroughTheEditorUnderTheEntryNumber)
 {
     m_registered << u"TF_Cgjh_Sele"_s;
     FormRegistry::instance().add<TF_Cgjh_Sele>(u"TF_Cgjh_Sele"_s);
-    // The goods add editor leaves the new code in passValue.
-    const OpenedLog &added = standIn(u"TF_Spxxgl_Add"_s, [] {
-        EXPECT_EQ(Session::handOver().passValue, u"cgjh"_s);
-        Session::handOver().passValue = u"G3"_s;
+    // The goods add editor is opened with the origin "cgjh" and leaves the
+    // new code in passValue.
+    m_registered << u"TF_Spxxgl_Add"_s;
+    int added = 0;
+    QString origin;
+    FormRegistry::instance().add(u"TF_Spxxgl_Add"_s, [&](QWidget *) -> FormDialog * {
+        return new GoodsEditorStandIn([&](const QString &from) {
+            ++added;
+            origin = from;
+            EXPECT_TRUE(Session::handOver().passValue.isEmpty());
+            Session::handOver().passValue = u"G3"_s;
+        });
     });
     addLines(u"CJ"_s, u"CJ19040610001"_s, {{u"G2"_s, 1, 5}}, u"张三"_s);
     open();
@@ -572,7 +601,8 @@ TEST_F(PurchasePickerTest, NewGoodsGoesThroughTheEditorUnderTheEntryNumber)
                          }}});
     w().runCommand(u"btnAddNew"_s);
     EXPECT_TRUE(script.done());
-    EXPECT_EQ(added.count, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(origin, u"cgjh"_s);
     EXPECT_EQ(given.mode, LineEditor::Mode::NewGoodsLine);
     EXPECT_EQ(given.goods, u"G3"_s);
     EXPECT_EQ(w().entryNumber(), u"CJ19040610002"_s);
