@@ -8,9 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QImage>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,10 +34,16 @@ protected:
         return Report::render(Report::Templates::byName(u"cgjh"_s), inputs);
     }
 
+    // Also leaves a copy under the build folder for people to open in a
+    // word processor; never compared.
     QByteArray exported(const Report::Document &document, const QString &name)
     {
         const QString path = home() + u'/' + name;
         Report::exportRtf(document, path);
+        const QString look = QCoreApplication::applicationDirPath() + u"/../screenshots/templates"_s;
+        QDir().mkpath(look);
+        QFile::remove(look + u'/' + name);
+        QFile::copy(path, look + u'/' + name);
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -96,6 +101,47 @@ TEST_F(RtfExportTest, EveryPageIsASectionAndPlacesAreInTwips)
     const QByteArray landscape = exported(wide, u"wide.rtf"_s);
     EXPECT_TRUE(landscape.contains("\\paperw16838\\paperh11906"));
     EXPECT_TRUE(landscape.contains("\\landscape"));
+}
+
+TEST_F(RtfExportTest, PicturesArePngAndBarcodeBarsAreFilledShapes)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = home() + u"/图片.png"_s;
+    ASSERT_TRUE(image.save(file));
+    Report::Object picture;
+    picture.type = Report::ObjectType::Picture;
+    picture.rectMm = QRectF(10, 10, 40, 20);
+    picture.text = file;
+    Report::Object barcode;
+    barcode.type = Report::ObjectType::Barcode;
+    barcode.rectMm = QRectF(10, 40, 40, 20);
+    barcode.text = u"6901234567892"_s;
+    Report::Band title;
+    title.type = Report::BandType::ReportTitle;
+    title.heightMm = 70;
+    title.objects = {picture, barcode};
+    Report::Template t;
+    t.bands = {title};
+    const Report::Document document = Report::render(t, Report::Inputs());
+    int fills = 0;
+    for (const Report::Record::Item &item : Report::Record::recordPage(document, 0))
+        fills += item.kind == Report::Record::Item::Kind::Fill;
+    ASSERT_GT(fills, 20);
+
+    const QByteArray rtf = exported(document, u"barcode.rtf"_s);
+    EXPECT_EQ(rtf.count("{\\sn fFilled}{\\sv 1}"), fills);
+    EXPECT_EQ(rtf.count("\\pngblip"), 1);
+    const QRegularExpression pict(u"\\\\pngblip\\\\picw(\\d+)\\\\pich(\\d+)\\\\picwgoal(\\d+)\\\\pichgoal(\\d+)([0-9a-f\\s]+)\\}"_s);
+    const QRegularExpressionMatch m = pict.match(QString::fromLatin1(rtf));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ((QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}),
+              (QStringList{u"40"_s, u"20"_s, u"2268"_s, u"1134"_s}));
+    QString digits = m.captured(5);
+    digits.remove(QRegularExpression(u"\\s"_s));
+    const QImage stored = QImage::fromData(QByteArray::fromHex(digits.toLatin1()), "PNG");
+    EXPECT_EQ(stored.size(), QSize(40, 20));
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(Qt::red));
 }
 
 TEST_F(RtfExportTest, RefusesAnEmptyDocumentAndAnUnwritablePlace)
