@@ -135,7 +135,9 @@ TEST_F(NotepadTest, OpensEmptyInTheDefaultFormatAndCreatesTheFileAtClosing)
     EXPECT_EQ(f.fontColor->currentText(), u"黑色"_s);
     EXPECT_FALSE(QFile::exists(notePath()));
 
-    close();
+    // Esc closes, even from the note.
+    QTest::keyClick(f.bqNote, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
     ASSERT_TRUE(QFile::exists(notePath()));
     EXPECT_EQ(storedNote().plainText(), QString());
     EXPECT_TRUE(m_messages.texts().isEmpty());

@@ -335,6 +335,7 @@ TEST_F(PreviewTest, EachExportWritesItsFiles)
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     }
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_files.captions().last(), u"导出RTF文档"_s);
 
     EXPECT_TRUE(readAll(dir + u"/单据.pdf"_s).startsWith("%PDF"));
     EXPECT_EQ(pdfPageCount(readAll(dir + u"/单据.pdf"_s)), 3);
