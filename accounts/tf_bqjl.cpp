@@ -307,6 +307,7 @@ void TF_Bqjl::formClose()
 void TF_Bqjl::saveNote()
 {
     const QString path = notePath();
+    QString backup;
     if (m_loaded == Loaded::Failed) {
         // The file holds a note we could not read: keep it, under another
         // name, and only when there is something of ours to put in its place.
@@ -314,7 +315,7 @@ void TF_Bqjl::saveNote()
             return;
         QFile old(path);
         if (old.exists()) {
-            const QString backup = path + u'.' + Clock::now().toString(u"yy_MM_dd_HH_mm_ss"_s) + u".bak"_s;
+            backup = path + u'.' + Clock::now().toString(u"yy_MM_dd_HH_mm_ss"_s) + u".bak"_s;
             if (!old.rename(backup))
                 throw std::runtime_error((u"文件无法改名：\n"_s + QDir::toNativeSeparators(path) + u"（"_s
                                           + old.errorString() + u"）"_s)
@@ -332,9 +333,13 @@ void TF_Bqjl::saveNote()
         reason = u"写入不完整，磁盘可能已满"_s;
     else if (!file.commit())
         reason = file.errorString();
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
+        // The unreadable note goes back where it was.
+        if (!backup.isEmpty())
+            QFile::rename(backup, path);
         throw std::runtime_error(
             (u"文件无法写入：\n"_s + QDir::toNativeSeparators(path) + u"（"_s + reason + u"）"_s).toStdString());
+    }
     m_loaded = Loaded::Read;
     bqNote->document()->setModified(false);
 }

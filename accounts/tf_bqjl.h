@@ -21,7 +21,8 @@ class QTextEdit;
 // A note.rtf that cannot be read is never overwritten: its reason shows and
 // the note opens empty; closing writes nothing unless something was typed,
 // and then the unreadable file is first renamed to
-// "note.rtf.<yy_MM_dd_HH_mm_ss>.bak".
+// "note.rtf.<yy_MM_dd_HH_mm_ss>.bak" (and renamed back if the new note
+// cannot be written).
 class TF_Bqjl : public FormDialog
 {
     Q_OBJECT

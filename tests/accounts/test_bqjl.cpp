@@ -352,6 +352,21 @@ TEST_F(NotepadTest, AFailedSaveShowsTheReasonAndLeavesTheOldNoteWhole)
                                               + u"（写入不完整，磁盘可能已满）"_s);
     EXPECT_EQ(noteBytes(), old);
     EXPECT_EQ(QDir(home()).entryList({u"note.rtf*"_s}, QDir::Files), QStringList{u"note.rtf"_s});
+
+    // An unreadable note renamed for its backup comes back when the new
+    // note cannot be written.
+    const QByteArray corrupt = "{\\rtf1 broken";
+    writeFile(u"note.rtf"_s, corrupt);
+    open();
+    QTest::keyClicks(f.bqNote, u"typed over an unreadable note"_s);
+    m_messages.clear();
+    {
+        FileSizeLimit limit(16);
+        close();
+    }
+    EXPECT_EQ(m_messages.texts().size(), 1);
+    EXPECT_EQ(noteBytes(), corrupt);
+    EXPECT_EQ(QDir(home()).entryList({u"note.rtf*"_s}, QDir::Files), QStringList{u"note.rtf"_s});
 }
 
 // ---- A look at it -------------------------------------------------------------------------
