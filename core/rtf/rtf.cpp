@@ -41,7 +41,7 @@ QString tooDeepText()
 
 QString rangeText(const QByteArray &word, const QByteArray &digits)
 {
-    return u"RTF文件中的数值超出范围：\\"_s + QString::fromLatin1(word) + QString::fromLatin1(digits);
+    return u"RTF文件中的数值超出范围：\\"_s + QString::fromLatin1(word.left(32)) + QString::fromLatin1(digits);
 }
 
 // The code page of a font's charset; an empty name for the charsets that
