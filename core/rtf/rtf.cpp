@@ -171,6 +171,7 @@ public:
 
 private:
     enum class Destination { Body, FontTable, ColorTable, Skip };
+    enum class Script { Latin, Asian, Complex };
 
     struct State
     {
@@ -182,6 +183,18 @@ private:
         bool underline = false;
         int color = 0;
         int unicodeSkip = 1; // \uc
+        // Some word processors give East Asian text its own size, weight
+        // and font as "associated" properties (\dbch\afs32\ab): set while
+        // \dbch is the script, they apply to the CJK characters only.
+        Script script = Script::Latin;
+        int asianFont = -1;
+        int asianHalfPoints = 0;
+        int asianBold = -1;
+        int asianItalic = -1;
+        bool hasAsian() const
+        {
+            return asianFont >= 0 || asianHalfPoints > 0 || asianBold >= 0 || asianItalic >= 0;
+        }
     };
 
     struct Font
@@ -355,6 +368,28 @@ private:
             m_state.halfPoints = defaults.halfPoints;
             m_state.bold = m_state.italic = m_state.underline = false;
             m_state.color = defaults.color;
+            m_state.script = defaults.script;
+            m_state.asianFont = defaults.asianFont;
+            m_state.asianHalfPoints = defaults.asianHalfPoints;
+            m_state.asianBold = defaults.asianBold;
+            m_state.asianItalic = defaults.asianItalic;
+        } else if (word == "loch" || word == "hich" || word == "ltrch") {
+            m_state.script = Script::Latin;
+        } else if (word == "dbch") {
+            m_state.script = Script::Asian;
+        } else if (word == "rtlch") {
+            m_state.script = Script::Complex;
+        } else if (word == "af" || word == "afs" || word == "ab" || word == "ai") {
+            if (m_state.script != Script::Asian)
+                return;
+            if (word == "af")
+                m_state.asianFont = value;
+            else if (word == "afs" && hasValue && value > 0)
+                m_state.asianHalfPoints = std::min(value, 3276);
+            else if (word == "ab")
+                m_state.asianBold = on;
+            else if (word == "ai")
+                m_state.asianItalic = on;
         } else if (word == "par" || word == "row") {
             m_document.paragraphs.append(Paragraph());
         } else if (word == "line") {
@@ -471,6 +506,12 @@ private:
     void unicode(char16_t c)
     {
         flush();
+        // A pair's high half waits for its low half (the next \uN), so
+        // that the pair is classified and kept as one character.
+        if (QChar::isHighSurrogate(c) && m_highSurrogate == 0) {
+            m_highSurrogate = c;
+            return;
+        }
         append(QString(QChar(c)));
     }
 
@@ -494,8 +535,10 @@ private:
         append(decoder.decode(bytes));
     }
 
-    void append(const QString &text)
+    void append(QString text)
     {
+        if (m_highSurrogate != 0)
+            text.prepend(QChar(std::exchange(m_highSurrogate, char16_t(0))));
         if (m_state.destination == Destination::FontTable) {
             if (m_fontOpen)
                 m_font.name += text;
@@ -503,7 +546,23 @@ private:
         }
         if (m_state.destination != Destination::Body)
             return;
-        const Format format = currentFormat();
+        if (!m_state.hasAsian()) {
+            appendRun(text, currentFormat(false));
+            return;
+        }
+        qsizetype start = 0;
+        while (start < text.size()) {
+            const bool asian = isAsian(text, start);
+            qsizetype end = start;
+            while (end < text.size() && isAsian(text, end) == asian)
+                end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+            appendRun(text.mid(start, end - start), currentFormat(asian));
+            start = end;
+        }
+    }
+
+    void appendRun(const QString &text, const Format &format)
+    {
         QList<Run> &runs = m_document.paragraphs.last().runs;
         if (!runs.isEmpty() && runs.last().format == format)
             runs.last().text += text;
@@ -511,18 +570,39 @@ private:
             runs.append(Run{text, format});
     }
 
+    // Han, kana, Hangul, CJK punctuation and full-width forms.
+    static bool isAsian(const QString &text, qsizetype at)
+    {
+        char32_t c = text.at(at).unicode();
+        if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+        return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F)
+            || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+            || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+    }
+
     int fontNumber() const
     {
         return m_state.font < 0 ? m_defaultFont : m_state.font;
     }
 
-    Format currentFormat() const
+    Format currentFormat(bool asian) const
     {
         Format format;
         format.family = m_fonts.value(fontNumber(), Font()).name;
         format.pointSize = m_state.halfPoints / 2.0;
         format.bold = m_state.bold;
         format.italic = m_state.italic;
+        if (asian) {
+            if (m_state.asianFont >= 0 && m_fonts.contains(m_state.asianFont))
+                format.family = m_fonts.value(m_state.asianFont).name;
+            if (m_state.asianHalfPoints > 0)
+                format.pointSize = m_state.asianHalfPoints / 2.0;
+            if (m_state.asianBold >= 0)
+                format.bold = m_state.asianBold == 1;
+            if (m_state.asianItalic >= 0)
+                format.italic = m_state.asianItalic == 1;
+        }
         format.underline = m_state.underline;
         if (m_state.color > 0 && m_state.color < m_colors.size())
             format.color = m_colors.at(m_state.color);
@@ -531,6 +611,8 @@ private:
 
     Document finish()
     {
+        if (m_highSurrogate != 0)
+            append(QString());
         for (Paragraph &paragraph : m_document.paragraphs) {
             for (Run &run : paragraph.runs)
                 run.text = validUtf16(run.text);
@@ -556,6 +638,7 @@ private:
     QList<State> m_stack;
     State m_state;
     int m_fallback = 0; // \uN fallback characters still to skip
+    char16_t m_highSurrogate = 0;
     QByteArray m_bytes;
     int m_codePage = -1;
     int m_defaultFont = 0;
@@ -701,7 +784,13 @@ void Writer::hex(const QByteArray &data)
 void Writer::format(const Format &format)
 {
     word("plain");
-    word("f", font(format.family));
+    // The font for East Asian text too, which word processors otherwise
+    // set apart (\dbch\af) and would show in a default face.
+    const int number = font(format.family);
+    word("dbch");
+    word("af", number);
+    word("loch");
+    word("f", number);
     word("fs", std::max(1, qRound(format.pointSize * 2)));
     if (format.bold)
         word("b");

@@ -116,7 +116,8 @@ public:
     void text(const QString &text);
     // Binary data as hex digits (a picture's), in lines of 128 digits.
     void hex(const QByteArray &data);
-    // The character words of a run: \plain, then font, size and the styles.
+    // The character words of a run: \plain, then the font (for East Asian
+    // text too), size and the styles.
     void format(const Format &format);
 
     // The whole file.

@@ -22,6 +22,11 @@ void PrintTo(const Document &document, std::ostream *os)
     }
 }
 
+void PrintTo(const Run &run, std::ostream *os)
+{
+    PrintTo(Document{{Paragraph{{run}}}}, os);
+}
+
 } // namespace Rtf
 
 namespace {
@@ -127,8 +132,8 @@ TEST(RtfCodec, WritesOnlyAsciiWithTheControlWordsOfTheFormat)
     const QByteArray bytes = Rtf::write(d);
     EXPECT_TRUE(bytes.startsWith("{\\rtf1\\ansi\\ansicpg936\\deff0")) << bytes.toStdString();
     for (const char *expected : {"{\\f0\\fnil\\fcharset134\\u23435?\\u20307?;}", "{\\colortbl;\\red255\\green0\\blue0;}",
-                                 "\\plain\\f0\\fs24\\b\\u-28709?\\tab\\{x\\}\\line\\par",
-                                 "\\plain\\f0\\fs16\\cf1\\u-10176?\\u-9216?}"})
+                                 "\\plain\\dbch\\af0\\loch\\f0\\fs24\\b\\u-28709?\\tab\\{x\\}\\line\\par",
+                                 "\\plain\\dbch\\af0\\loch\\f0\\fs16\\cf1\\u-10176?\\u-9216?}"})
         EXPECT_TRUE(bytes.contains(expected)) << expected << " in " << bytes.toStdString();
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
 }
@@ -222,6 +227,32 @@ TEST(RtfCodec, ReadsCharacterFormatsAndTheirResets)
     };
     ASSERT_EQ(d.paragraphs.size(), 1);
     EXPECT_EQ(d.paragraphs.first().runs, expected);
+}
+
+TEST(RtfCodec, ReadsEastAsianPropertiesForCjkCharactersOnly)
+{
+    // As a word processor writes a bold 16 pt Chinese title: size, weight
+    // and font of the East Asian script set under \dbch, those of the
+    // complex script under \rtlch (not ours), and a font name in Shift_JIS.
+    const QByteArray bytes =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f4\\fcharset128 \\'91\\'76\\'91\\'cc;}"
+        "{\\f7\\fnil\\fcharset0 Noto Sans CJK SC;}}"
+        "\\pard\\plain \\rtlch\\af0\\afs40\\ab \\ltrch\\hich\\af4\\loch\\f4\\fs24\\dbch\\af7"
+        "{\\hich\\af4\\loch\\f4\\dbch\\afs32\\ab\\dbch \\u26412\\'3f\\u21608\\'3f OK\\u-10179?\\u-8704?\\u-10172?\\u-9023?}"
+        "\\par\\plain \\'41\\u20013?}";
+    const Rtf::Document d = Rtf::read(bytes);
+    Rtf::Format title;
+    title.family = u"Noto Sans CJK SC"_s;
+    title.pointSize = 16;
+    title.bold = true;
+    Rtf::Format arial;
+    arial.family = u"Arial"_s;
+    ASSERT_EQ(d.paragraphs.size(), 2);
+    // An emoji goes with the Latin text, a character of CJK extension B
+    // with the Chinese.
+    EXPECT_EQ(d.paragraphs.at(0).runs,
+              (QList<Rtf::Run>{{u"本周"_s, title}, {u" OK😀"_s, songti()}, {u"𡃁"_s, title}}));
+    EXPECT_EQ(d.paragraphs.at(1).runs, (QList<Rtf::Run>{{u"A中"_s, arial}}));
 }
 
 // ---- Hostile files ----------------------------------------------------------------------
