@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
@@ -9,6 +10,7 @@
 #include "tf_main.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QPushButton>
 #include <QTimer>
 
@@ -55,6 +57,9 @@ int main(int argc, char *argv[])
     Application::setApplicationName(QStringLiteral("Palvex"));
     Application::setOrganizationName(QStringLiteral("Palvex"));
     Application::installQtTranslations();
+    // Notes and reports name "宋体"; here it shows in the CJK faces we ship with.
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
 
     QtMessages messages;
     QtFileDialogs fileDialogs;
@@ -65,6 +70,7 @@ int main(int argc, char *argv[])
     Shell::registerAdminForms();
     Purchasing::registerForms();
     MasterData::registerForms();
+    Accounts::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;

@@ -50,6 +50,7 @@ const ExportEntry exportEntries[] = {
     {u"actHtml"_s, u"HTML网页(&H)"_s, u"导出HTML网页"_s, u"HTML网页 (*.html *.htm)"_s,
      {u"html"_s, u"htm"_s}},
     {u"actXlsx"_s, u"Excel表格(&E)"_s, u"导出Excel表格"_s, u"Excel表格 (*.xlsx)"_s, {u"xlsx"_s}},
+    {u"actRtf"_s, u"RTF文档(&R)"_s, u"导出RTF文档"_s, u"RTF文档 (*.rtf)"_s, {u"rtf"_s}},
 };
 
 QPushButton *makeButton(const QString &name, const QString &caption)
@@ -196,8 +197,9 @@ TF_Preview::TF_Preview(Report::Document document, QString title, QWidget *parent
     const std::function<void()> commands[] = {[this] { exportPdfFile(); },
                                               [this] { exportJpegFiles(); },
                                               [this] { exportHtmlFile(); },
-                                              [this] { exportXlsxFile(); }};
-    for (int i = 0; i < 4; ++i) {
+                                              [this] { exportXlsxFile(); },
+                                              [this] { exportRtfFile(); }};
+    for (int i = 0; i < int(std::size(commands)); ++i) {
         QAction *action = menu->addAction(exportEntries[i].caption);
         action->setObjectName(exportEntries[i].actionName);
         connect(action, &QAction::triggered, this, commands[i]);
@@ -434,6 +436,11 @@ void TF_Preview::exportXlsxFile()
     exportAs(ExportKind::Xlsx);
 }
 
+void TF_Preview::exportRtfFile()
+{
+    exportAs(ExportKind::Rtf);
+}
+
 void TF_Preview::exportAs(ExportKind kind)
 {
     if (pageCount() == 0)
@@ -463,6 +470,9 @@ void TF_Preview::exportAs(ExportKind kind)
             break;
         case ExportKind::Xlsx:
             Report::exportXlsx(m_document, path);
+            break;
+        case ExportKind::Rtf:
+            Report::exportRtf(m_document, path);
             break;
         }
     } catch (const Report::ReportError &error) {

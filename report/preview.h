@@ -45,8 +45,8 @@ enum class Zoom { FitWidth, FitPage, Percent };
 } // namespace Report
 
 // The preview window: one page at a time on a grey desk, with page
-// navigation, zoom, print and the exports (PDF, JPEG page images, HTML and
-// spreadsheet). Keys: PgUp/PgDn previous/next page, Home/End first/last,
+// navigation, zoom, print and the exports (PDF, JPEG page images, HTML,
+// spreadsheet and RTF). Keys: PgUp/PgDn previous/next page, Home/End first/last,
 // +/- zoom, Ctrl+P print, Esc closes.
 class TF_Preview : public FormDialog
 {
@@ -74,6 +74,7 @@ public:
     void exportJpegFiles();
     void exportHtmlFile();
     void exportXlsxFile();
+    void exportRtfFile();
 
     bool formKeyDown(QKeyEvent *event) override;
 
@@ -81,7 +82,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class ExportKind { Pdf, Jpeg, Html, Xlsx };
+    enum class ExportKind { Pdf, Jpeg, Html, Xlsx, Rtf };
     void exportAs(ExportKind kind);
     void stepZoom(int direction);
     void updateView();

@@ -181,5 +181,9 @@ void exportPdf(const Document &document, const QString &path);
 QStringList exportJpeg(const Document &document, const QString &basePath, int dpi = 150);
 void exportHtml(const Document &document, const QString &path);
 void exportXlsx(const Document &document, const QString &path);
+// One section per page of the page's size with no margins; each text run in
+// a frame placed on the page, lines, frames and fills as drawing shapes,
+// pictures as PNG. Written with our RTF codec (ASCII only, \uN for the rest).
+void exportRtf(const Document &document, const QString &path);
 
 } // namespace Report

@@ -3,6 +3,7 @@
 #include "preview.h"
 #include "previewprint.h"
 #include "report.h"
+#include "rtf/rtf.h"
 #include "sheet/sheet.h"
 #include "templates.h"
 
@@ -323,6 +324,7 @@ TEST_F(PreviewTest, EachExportWritesItsFiles)
         {"actJpeg", dir + u"/页.jpg"_s, {dir + u"/页_1.jpg"_s, dir + u"/页_2.jpg"_s, dir + u"/页_3.jpg"_s}},
         {"actHtml", dir + u"/单据.html"_s, {dir + u"/单据.html"_s}},
         {"actXlsx", dir + u"/数据"_s, {dir + u"/数据.xlsx"_s}},
+        {"actRtf", dir + u"/单据"_s, {dir + u"/单据.rtf"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -333,6 +335,7 @@ TEST_F(PreviewTest, EachExportWritesItsFiles)
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     }
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_files.captions().last(), u"导出RTF文档"_s);
 
     EXPECT_TRUE(readAll(dir + u"/单据.pdf"_s).startsWith("%PDF"));
     EXPECT_EQ(pdfPageCount(readAll(dir + u"/单据.pdf"_s)), 3);
@@ -347,6 +350,13 @@ TEST_F(PreviewTest, EachExportWritesItsFiles)
     for (const QString &text : {u"采购入库单"_s, u"供货商：东方贸易有限公司"_s, u"第3页 共3页"_s})
         EXPECT_TRUE(html.contains(text)) << text.toStdString();
 
+    const QByteArray rtf = readAll(dir + u"/单据.rtf"_s);
+    EXPECT_TRUE(rtf.contains("\\landscape"));
+    EXPECT_EQ(rtf.count("\\sectd"), 3);
+    const QString rtfText = Rtf::read(rtf).plainText();
+    for (const QString &text : {u"采购入库单"_s, u"供货商：东方贸易有限公司"_s, u"第3页 共3页"_s})
+        EXPECT_TRUE(rtfText.contains(text)) << text.toStdString();
+
     const Sheet::Table table = Sheet::readFirstSheet(dir + u"/数据.xlsx"_s);
     EXPECT_EQ(table.titles(), (QStringList{u"g_sn"_s, u"g_name"_s, u"gl_sl"_s}));
     ASSERT_EQ(table.rowCount(), 2);
@@ -359,7 +369,7 @@ TEST_F(PreviewTest, CancelledExportWritesNothing)
 {
     TF_Preview preview(makeDocument(1), u"cgjh"_s);
     const QStringList before = QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const char *action : {"actPdf", "actJpeg", "actHtml", "actXlsx"}) {
+    for (const char *action : {"actPdf", "actJpeg", "actHtml", "actXlsx", "actRtf"}) {
         m_files.queue(QString());
         child<QAction>(preview, QString::fromLatin1(action))->trigger();
     }
