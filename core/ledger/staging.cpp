@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/kinds.h"
+#include "ledger/stockledger.h"
 #include "services/goods.h"
 #include "services/session.h"
 
@@ -183,6 +184,24 @@ Row pickedRow(const QString &goods, double qty)
     return r;
 }
 
+double averageCost(const QString &goods, const QString &unit)
+{
+    const QString base = Db::getSqlValue(u"select dw_name from jxc_goods where g_sn=?"_s, {goods});
+    if (unit.isEmpty() || unit.compare(base, Qt::CaseInsensitive) == 0)
+        return Db::getSqlValue(u"select g_pjjj from jxc_goods where g_sn=?"_s, {goods}).toDouble();
+    return Db::getSqlValue(u"select g_pjjj from jxc_goodsdw where g_sn=? and dw_name=?"_s,
+                           {goods, unit})
+        .toDouble();
+}
+
+Row costRow(const QString &goods, const QString &date)
+{
+    Row r = pickedRow(goods, 1);
+    r.price = money(Ledger::getCostAtDate(goods, date));
+    r.amount = lineAmount(1, r.price);
+    return r;
+}
+
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number)
 {
     const Ledger::Kind &k = Ledger::kind(kind);
@@ -260,6 +279,14 @@ GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode)
     f.supplier = supplier;
     f.classCode = classCode;
     f.inStockOnly = !Session::isTrue(s.paramAllowZeroStockIssue);
+    return f;
+}
+
+GoodsFilter issueGoodsFilter(const QString &classCode)
+{
+    GoodsFilter f;
+    f.classCode = classCode;
+    f.inStockOnly = !Session::isTrue(Session::state().paramAllowZeroStockIssue);
     return f;
 }
 

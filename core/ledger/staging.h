@@ -66,6 +66,16 @@ double purchasePrice(const QString &goods, const QString &unit = {});
 // the amount by lineAmount, the goods' barcode, no note.
 Row pickedRow(const QString &goods, double qty);
 
+// The goods' stored average cost g_pjjj: from jxc_goods for the base unit
+// ("" or the goods' own unit), from the unit's jxc_goodsdw row for an
+// auxiliary unit. 0 when empty or unknown.
+double averageCost(const QString &goods, const QString &unit = {});
+
+// The row a picker of a document issued at cost stages for a goods picked
+// from its list: quantity 1 in the base unit at the cost at `date`
+// (Ledger::getCostAtDate), the amount by lineAmount, the goods' barcode.
+Row costRow(const QString &goods, const QString &date);
+
 // True when the operator has staged the goods, or a line of `number` in the
 // kind's line table carries it (whoever's line it is).
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number);
@@ -105,6 +115,10 @@ GoodsFilter receiptGoodsFilter(const QString &supplier, bool supplierOnly,
 // the goods on any receipt of the return's supplier; without
 // paramAllowZeroStockIssue only goods in stock.
 GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode = {});
+
+// The filter of a picker of goods issued at cost (requisitions): every
+// enabled goods, only those in stock without paramAllowZeroStockIssue.
+GoodsFilter issueGoodsFilter(const QString &classCode = {});
 
 // The ten latest lines of the goods on saved purchase receipts, newest line
 // first, with the receipt's date j_jhrq; only the receipts of `supplier`
