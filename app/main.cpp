@@ -6,6 +6,7 @@
 #include "qtdialogs.h"
 #include "smallforms.h"
 #include "startup.h"
+#include "stock.h"
 #include "tf_main.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     Shell::registerAdminForms();
     Purchasing::registerForms();
     MasterData::registerForms();
+    Stock::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;
