@@ -15,6 +15,8 @@
 #include "ledger/commands.h"
 #include "ledger/staging.h"
 #include "ledgerfixture.h"
+#include "lookuppickers.h"
+#include "modalscript.h"
 #include "services/session.h"
 #include "stockdialogs.h"
 #include "stockpickers.h"
@@ -493,6 +495,29 @@ TEST_F(BmlyTest, EditorCostsABoxAtTwelveAndUnitsTakeTheirStoredAverage)
     EXPECT_EQ(lines(u"LY26121210001"_s), QStringList{u"G1 箱 3 36 24 72"_s});
 }
 
+TEST_F(BmlyTest, EditingAPendingLineCostsItAtTheDocumentDateAndTakesItsOwner)
+{
+    postLedgerRow(u"cj"_s, u"2026-06-01"_s, u"G1"_s, 120, 3); // cost 2.00 before, 2.50 after
+    const QString n = makeDocument({u"LY"_s, u"2026-03-01"_s, u"100002"_s, {{u"G1"_s, 1, 9}},
+                                    unset, unset, 1, {}, {}, u"B"_s});
+    const qint64 line = lineIds(u"LY"_s, n).first();
+    TF_Bmly_Sele editor;
+    LineEditor::Params p;
+    p.mode = LineEditor::Mode::PendingLine;
+    p.rowId = line;
+    p.headerId = headerIdOf(n);
+    p.date = u"2026-03-01"_s;
+    editor.setParams(p);
+    editor.formActivate();
+    // The stored price 9 is not loaded: the cost at the document's date.
+    EXPECT_DOUBLE_EQ(in<MoneyEdit>(editor, u"tgpjjj"_s)->value(), 2);
+    in<QtyEdit>(editor, u"tsl"_s)->setValue(4);
+    editor.btnOKClick();
+    EXPECT_EQ(lines(n), QStringList{u"G1 个 4 4 2 8"_s});
+    EXPECT_EQ(value(u"select a_name from jxc_bmlysp where id=?"_s, {line}), u"admin"_s);
+    EXPECT_EQ(number(u"select ly_zje from jxc_bmlyd where gl_djh=?"_s, {n}), 8);
+}
+
 TEST_F(BmlyTest, DateDialogRenumbersMovesTheLinesAndLeavesAReviewedSharerAlone)
 {
     Clock::setFixed(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
@@ -536,6 +561,43 @@ TEST_F(BmlyTest, DateDialogRenumbersMovesTheLinesAndLeavesAReviewedSharerAlone)
               n + u" 2024-03-15"_s);
     EXPECT_EQ(lines(u"LY24031210002"_s), QStringList{u"G1 个 2 2 2 4"_s});
     EXPECT_EQ(lines(n), QStringList{u"G2 个 3 3 5 15"_s});
+}
+
+TEST_F(BmlyTest, TheAddDepartmentItemOpensTheDepartmentListWhichWritesBack)
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(u"TF_Dept"_s, [](QWidget *owner) -> FormDialog * {
+        return new LookupPicker(LookupPicker::kind(u"TF_Dept"_s), owner);
+    });
+    forms.add<TF_Bmly>(u"TF_Bmly"_s);
+    auto *window = forms.form<TF_Bmly>(u"TF_Bmly"_s);
+    window->formActivate();
+    window->show();
+    auto *combo = in<QComboBox>(*window, u"comDept"_s);
+    EXPECT_EQ(combo->currentText(), u"默认部门"_s);
+    const int add = combo->findText(u"添加新部门..."_s);
+    ASSERT_EQ(add, combo->count() - 1);
+
+    ModalScript script({{u"TF_Dept"_s, [](QWidget *w) {
+        auto *picker = static_cast<LookupPicker *>(w);
+        EXPECT_EQ(picker->callerWord(), u"bmly"_s);
+        ASSERT_TRUE(picker->grid()->locate(u"de_name"_s, u"生产部"_s));
+        picker->runAction(u"btnOK"_s);
+    }}});
+    combo->setCurrentIndex(add);
+    emit combo->activated(add);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(combo->currentText(), u"生产部"_s);
+
+    // A save takes the department written back.
+    QLineEdit *box = window->findChild<QLineEdit *>(u"tSptm"_s);
+    box->setText(u"G2"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    m_messages.queue(Dialogs::Answer::Yes);
+    window->runCommand(u"btnOK"_s);
+    EXPECT_EQ(value(u"select de_sn from jxc_bmlyd"_s), u"100002"_s);
+    forms.remove(u"TF_Bmly"_s);
+    forms.remove(u"TF_Dept"_s);
 }
 
 TEST_F(BmlyTest, TheKitCommandTellsItIsNotThereYet)
