@@ -1073,6 +1073,7 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.date = headerId != 0 ? pendingDate() : entryDate();
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            p.followDate = m_d.renumberForDate;
             picker->setParams(p);
         }
         if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {

@@ -445,7 +445,7 @@ bool GoodsPicker::copy()
     try {
         if (m_params.target == Target::Entry) {
             const Documents::Added added =
-                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date);
+                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
             m_result.number = added.number;
             m_result.copied = !added.lineIds.isEmpty();
         } else {

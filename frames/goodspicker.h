@@ -76,6 +76,9 @@ public:
         QString date;        // the document's date, "yyyy-MM-dd" (the pending one's for Pending)
         qint64 headerId = 0; // the pending document
         QString supplier;    // the document's party
+        // The entry moves to the number of its date's day before the copy
+        // (false: the number keeps its day).
+        bool followDate = true;
     };
     struct Result
     {

@@ -309,14 +309,14 @@ Db::Rows purchaseHistory(const QString &goods, const QString &supplier)
 }
 
 Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
-                             const RowFilter &filter)
+                             const RowFilter &filter, bool followDate)
 {
     Db::Tx tx;
     const QList<Documents::LineInput> lines = stagedLines(filter);
     // An entry number taken on another day than the entry's date moves to
     // the date's number first, as before any line add.
     QString target = number;
-    if (!lines.isEmpty() && Documents::numberBelongsToOtherDay(number, date))
+    if (followDate && !lines.isEmpty() && Documents::numberBelongsToOtherDay(number, date))
         target = Documents::renumberEntry(kind, number, date);
     Documents::Added added = Documents::addEntryLines(kind, target, date, lines);
     Goods::clearTempLines();

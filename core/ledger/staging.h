@@ -136,8 +136,10 @@ using RowFilter = std::function<bool(const Db::Row &)>;
 // then the entry's ownership rule: a number held by other operators' lines
 // or by a header gives a fresh number), and clears the operator's staging rows, in
 // one transaction. Returns the entry number afterwards and the new lines.
+// Without `followDate` the number keeps its day (only the ownership rule
+// gives a fresh one, for `date`).
 Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
-                             const RowFilter &filter = {});
+                             const RowFilter &filter = {}, bool followDate = true);
 // The same into the pending document `headerId` (then its re-total). When
 // the document is gone nothing is copied, and the staging is cleared all the
 // same.

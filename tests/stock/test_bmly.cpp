@@ -430,8 +430,10 @@ TEST_F(BmlyTest, PickerAsksOnceForAShortBatchAndStagesAtCost)
     run(u"update jxc_goods set g_kc=0 where g_sn in ('G2','G3')"_s);
     TF_Bmly_Add picker;
     GoodsPicker::Params p;
+    // The entry is dated two days back; its number keeps its own day.
     p.number = u"LY26121210001"_s;
-    p.date = u"2026-12-12"_s;
+    p.date = u"2026-12-10"_s;
+    p.followDate = false;
     picker.setParams(p);
     picker.formActivate();
     DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
