@@ -149,8 +149,10 @@ void LineEditor::build()
         {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
     });
     layout->addWidget(m_history, 1);
-    if (m_d.costPricing)
+    if (m_d.costPricing) {
         m_history->hide();
+        layout->addStretch(1);
+    }
 
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(u"确定(F5)"_s, this);
@@ -167,7 +169,7 @@ void LineEditor::build()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, 480);
+    resize(560, m_d.costPricing ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
