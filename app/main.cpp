@@ -7,6 +7,7 @@
 #include "qtdialogs.h"
 #include "smallforms.h"
 #include "startup.h"
+#include "stock.h"
 #include "tf_main.h"
 
 #include <QComboBox>
@@ -70,6 +71,7 @@ int main(int argc, char *argv[])
     Shell::registerAdminForms();
     Purchasing::registerForms();
     MasterData::registerForms();
+    Stock::registerForms();
     Accounts::registerForms();
     installSmokeTestHooks(app);
 

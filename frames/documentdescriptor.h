@@ -83,6 +83,8 @@ struct QueryView
     bool printNeedsRows = false;
 };
 
+inline const QString DocumentTextsDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+
 struct DocumentDescriptor
 {
     QString formName;            // class name and objectName: "TF_Cgjh"
@@ -195,6 +197,42 @@ struct DocumentDescriptor
 
     QList<KeyBinding> keys;
 
+    // ---- Department documents (requisitions, production) ---------------------
+    // The party is a department chosen from a fixed list: a combo of this
+    // objectName in place of the party box ("" = the party box). Its items
+    // are the departments in id order, then departmentAddText (code "-1"),
+    // which the member's departmentAdd() handles.
+    QString departmentCombo;      // "comDept"
+    QString departmentAddText;    // "添加新部门..."
+    // The query tab filters by a department combo (first item
+    // allDepartmentsText, code "-1": every department) beside a key box,
+    // in place of the party box; its lists come from the member's
+    // queryRows() and summaryLowerRows().
+    QString queryDepartmentCombo; // "comDeptcx"
+    QString allDepartmentsText;   // "所有部门"
+    // The pending tab has a party box (false: the key box only).
+    bool pendingPartyBox = true;
+    // The pending list comes from the member's pendingRows().
+    bool memberPendingRows = false;
+    // The review of one pending document is this question, without a dialog
+    // ("" = the reviewForm).
+    QString reviewOneQuestion;
+    // The entry's delete question, and whether it takes the operator's other
+    // lines of the goods too.
+    QString deleteLineQuestion = DocumentTextsDeleteLine;
+    bool deleteLinesOfGoods = false;
+    // One total box (tsfje, captioned paidCaption) that follows the lines and
+    // may be overtyped; what it shows is saved as the document's amount.
+    bool singleTotal = false;
+    // The save rounds the amount paid to the total decimals (paramRoundTotals).
+    bool roundPaidOnSave = true;
+    // The save prints with paramPrintOnSave.
+    bool printOnSave = true;
+    // The entry follows its date: saves, scans and copies move it to the
+    // number of the date's day. False: the number keeps the day it was taken
+    // on (only the ownership rule gives a fresh one).
+    bool renumberForDate = true;
+
     // Parts of the frame the member names otherwise: {frame's objectName,
     // member's objectName}. runCommand, commandEnabled and button() take the
     // member's names; a frame name given away to another part is no longer
@@ -205,7 +243,7 @@ struct DocumentDescriptor
 // The frame's own texts, the same in every member.
 namespace DocumentTexts {
 inline const QString noLines = QStringLiteral("单据中没有业务发生，不能保存！");
-inline const QString deleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+inline const QString deleteLine = DocumentTextsDeleteLine;
 inline const QString deleteDocument = QStringLiteral("您确定要删除“待审核”单据吗！");
 inline const QString reviewAll = QStringLiteral(
     "您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");

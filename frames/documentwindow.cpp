@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -252,6 +253,26 @@ QWidget *DocumentWindow::buildEntryTab()
     header->addWidget(label(m_d.partyCaption));
     header->addWidget(m_partyBox);
     header->addWidget(m_partyButton);
+    if (!m_d.departmentCombo.isEmpty()) {
+        m_department = new QComboBox;
+        m_department->setObjectName(m_d.departmentCombo);
+        m_department->setMinimumWidth(160);
+        header->addWidget(m_department);
+        m_partyBox->hide();
+        m_partyButton->hide();
+        connect(m_department, &QComboBox::currentIndexChanged, this, [this](int index) {
+            m_partyCode = index < 0 ? QString() : Combos::getComboCode(m_department, index);
+        });
+        connect(m_department, &QComboBox::activated, this, [this](int index) {
+            if (Combos::getComboCode(m_department, index) != u"-1"_s)
+                return;
+            m_department->setCurrentIndex(-1);
+            command([&] { departmentAdd(); });
+            const int chosen = m_department->currentIndex();
+            if (chosen >= 0 && Combos::getComboCode(m_department, chosen) == u"-1"_s)
+                m_department->setCurrentIndex(-1);
+        });
+    }
     header->addSpacing(12);
     header->addWidget(label(m_d.dateCaption));
     header->addWidget(m_date);
@@ -400,9 +421,15 @@ QWidget *DocumentWindow::buildPendingTab()
     search->addWidget(label(DocumentTexts::searchLabel));
     search->addWidget(m_key);
     search->addSpacing(12);
-    search->addWidget(label(m_d.pendingPartyCaption));
+    QLabel *pendingCaption = label(m_d.pendingPartyCaption);
+    search->addWidget(pendingCaption);
     search->addWidget(m_pendingParty);
     search->addWidget(partyButton);
+    if (!m_d.pendingPartyBox) {
+        for (QWidget *w : {static_cast<QWidget *>(pendingCaption), static_cast<QWidget *>(m_pendingParty),
+                           static_cast<QWidget *>(partyButton)})
+            w->hide();
+    }
     search->addWidget(makeButton(u"btnSearch2"_s, u"查询(F2)"_s, &DocumentWindow::btnSearch2Click));
     search->addStretch();
 
@@ -507,6 +534,13 @@ QWidget *DocumentWindow::buildQueryTab()
     selection->addWidget(label(m_d.queryPartyCaption));
     selection->addWidget(m_queryParty);
     selection->addWidget(partyButton);
+    if (!m_d.queryDepartmentCombo.isEmpty()) {
+        partyButton->hide();
+        m_queryDepartment = new QComboBox;
+        m_queryDepartment->setObjectName(m_d.queryDepartmentCombo);
+        m_queryDepartment->setMinimumWidth(120);
+        selection->addWidget(m_queryDepartment);
+    }
     selection->addWidget(makeButton(u"btnSearch1"_s, u"查询(F2)"_s, &DocumentWindow::btnSearch1Click));
     selection->addSpacing(12);
     auto *radios = new QButtonGroup(this);
@@ -732,6 +766,11 @@ void DocumentWindow::formActivate()
         m_settlement->setCurrentIndex(index >= 0 && index < m_settlement->count() ? index : 0);
     }
     reloadPartyList();
+    if (m_queryDepartment) {
+        Combos::fillCodeCombo(m_queryDepartment, u"jxc_dept"_s, u"de_name"_s, u"de_sn"_s, u"id"_s,
+                              m_d.allDepartmentsText);
+        m_queryDepartment->setCurrentIndex(0);
+    }
     applyColumnSettings();
     applyPriceRight();
     formResize();
@@ -739,6 +778,68 @@ void DocumentWindow::formActivate()
 }
 
 void DocumentWindow::entryOpened() {}
+
+bool DocumentWindow::acceptBarcodeLine(const Documents::LineInput &)
+{
+    return true;
+}
+
+void DocumentWindow::departmentAdd()
+{
+    FormRegistry::showNotYet();
+}
+
+void DocumentWindow::fillDepartments(const QString &code)
+{
+    if (!m_department)
+        return;
+    const QSignalBlocker blocker(m_department);
+    Combos::fillCodeComboWhere(m_department, u"jxc_dept"_s, u"de_name"_s, u"de_sn"_s, u"id"_s,
+                               u"where 1=1"_s, m_d.departmentAddText);
+    int index = 0;
+    for (int i = 0; i < m_department->count(); ++i) {
+        if (!code.isEmpty() && Combos::getComboCode(m_department, i) == code)
+            index = i;
+    }
+    // The add item is no department.
+    if (m_department->count() > 0 && Combos::getComboCode(m_department, index) == u"-1"_s)
+        index = -1;
+    m_department->setCurrentIndex(index);
+    m_partyCode = index < 0 ? QString() : Combos::getComboCode(m_department, index);
+}
+
+DocumentWindow::QueryFilter DocumentWindow::queryFilter() const
+{
+    QueryFilter f{m_from->dateText(), m_to->dateText(), m_queryParty->text().trimmed(), {}};
+    if (m_queryDepartment && m_queryDepartment->currentIndex() >= 0) {
+        const QString code = Combos::getComboCode(m_queryDepartment, m_queryDepartment->currentIndex());
+        if (code != u"-1"_s)
+            f.department = code;
+    }
+    return f;
+}
+
+Db::Rows DocumentWindow::pendingRows(const QString &)
+{
+    return {};
+}
+
+Db::Rows DocumentWindow::queryRows(const QueryView &, const QueryFilter &)
+{
+    return {};
+}
+
+Db::Rows DocumentWindow::summaryLowerRows(const QueryFilter &, const DataGrid &)
+{
+    return {};
+}
+
+int DocumentWindow::addExtraTab(QWidget *tab, const QString &caption)
+{
+    return m_page->addTab(tab, caption);
+}
+
+void DocumentWindow::extraTabShown(int) {}
 
 void DocumentWindow::startEntry()
 {
@@ -786,6 +887,10 @@ void DocumentWindow::applyPriceRight()
     for (QWidget *w : {static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_dueLabel),
                        static_cast<QWidget *>(m_paid), static_cast<QWidget *>(m_paidLabel)})
         w->setVisible(shown);
+    if (m_d.singleTotal) {
+        m_due->hide();
+        m_dueLabel->hide();
+    }
     m_buttons.value(u"btn_Prin"_s)->setEnabled(shown);
     m_buttons.value(u"btn_Prin3"_s)->setEnabled(shown);
 }
@@ -886,7 +991,9 @@ std::pair<QString, QString> DocumentWindow::defaultParty()
 
 QString DocumentWindow::partyCheck()
 {
-    if (!m_d.partyRequired.isEmpty() && m_partyBox->text().trimmed().isEmpty())
+    const bool empty = m_department ? m_department->currentText().trimmed().isEmpty()
+                                    : m_partyBox->text().trimmed().isEmpty();
+    if (!m_d.partyRequired.isEmpty() && empty)
         return m_d.partyRequired;
     return {};
 }
@@ -966,9 +1073,10 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             GoodsPicker::Params p;
             p.target = headerId != 0 ? GoodsPicker::Target::Pending : GoodsPicker::Target::Entry;
             p.number = m_number;
-            p.date = entryDate();
+            p.date = headerId != 0 ? pendingDate() : entryDate();
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            p.followDate = m_d.renumberForDate;
             picker->setParams(p);
         }
         if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
@@ -976,12 +1084,19 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.mode = headerId != 0 ? LineEditor::Mode::PendingLine : LineEditor::Mode::EntryLine;
             p.rowId = lineId;
             p.number = m_number;
-            p.date = entryDate();
+            p.date = headerId != 0 ? pendingDate() : entryDate();
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
             lineEditor->setParams(p);
         }
     });
+}
+
+QString DocumentWindow::pendingDate() const
+{
+    if (m_pendingGrid->currentRow() < 0)
+        return entryDate();
+    return m_pendingGrid->currentText(kind().dateColumn).left(10);
 }
 
 QString DocumentWindow::pendingPartner() const
@@ -1012,6 +1127,8 @@ void DocumentWindow::setParty(const QString &code, const QString &name)
 {
     m_partyCode = code;
     m_partyBox->setText(name);
+    if (m_department)
+        fillDepartments(code);
 }
 
 void DocumentWindow::partyChosen(const QString &code, const QString &)
@@ -1073,7 +1190,9 @@ void DocumentWindow::setButtons()
         lines && !Session::isTrue(Session::state().paramNoPrintBeforeSave));
     if (m_d.partyLocksWithLines) {
         m_partyBox->setEnabled(!lines);
-        m_partyButton->setVisible(!lines);
+        m_partyButton->setVisible(!lines && !m_department);
+        if (m_department)
+            m_department->setEnabled(!lines);
     }
 }
 
@@ -1158,9 +1277,13 @@ void DocumentWindow::btnDelClick()
 {
     if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
         return;
-    if (!confirmed(DocumentTexts::deleteLine))
+    if (!confirmed(m_d.deleteLineQuestion))
         return;
-    Documents::deleteEntryLine(m_d.kind, m_entryGrid->currentValue(u"id"_s).toLongLong());
+    const qint64 line = m_entryGrid->currentValue(u"id"_s).toLongLong();
+    if (m_d.deleteLinesOfGoods)
+        Documents::deleteEntryLinesOfGoods(m_d.kind, line);
+    else
+        Documents::deleteEntryLine(m_d.kind, line);
     openGridViewData(m_number);
     updateBottomJe();
 }
@@ -1209,7 +1332,11 @@ void DocumentWindow::tSptmEnter()
         inform(DocumentTexts::noBarcode);
         return;
     }
-    const Documents::Added added = Documents::addEntryLinesOnDate(m_d.kind, m_number, entryDate(), {*line});
+    if (!acceptBarcodeLine(*line))
+        return;
+    const Documents::Added added =
+        m_d.renumberForDate ? Documents::addEntryLinesOnDate(m_d.kind, m_number, entryDate(), {*line})
+                            : Documents::addEntryLines(m_d.kind, m_number, entryDate(), {*line});
     openGridViewData(added.number);
     m_entryGrid->setCurrentRow(m_entryGrid->rowCount() - 1);
     updateBottomJe();
@@ -1283,21 +1410,26 @@ void DocumentWindow::btnOKClick()
     ok->repaint();
 
     const Session::State &s = Session::state();
-    if (Session::isTrue(s.paramRoundTotals))
+    if (m_d.roundPaidOnSave && Session::isTrue(s.paramRoundTotals))
         m_paid->setValue(Db::round(m_paid->value(), s.paramTotalDecimals.toInt()));
     Documents::HeaderInput header;
     header.date = entryDate();
     header.partner = m_partyCode;
-    header.due = m_due->value();
+    header.due = m_d.singleTotal ? m_paid->value() : m_due->value();
     header.paid = m_paid->value();
     header.settlement = m_settlement ? m_settlement->currentIndex() : 1;
     header.note = m_note->text().trimmed();
 
     Documents::Saved saved;
     try {
-        saved = Documents::saveEntryOnDate(m_d.kind, m_number, entryDate(), [&](const QString &number) {
-            return saveEntry(number, header, review);
-        });
+        if (m_d.renumberForDate) {
+            saved = Documents::saveEntryOnDate(m_d.kind, m_number, entryDate(),
+                                               [&](const QString &number) {
+                                                   return saveEntry(number, header, review);
+                                               });
+        } else {
+            saved = saveEntry(m_number, header, review);
+        }
     } catch (...) {
         // Nothing was written: the entry stays as it was, amounts as typed,
         // for another try.
@@ -1308,7 +1440,7 @@ void DocumentWindow::btnOKClick()
     }
     if (review)
         command([&] { checkDj(saved.headerId); });
-    if (Session::isTrue(s.paramPrintOnSave))
+    if (m_d.printOnSave && Session::isTrue(s.paramPrintOnSave))
         command([&] { setPrinPara(saved.number, PrintSource::Stored, Report::Mode::Print); });
     formActivate();
 }
@@ -1359,6 +1491,8 @@ void DocumentWindow::cxPageChange(int tab)
         m_partyPanel2->setBox(m_queryParty);
         m_queryParty->clear();
         setView(0);
+    } else if (tab > QueryTab) {
+        extraTabShown(tab);
     }
 }
 
@@ -1378,7 +1512,9 @@ void DocumentWindow::reloadPending(qint64 keepHeaderId)
 {
     m_partyPanel2->hidePanel();
     m_pendingGrid->setRows(
-        DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed()));
+        m_d.memberPendingRows
+            ? pendingRows(m_key->text().trimmed())
+            : DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed()));
     if (keepHeaderId > 0)
         m_pendingGrid->locate(u"id"_s, QString::number(keepHeaderId));
     setShspList();
@@ -1477,6 +1613,18 @@ void DocumentWindow::reviewOneClick()
     const qint64 id = pendingHeaderId();
     if (id == 0)
         return;
+    if (!m_d.reviewOneQuestion.isEmpty()) {
+        if (!confirmed(m_d.reviewOneQuestion))
+            return;
+        try {
+            checkDj(id);
+        } catch (...) {
+            reloadPending(id);
+            throw;
+        }
+        reloadPending(id);
+        return;
+    }
     const auto opened = FormRegistry::instance().openIfBuilt(m_d.reviewForm, [&](FormDialog &form) {
         if (auto *dialog = qobject_cast<ReviewDialog *>(&form))
             dialog->setHeaderId(id);
@@ -1601,6 +1749,16 @@ void DocumentWindow::btnSearch1Click()
     // Every query starts unfiltered; a filter the user sets afterwards lasts
     // until the next query.
     g->clearFilter();
+    if (m_queryDepartment) {
+        g->setRows(queryRows(v, queryFilter()));
+        if (v.source == QueryView::Source::Documents)
+            setDjDetailList();
+        else if (v.source == QueryView::Source::Summary)
+            setGoodsList();
+        if (m_page->currentIndex() == QueryTab)
+            g->view()->setFocus();
+        return;
+    }
     const DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
     switch (v.source) {
     case QueryView::Source::Documents:
@@ -1656,6 +1814,13 @@ void DocumentWindow::setGoodsList()
             lower->clear();
             if (m_lowerLabels.at(i))
                 m_lowerLabels.at(i)->clear();
+            continue;
+        }
+        if (m_queryDepartment) {
+            if (m_lowerLabels.at(i))
+                m_lowerLabels.at(i)->setText(upper->currentText(kind().partnerNameColumn) + u"--"_s
+                                              + upper->currentText(u"g_name"_s));
+            lower->setRows(summaryLowerRows(queryFilter(), *upper));
             continue;
         }
         if (m_lowerLabels.at(i))

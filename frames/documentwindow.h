@@ -83,6 +83,16 @@ public:
     // What prints: the entry's own document (its lines and the window's
     // fields) or a stored one (its lines and stored header).
     enum class PrintSource { Entry, Stored };
+    // The query tab's filter: the range, the key box, the department code
+    // ("" every department).
+    struct QueryFilter
+    {
+        QString from;
+        QString to;
+        QString key;
+        QString department;
+    };
+    QueryFilter queryFilter() const;
 
     explicit DocumentWindow(Frames::DocumentDescriptor descriptor, QWidget *parent = nullptr);
     ~DocumentWindow() override;
@@ -147,6 +157,9 @@ public:
     qint64 pendingHeaderId() const;
     // The party of the pending document under the cursor; "" without one.
     QString pendingPartner() const;
+    // The date of the pending document under the cursor ("yyyy-MM-dd"; the
+    // entry's date when none).
+    QString pendingDate() const;
     QString pendingNumber() const;
 
     void btnAddClick();
@@ -204,6 +217,25 @@ protected:
     virtual std::optional<Documents::LineInput> barcodeLine(const QString &text);
     // Runs last in the opening routine, the new entry shown.
     virtual void entryOpened();
+    // False when a scanned line is not to be added (the member told why).
+    virtual bool acceptBarcodeLine(const Documents::LineInput &line);
+
+    // ---- Department documents -----------------------------------------------
+    // The department list's last item was chosen: the member opens its
+    // department list, which refills the combo; the combo stays empty when
+    // nothing was chosen.
+    virtual void departmentAdd();
+    // Refills the department combo (departments in id order, then the add
+    // item) and selects the code ("" the first department).
+    void fillDepartments(const QString &code = {});
+    // Lists of members with memberPendingRows / queryDepartmentCombo.
+    virtual Db::Rows pendingRows(const QString &key);
+    virtual Db::Rows queryRows(const Frames::QueryView &view, const QueryFilter &filter);
+    virtual Db::Rows summaryLowerRows(const QueryFilter &filter, const DataGrid &upper);
+    // Extra tabs after the query tab: the member adds them after the frame
+    // is built; tabShown runs when one is entered.
+    int addExtraTab(QWidget *tab, const QString &caption);
+    virtual void extraTabShown(int tab);
 
 private:
     void build();
@@ -282,6 +314,8 @@ private:
     QLabel *m_paidLabel = nullptr;
     MoneyEdit *m_paid = nullptr;
     QComboBox *m_settlement = nullptr;
+    QComboBox *m_department = nullptr;
+    QComboBox *m_queryDepartment = nullptr;
     QFrame *m_barcodePanel = nullptr;
     QLineEdit *m_barcode = nullptr;
     QAction *m_barcodeToggle = nullptr;

@@ -77,7 +77,7 @@ void GoodsPicker::build()
     m_staged->setObjectName(u"cxGrid1"_s);
     Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
     name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
-    Grid::Column price{u"ts_dj"_s, u"进价"_s, 70, true, Grid::Format::Money};
+    Grid::Column price{u"ts_dj"_s, m_d.stagedPriceCaption, 70, true, Grid::Format::Money};
     price.rights = Grid::CostRight;
     Grid::Column qty{u"ts_sl"_s, u"数量"_s, 60, true, Grid::Format::Quantity};
     qty.footer = {Grid::Footer::Kind::Sum, {}};
@@ -141,7 +141,7 @@ void GoodsPicker::build()
         g->setObjectName(objectName);
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
         code.footer = {Grid::Footer::Kind::Count, u"合计："_s};
-        Grid::Column cost{u"g_jj"_s, u"参考进价"_s, 70, true, Grid::Format::Money};
+        Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
         cost.rights = Grid::CostRight;
         g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
                        {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
@@ -258,7 +258,8 @@ void GoodsPicker::loadList()
     }
     Errors::guard([&] {
         const Staging::GoodsFilter filter =
-            m_d.lists == GoodsPickerDescriptor::Lists::Return
+            m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
+            : m_d.lists == GoodsPickerDescriptor::Lists::Return
                 ? Staging::returnGoodsFilter(m_params.supplier, classCode)
                 : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
                                               classCode);
@@ -322,11 +323,12 @@ bool GoodsPicker::stageGoods(int row)
             return false;
         if (m_shortage == Answer::None) {
             if (!Session::isTrue(Session::state().paramAllowZeroStockIssue)) {
-                messages.information(shortText);
+                messages.information(m_d.shortageRefusal.isEmpty() ? shortText : m_d.shortageRefusal);
                 m_shortage = Answer::No;
                 return false;
             }
-            if (messages.question(shortQuestion) != Dialogs::Answer::Yes) {
+            if (messages.question(m_d.shortageQuestion.isEmpty() ? shortQuestion : m_d.shortageQuestion)
+                != Dialogs::Answer::Yes) {
                 m_shortage = Answer::No;
                 return false;
             }
@@ -334,7 +336,9 @@ bool GoodsPicker::stageGoods(int row)
         }
     }
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
-    Staging::addStagedRow(Staging::pickedRow(goods, qty));
+    Staging::addStagedRow(m_d.pricing == GoodsPickerDescriptor::Pricing::CostAtDate
+                              ? Staging::costRow(goods, m_params.date)
+                              : Staging::pickedRow(goods, qty));
     return true;
 }
 
@@ -398,6 +402,7 @@ bool GoodsPicker::openEditor(LineEditor::Mode mode, const QString &goods, qint64
                 p.goods = goods;
                 p.rowId = rowId;
                 p.supplier = m_params.supplier;
+                p.date = m_params.date;
                 editor->setParams(p);
             }
         });
@@ -441,7 +446,7 @@ bool GoodsPicker::copy()
     try {
         if (m_params.target == Target::Entry) {
             const Documents::Added added =
-                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date);
+                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
             m_result.number = added.number;
             m_result.copied = !added.lineIds.isEmpty();
         } else {

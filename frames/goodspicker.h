@@ -31,7 +31,8 @@ struct GoodsPickerDescriptor
     // The goods each page lists.
     enum class Lists {
         Receipt, // every goods; the tick box: goods on reviewed receipts of the supplier
-        Return   // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
+        Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
+        Issue    // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -45,6 +46,17 @@ struct GoodsPickerDescriptor
     Stock stock = Stock::None;
     // The default quantity box; without it a goods is staged at quantity 1.
     bool defaultQtyBox = true;
+    // The shortage texts ("" = the purchase return's).
+    QString shortageRefusal;
+    QString shortageQuestion;
+    // Goods staged from the list: at the purchase price, or at the cost at
+    // the document's date (the entry's, or the pending document's).
+    enum class Pricing { Purchase, CostAtDate };
+    Pricing pricing = Pricing::Purchase;
+    // The price column of the goods lists.
+    QString listPriceField = QStringLiteral("g_jj");
+    QString listPriceCaption = QStringLiteral("参考进价");
+    QString stagedPriceCaption = QStringLiteral("进价");
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -61,9 +73,12 @@ public:
     {
         Target target = Target::Entry;
         QString number;      // the entry's number
-        QString date;        // the entry's date, "yyyy-MM-dd"
+        QString date;        // the document's date, "yyyy-MM-dd" (the pending one's for Pending)
         qint64 headerId = 0; // the pending document
         QString supplier;    // the document's party
+        // The entry moves to the number of its date's day before the copy
+        // (false: the number keeps its day).
+        bool followDate = true;
     };
     struct Result
     {

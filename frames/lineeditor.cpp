@@ -12,6 +12,7 @@
 #include "ledger/documents.h"
 #include "ledger/kinds.h"
 #include "ledger/staging.h"
+#include "ledger/stockledger.h"
 #include "services/goods.h"
 #include "services/session.h"
 #include "services/text.h"
@@ -148,17 +149,27 @@ void LineEditor::build()
         {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
     });
     layout->addWidget(m_history, 1);
+    if (m_d.costPricing) {
+        m_history->hide();
+        layout->addStretch(1);
+    }
 
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(u"确定(F5)"_s, this);
     ok->setObjectName(u"btnOK"_s);
     auto *cancel = new QPushButton(m_d.cancelCaption, this);
     cancel->setObjectName(u"btnCancel"_s);
+    if (m_d.pictureButton) {
+        auto *picture = new QPushButton(u"查看图片(F4)"_s, this);
+        picture->setObjectName(u"btnPic"_s);
+        connect(picture, &QPushButton::clicked, this, [this] { showPicture(m_params.goods); });
+        buttons->addWidget(picture);
+    }
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, 480);
+    resize(560, m_d.costPricing ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
@@ -198,7 +209,10 @@ void LineEditor::formActivate()
             loadGoods();
         else
             loadRow();
-        m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
+        if (m_d.costPricing)
+            applyCost();
+        else
+            m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
     });
     m_qty->setFocus();
     m_qty->selectAll();
@@ -265,6 +279,21 @@ void LineEditor::loadGoods()
     }
 }
 
+// The cost at the document date of one unit of the line: the base unit's
+// cost × the unit's factor.
+void LineEditor::applyCost()
+{
+    const Session::State &s = Session::state();
+    double factor = 1;
+    if (shown(s.paramAuxUnits) && m_unit->currentIndex() > 0)
+        factor = Goods::getUnitFactor(m_params.goods, m_unit->currentText());
+    m_price->setValue(Db::round(Ledger::getCostAtDate(m_params.goods, m_params.date) * factor,
+                                s.paramMoneyDecimals));
+    recomputeAmount();
+}
+
+void LineEditor::showPicture(const QString &) {}
+
 void LineEditor::recomputeAmount()
 {
     m_amount->setValue(Staging::lineAmount(m_qty->value(), m_price->value()));
@@ -284,8 +313,9 @@ void LineEditor::unitChanged()
     m_dwname->setText(unit);
     double price = 0;
     if (!Errors::guard([&] {
-            price = Staging::purchasePrice(m_params.goods,
-                                           m_unit->currentIndex() == 0 ? QString() : unit);
+            const QString chosen = m_unit->currentIndex() == 0 ? QString() : unit;
+            price = m_d.costPricing ? Staging::averageCost(m_params.goods, chosen)
+                                    : Staging::purchasePrice(m_params.goods, chosen);
         }))
         return;
     m_price->setValue(price);
@@ -310,6 +340,10 @@ bool LineEditor::formKeyDown(QKeyEvent *event)
         btnOKClick();
         return true;
     }
+    if (event->key() == Qt::Key_F4 && m_d.pictureButton) {
+        showPicture(m_params.goods);
+        return true;
+    }
     return false;
 }
 
@@ -324,7 +358,9 @@ void LineEditor::btnOKClick()
     const Session::State &s = Session::state();
     const double qty = m_qty->value();
     if (m_d.returnRules ? qty <= 0 : qty == 0) {
-        messages.information(m_d.returnRules ? returnQtyText : zeroQtyText);
+        messages.information(m_d.returnRules        ? returnQtyText
+                             : m_d.zeroQtyText.isEmpty() ? zeroQtyText
+                                                         : m_d.zeroQtyText);
         return;
     }
     if (m_d.amountField && m_amount->value() > 0 && m_price->value() == 0)
@@ -338,17 +374,19 @@ void LineEditor::btnOKClick()
             barcode = Goods::getUnitBarcode(m_params.goods, unit);
         }))
         return;
-    if (m_d.returnRules) {
+    if (m_d.returnRules || !m_d.shortageRefusal.isEmpty()) {
+        const QString refusal = m_d.shortageRefusal.isEmpty() ? shortText : m_d.shortageRefusal;
+        const QString question = m_d.shortageQuestion.isEmpty() ? shortQuestion : m_d.shortageQuestion;
         // The stock of the goods record, never the label's display text.
         double stock = 0;
         if (!Errors::guard([&] { stock = Staging::goodsStock(m_params.goods); }))
             return;
         if (Db::round(qty * factor, s.paramQtyDecimals) > Db::round(stock, s.paramQtyDecimals)) {
             if (!shown(s.paramAllowZeroStockIssue)) {
-                messages.information(shortText);
+                messages.information(refusal);
                 return;
             }
-            if (messages.question(shortQuestion) != Dialogs::Answer::Yes)
+            if (messages.question(question) != Dialogs::Answer::Yes)
                 return;
         }
     }

@@ -31,6 +31,17 @@ struct LineEditorDescriptor
     // Returns: the quantity must be above 0 and its base quantity is
     // checked against the goods' stock; else only a quantity of 0 is refused.
     bool returnRules = false;
+    // Goods issued at cost (requisitions): the price box shows the cost at
+    // the document date × the line unit's factor whatever the line stored,
+    // a unit chosen takes the stored average g_pjjj of the goods or of the
+    // unit's row; no purchase history; the base quantity is checked against
+    // the goods' stock with the texts below.
+    bool costPricing = false;
+    QString zeroQtyText;        // "" = "数量不能为0！"
+    QString shortageRefusal;    // "" = no stock test (unless returnRules)
+    QString shortageQuestion;
+    // The 查看图片(F4) button, which runs showPicture().
+    bool pictureButton = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -82,7 +93,12 @@ public:
 
     void btnOKClick();
 
+protected:
+    // Shows the goods' picture (pictureButton).
+    virtual void showPicture(const QString &goods);
+
 private:
+    void applyCost();
     void build();
     void loadGoods();
     void loadRow();

@@ -112,7 +112,83 @@ QList<ListSpec> listSpecs()
                      textColumn(u"商品条码"_s, u"g_sptm"_s, 28),
                      textColumn(u"备注"_s, u"g_bz"_s, 20)};
 
-    return {pending, documents, summary, detail, goods};
+    // The requisition window's lists.
+    ListSpec lyPending;
+    lyPending.name = u"bmlydsh"_s;
+    lyPending.title = u"待审核领用单"_s;
+    lyPending.dataset = u"bmlydsh"_s;
+    lyPending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
+                         textColumn(u"领用日期"_s, u"ly_rq"_s, 22),
+                         textColumn(u"领用部门"_s, u"de_name"_s, 30),
+                         qtyColumn(u"数量"_s, u"zsl"_s),
+                         moneyColumn(u"总金额"_s, u"zje"_s),
+                         textColumn(u"操作员"_s, u"a_name"_s, 15),
+                         textColumn(u"备注"_s, u"ly_note"_s, 40)};
+
+    ListSpec lyDocuments;
+    lyDocuments.name = u"bmlydjb"_s;
+    lyDocuments.title = u"部门领用单据表"_s;
+    lyDocuments.subtitle = rangeSubtitle;
+    lyDocuments.dataset = u"bmlydjb"_s;
+    lyDocuments.columns = {textColumn(u"单据号"_s, u"djh"_s, 29),
+                           textColumn(u"领用日期"_s, u"ly_rq"_s, 20),
+                           textColumn(u"领用部门"_s, u"de_name"_s, 30),
+                           qtyColumn(u"数量"_s, u"zsl"_s),
+                           moneyColumn(u"总金额"_s, u"zje"_s),
+                           textColumn(u"操作员"_s, u"a_name"_s, 15),
+                           textColumn(u"备注"_s, u"ly_note"_s, 30),
+                           textColumn(u"审核人"_s, u"ly_checker"_s, 15),
+                           textColumn(u"审核日期"_s, u"ly_chkrq"_s, 20)};
+
+    ListSpec lySummary;
+    lySummary.name = u"bmlyhzb"_s;
+    lySummary.title = u"部门领用汇总表"_s;
+    lySummary.subtitle = rangeSubtitle;
+    lySummary.dataset = u"bmlyhzb"_s;
+    lySummary.columns = {textColumn(u"领用部门"_s, u"de_name"_s, 30),
+                         textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                         textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                         textColumn(u"单位"_s, u"dw_name"_s, 11),
+                         qtyColumn(u"数量"_s, u"zsl"_s),
+                         moneyColumn(u"总金额"_s, u"zje"_s),
+                         textColumn(u"规格型号"_s, u"gg_name"_s, 22),
+                         textColumn(u"生产厂商"_s, u"g_sccs"_s, 24)};
+
+    ListSpec lyDetail;
+    lyDetail.name = u"bmlymxb"_s;
+    lyDetail.title = u"部门领用明细表"_s;
+    lyDetail.subtitle = rangeSubtitle;
+    lyDetail.dataset = u"bmlymxb"_s;
+    lyDetail.columns = {textColumn(u"领用日期"_s, u"gl_kdrq"_s, 20),
+                        textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                        textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                        textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                        moneyColumn(u"成本价"_s, u"gl_dj"_s, false),
+                        qtyColumn(u"数量"_s, u"gl_sl"_s),
+                        moneyColumn(u"金额"_s, u"gl_zje"_s),
+                        textColumn(u"单位"_s, u"dw_name"_s, 11),
+                        textColumn(u"领用部门"_s, u"ghs_name"_s, 30),
+                        textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                        textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20)};
+
+    ListSpec lyCombined;
+    lyCombined.name = u"bmlyzhb"_s;
+    lyCombined.title = u"部门领用综合查询"_s;
+    lyCombined.subtitle = rangeSubtitle;
+    lyCombined.dataset = u"bmlyzhb"_s;
+    lyCombined.columns = {textColumn(u"领用日期"_s, u"rq"_s, 20),
+                          textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                          textColumn(u"领用部门"_s, u"de_name"_s, 26),
+                          textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                          textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                          qtyColumn(u"领用数量"_s, u"ly_sl"_s),
+                          qtyColumn(u"退回数量"_s, u"ly_hhsl"_s),
+                          qtyColumn(u"消耗数量"_s, u"ly_qxsl"_s),
+                          moneyColumn(u"成本价"_s, u"ly_dj"_s, false),
+                          moneyColumn(u"金额"_s, u"ly_zje"_s)};
+
+    return {pending, documents, summary, detail, goods, lyPending, lyDocuments, lySummary, lyDetail,
+            lyCombined};
 }
 
 } // namespace Report::Templates

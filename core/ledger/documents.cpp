@@ -499,6 +499,30 @@ bool deleteEntryLine(const QString &kind, qint64 lineId)
     return changed > 0;
 }
 
+int deleteEntryLinesOfGoods(const QString &kind, qint64 lineId)
+{
+    const Kind &k = storeKind(kind, "deleteEntryLinesOfGoods");
+    Db::Tx tx;
+    Db::Params params{lineId, currentOperator()};
+    const QString ownLine = ownRows(k, params, u"b."_s);
+    const QString notSaved = unsaved(k, params, u"b."_s);
+    const Db::Rows line = Db::openQuerySelect(
+        u"select b.gl_djh, b.g_sn from %1 as b where b.id=? and b.%2=?%3%4"_s.arg(
+            k.lines, k.operatorColumn, ownLine, notSaved),
+        params);
+    if (line.isEmpty())
+        return 0;
+    Db::Params all{line[0].text(u"gl_djh"_s), line[0].text(u"g_sn"_s), currentOperator()};
+    const QString allOwn = ownRows(k, all, u"b."_s);
+    const QString allUnsaved = unsaved(k, all, u"b."_s);
+    const int changed = Db::execSql(
+        u"delete from %1 as b where b.gl_djh=? and b.g_sn=? and b.%2=?%3%4"_s.arg(
+            k.lines, k.operatorColumn, allOwn, allUnsaved),
+        all);
+    tx.commit();
+    return changed;
+}
+
 void discardEntry(const QString &kind, const QString &number)
 {
     const Kind &k = storeKind(kind, "discardEntry");

@@ -93,6 +93,10 @@ bool modifyEntryLine(const QString &kind, qint64 lineId, const LineInput &line);
 // Deletes a line of the operator's entry; false when it is gone or not the
 // operator's.
 bool deleteEntryLine(const QString &kind, qint64 lineId);
+// Deletes a line of the operator's entry and the operator's other lines of
+// the same goods under its number (another operator's lines stay); the
+// number of lines deleted, 0 when the line is gone or not the operator's.
+int deleteEntryLinesOfGoods(const QString &kind, qint64 lineId);
 // Deletes every line of the operator's entry (closing without saving).
 void discardEntry(const QString &kind, const QString &number);
 

@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/kinds.h"
+#include "ledger/stockledger.h"
 #include "services/goods.h"
 #include "services/session.h"
 
@@ -183,6 +184,24 @@ Row pickedRow(const QString &goods, double qty)
     return r;
 }
 
+double averageCost(const QString &goods, const QString &unit)
+{
+    const QString base = Db::getSqlValue(u"select dw_name from jxc_goods where g_sn=?"_s, {goods});
+    if (unit.isEmpty() || unit.compare(base, Qt::CaseInsensitive) == 0)
+        return Db::getSqlValue(u"select g_pjjj from jxc_goods where g_sn=?"_s, {goods}).toDouble();
+    return Db::getSqlValue(u"select g_pjjj from jxc_goodsdw where g_sn=? and dw_name=?"_s,
+                           {goods, unit})
+        .toDouble();
+}
+
+Row costRow(const QString &goods, const QString &date)
+{
+    Row r = pickedRow(goods, 1);
+    r.price = money(Ledger::getCostAtDate(goods, date));
+    r.amount = lineAmount(1, r.price);
+    return r;
+}
+
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number)
 {
     const Ledger::Kind &k = Ledger::kind(kind);
@@ -263,6 +282,14 @@ GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode)
     return f;
 }
 
+GoodsFilter issueGoodsFilter(const QString &classCode)
+{
+    GoodsFilter f;
+    f.classCode = classCode;
+    f.inStockOnly = !Session::isTrue(Session::state().paramAllowZeroStockIssue);
+    return f;
+}
+
 Db::Rows purchaseHistory(const QString &goods, const QString &supplier)
 {
     const Ledger::Kind &cj = Ledger::kind(u"CJ"_s);
@@ -282,14 +309,14 @@ Db::Rows purchaseHistory(const QString &goods, const QString &supplier)
 }
 
 Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
-                             const RowFilter &filter)
+                             const RowFilter &filter, bool followDate)
 {
     Db::Tx tx;
     const QList<Documents::LineInput> lines = stagedLines(filter);
     // An entry number taken on another day than the entry's date moves to
     // the date's number first, as before any line add.
     QString target = number;
-    if (!lines.isEmpty() && Documents::numberBelongsToOtherDay(number, date))
+    if (followDate && !lines.isEmpty() && Documents::numberBelongsToOtherDay(number, date))
         target = Documents::renumberEntry(kind, number, date);
     Documents::Added added = Documents::addEntryLines(kind, target, date, lines);
     Goods::clearTempLines();

@@ -66,6 +66,16 @@ double purchasePrice(const QString &goods, const QString &unit = {});
 // the amount by lineAmount, the goods' barcode, no note.
 Row pickedRow(const QString &goods, double qty);
 
+// The goods' stored average cost g_pjjj: from jxc_goods for the base unit
+// ("" or the goods' own unit), from the unit's jxc_goodsdw row for an
+// auxiliary unit. 0 when empty or unknown.
+double averageCost(const QString &goods, const QString &unit = {});
+
+// The row a picker of a document issued at cost stages for a goods picked
+// from its list: quantity 1 in the base unit at the cost at `date`
+// (Ledger::getCostAtDate), the amount by lineAmount, the goods' barcode.
+Row costRow(const QString &goods, const QString &date);
+
 // True when the operator has staged the goods, or a line of `number` in the
 // kind's line table carries it (whoever's line it is).
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number);
@@ -106,6 +116,10 @@ GoodsFilter receiptGoodsFilter(const QString &supplier, bool supplierOnly,
 // paramAllowZeroStockIssue only goods in stock.
 GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode = {});
 
+// The filter of a picker of goods issued at cost (requisitions): every
+// enabled goods, only those in stock without paramAllowZeroStockIssue.
+GoodsFilter issueGoodsFilter(const QString &classCode = {});
+
 // The ten latest lines of the goods on saved purchase receipts, newest line
 // first, with the receipt's date j_jhrq; only the receipts of `supplier`
 // when paramShowSupplierHistory is on.
@@ -122,8 +136,10 @@ using RowFilter = std::function<bool(const Db::Row &)>;
 // then the entry's ownership rule: a number held by other operators' lines
 // or by a header gives a fresh number), and clears the operator's staging rows, in
 // one transaction. Returns the entry number afterwards and the new lines.
+// Without `followDate` the number keeps its day (only the ownership rule
+// gives a fresh one, for `date`).
 Documents::Added copyToEntry(const QString &kind, const QString &number, const QString &date,
-                             const RowFilter &filter = {});
+                             const RowFilter &filter = {}, bool followDate = true);
 // The same into the pending document `headerId` (then its re-total). When
 // the document is gone nothing is copied, and the staging is cleared all the
 // same.

@@ -1,0 +1,21 @@
+#include "stock.h"
+
+#include "formregistry.h"
+#include "stockdialogs.h"
+#include "stockpickers.h"
+#include "tf_bmly.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Stock {
+
+void registerForms()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add<TF_Bmly>(u"TF_Bmly"_s);
+    forms.add<TF_Bmly_Add>(u"TF_Bmly_Add"_s);
+    forms.add<TF_Bmly_Sele>(u"TF_Bmly_Sele"_s);
+    forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
+}
+
+} // namespace Stock

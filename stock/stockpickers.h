@@ -1,0 +1,29 @@
+#pragma once
+
+#include "goodspicker.h"
+#include "lineeditor.h"
+
+// The goods picker and line editor of the requisition window: the frames'
+// shapes, lines priced at cost (the goods' cost at the document's date) and
+// checked against stock; no default quantity, duplicate question or
+// purchase history.
+
+class TF_Bmly_Add : public GoodsPicker
+{
+    Q_OBJECT
+public:
+    explicit TF_Bmly_Add(QWidget *parent = nullptr);
+    static GoodsPickerDescriptor descriptor();
+};
+
+class TF_Bmly_Sele : public LineEditor
+{
+    Q_OBJECT
+public:
+    explicit TF_Bmly_Sele(QWidget *parent = nullptr);
+    static LineEditorDescriptor descriptor();
+
+protected:
+    // The picture viewer, with the goods code + ".jpg" as its file.
+    void showPicture(const QString &goods) override;
+};
