@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     Shell::registerAdminForms();
     Purchasing::registerForms();
     MasterData::registerForms();
+    Accounts::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;
