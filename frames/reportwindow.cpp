@@ -299,7 +299,17 @@ void ReportWindow::runQuery()
         if (m_partySpec.emptyBoxClears && m_partyBox->text().trimmed().isEmpty())
             m_partyCode.clear();
     }
-    Errors::guard([&] { query(); });
+    // One statement: the wait cursor while it runs.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::exception_ptr failure;
+    try {
+        query();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (failure)
+        Errors::handle(failure);
     updateActions();
 }
 
