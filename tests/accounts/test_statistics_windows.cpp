@@ -68,11 +68,17 @@ protected:
     {
         Db::Tx tx;
         for (const auto &[flag, party, date, qty] : rows) {
+            const QString f = QString::fromUtf8(flag);
+            const QString code = QString::fromUtf8(party);
+            QString name = u"生产部"_s;
+            if (f == u"cj"_s || f == u"ct"_s)
+                name = code == u"100002"_s ? u"东方五金"_s : u"普通供货商"_s;
+            else if (f == u"xs"_s || f == u"xt"_s)
+                name = code == u"100002"_s ? u"学校"_s : u"普通客户"_s;
             const qint64 id = Db::insertRow(
                 u"insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,ghs_sn,"
-                "ghs_name,gl_sl,gl_dj,gl_zje) values (?,'',?,'G1','螺丝','LS',?,'',?,2,?)"_s,
-                {QString::fromUtf8(flag), QString::fromUtf8(date), QString::fromUtf8(party), qty,
-                 qty * 2});
+                "ghs_name,gl_sl,gl_dj,gl_zje) values (?,'',?,'G1','螺丝','LS',?,?,?,2,?)"_s,
+                {f, QString::fromUtf8(date), code, name, qty, qty * 2});
             Db::execSql(u"update jxc_goodslist set gl_djh=? where id=?"_s,
                         {QString::fromUtf8(flag).toUpper() + QString::number(id), id});
         }
@@ -277,6 +283,8 @@ TEST_F(StatisticsWindowTest, TheClassBoxShowsTheClassItsFilterUses)
 TEST_F(StatisticsWindowTest, ThePartyPanelListsDepartmentsAfterThePartnersByCode)
 {
     makeCustomer(u"100003"_s, u"商场"_s);
+    addRows({{"xs", "100002", "2026-12-01", 3}, {"ly", "100002", "2026-12-02", 2},
+             {"xs", "100001", "2026-12-03", 1}});
     TF_Cktj w;
     w.resize(1100, 600);
     w.show();
