@@ -4,6 +4,7 @@
 #include "datagrid.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "datepreset.h"
 #include "documentpreview.h"
 #include "ledgerfixture.h"
 #include "lookuppanel.h"
@@ -13,6 +14,8 @@
 #include "tf_shdzd.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -197,6 +200,30 @@ TEST_F(StatisticsWindowTest, TheKindFilterNarrowsGridAndFootersWhileThePrintRead
     // The next query clears the filter.
     w.runQuery();
     EXPECT_EQ(grid.shownRowCount(), 4);
+}
+
+TEST_F(StatisticsWindowTest, ExportAndNumberCopyActOnlyOnAListWithRows)
+{
+    TF_Cktktj w;
+    open(w);
+    ASSERT_EQ(w.grid()->rowCount(), 0);
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(m_files.captions().isEmpty());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    w.copyNumber();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
+
+    addRows({{"xt", "100002", "2026-12-05", -2}});
+    // A preset runs the query.
+    w.findChild<DatePresetButton *>(u"btnMenu"_s)->applyPreset(DatePresets::Preset::ThisMonth);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    w.grid()->setCurrentRow(0);
+    w.copyNumber();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"XT1"_s);
+    const QString file = home() + u"/tktj.xlsx"_s;
+    m_files.queue(file);
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(StatisticsWindowTest, PriceColumnsAndPrintFollowTheRightsOfTheSide)
