@@ -235,4 +235,32 @@ TEST_F(StatisticsTest, AMonthReadsTheKindIndexAndOnePartyItsPartyIndex)
     }
 }
 
+TEST_F(StatisticsTest, PartiesAreTheActivePartnersThenTheDepartments)
+{
+    makeSupplier(u"100009"_s, u"停用厂"_s);
+    makeSupplier(u"100003"_s, u"新厂"_s);
+    makeSupplier(u"100000"_s, u"后加厂"_s);
+    {
+        Db::Tx tx;
+        Db::execSql(u"update jxc_ghsxx set ghs_forbid=1 where ghs_sn='100009'"_s);
+        tx.commit();
+    }
+    const auto listed = [](const Db::Rows &rows) {
+        QStringList list;
+        for (int i = 0; i < rows.count(); ++i)
+            list << (rows[i].integer(u"department"_s) ? u"d"_s : QString()) + rows[i].text(u"code"_s);
+        return list;
+    };
+    using Reports::PartyOrder;
+    using Reports::PartySide;
+    const QStringList departments{u"d100001"_s, u"d100002"_s, u"d100003"_s, u"d100004"_s,
+                                  u"d100005"_s};
+    EXPECT_EQ(listed(Reports::partyRows(PartySide::Suppliers, true, PartyOrder::ByCode)),
+              QStringList({u"100000"_s, u"100001"_s, u"100002"_s, u"100003"_s}) + departments);
+    EXPECT_EQ(listed(Reports::partyRows(PartySide::Suppliers, false, PartyOrder::ById)),
+              (QStringList{u"100001"_s, u"100002"_s, u"100003"_s, u"100000"_s}));
+    EXPECT_EQ(listed(Reports::partyRows(PartySide::Customers, false, PartyOrder::ByCode)),
+              (QStringList{u"100001"_s, u"100002"_s}));
+}
+
 } // namespace
