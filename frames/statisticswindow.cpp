@@ -157,7 +157,7 @@ void StatisticsWindow::viewDocument()
 
 QMap<QString, QString> StatisticsWindow::printVariables() const
 {
-    if (!m_d.titleVariable)
+    if (!m_d.titleVariable || currentView() != 0)
         return {};
     return {{u"title"_s, m_d.caption}};
 }

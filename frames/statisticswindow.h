@@ -46,7 +46,7 @@ struct StatisticsDescriptor
     ReportView list;
     // Grid::Right flags the print needs.
     int printRights = Grid::NoRight;
-    // The print also gets the variable `title`: the caption.
+    // The document list's print also gets the variable `title`: the caption.
     bool titleVariable = false;
     // The document kinds "查看单据" previews.
     QStringList viewedPrefixes;
