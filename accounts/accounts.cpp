@@ -2,6 +2,8 @@
 
 #include "formregistry.h"
 #include "tf_bqjl.h"
+#include "tf_rktj.h"
+#include "tf_shdzd.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,6 +13,12 @@ void registerForms()
 {
     FormRegistry &forms = FormRegistry::instance();
     forms.add<TF_Bqjl>(u"TF_Bqjl"_s);
+    forms.add<TF_Rktj>(u"TF_Rktj"_s);
+    forms.add<TF_Rkthtj>(u"TF_Rkthtj"_s);
+    forms.add<TF_Cktj>(u"TF_Cktj"_s);
+    forms.add<TF_Cktktj>(u"TF_Cktktj"_s);
+    forms.add<TF_Shdzd>(u"TF_Shdzd"_s);
+    forms.add<TF_Fhdzd>(u"TF_Fhdzd"_s);
 }
 
 } // namespace Accounts

@@ -30,6 +30,7 @@
 #include "schema/firststart.h"
 #include "services/session.h"
 
+#include "books.h"
 #include "pairs.h"
 
 #include <QCoreApplication>
@@ -55,124 +56,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int goodsCount = 500;
-constexpr int supplierCount = 1000;
-constexpr int customerCount = 1000;
-constexpr int linesPerDocument = 10;
-// The busiest goods: on the first line of this many of the latest
-// documents, so that a receipt dated before them has 2,000 later rows.
-constexpr int hotDocuments = 2400;
-constexpr int laterRowsWanted = 2000;
+using namespace BenchBooks;
+
 constexpr int saleLineCount = 20;
-const QDate firstSaleDay(2026, 12, 12);
-const QDate firstDay(2024, 1, 1);
-const QDate lastDay(2026, 12, 11);
-
-const QString hotGoods = u"G0000"_s;
-
-QString goodsCode(int i)
-{
-    return u"G%1"_s.arg(i, 4, 10, QLatin1Char('0'));
-}
-
-QString supplierCode(int i)
-{
-    return u"S%1"_s.arg(i, 4, 10, QLatin1Char('0'));
-}
-
-QString customerCode(int i)
-{
-    return u"K%1"_s.arg(i, 4, 10, QLatin1Char('0'));
-}
-
-sqlite3 *handle()
-{
-    return Db::accountSet().handle();
-}
-
-// ---- Bare sqlite3 helpers ---------------------------------------------------------
-
-void check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
-
-// One prepared statement, bound by position, reset after each step.
-class Stmt
-{
-public:
-    Stmt(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr), db, sql);
-    }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-
-    Stmt &bind(int i, double v)
-    {
-        sqlite3_bind_double(m_stmt, i, v);
-        return *this;
-    }
-    Stmt &bind(int i, qint64 v)
-    {
-        sqlite3_bind_int64(m_stmt, i, v);
-        return *this;
-    }
-    Stmt &bind(int i, int v)
-    {
-        sqlite3_bind_int(m_stmt, i, v);
-        return *this;
-    }
-    Stmt &bind(int i, const std::string &v)
-    {
-        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt &bind(int i, const QString &v) { return bind(i, v.toStdString()); }
-    Stmt &bind(int i, const char *v) { return bind(i, std::string(v)); }
-
-    // True while a row is there.
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        check(rc, m_db, sqlite3_sql(m_stmt));
-        return rc == SQLITE_ROW;
-    }
-    void run()
-    {
-        step();
-        reset();
-    }
-    void reset()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    double number(int c) const { return sqlite3_column_double(m_stmt, c); }
-    qint64 integer(int c) const { return sqlite3_column_int64(m_stmt, c); }
-    std::string text(int c) const
-    {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
-        return t ? std::string(t) : std::string();
-    }
-    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
-double money(double v)
-{
-    return Db::round(v, 2);
-}
 
 // The running state of a goods after a row, as the recomputation keeps it.
 struct Running
@@ -207,169 +93,9 @@ Running move(Running s, const std::string &flag, double qty, double price)
     return s;
 }
 
-// ---- The books --------------------------------------------------------------------
 
-struct Books
-{
-    int rows = 0;
-    std::unique_ptr<QTemporaryDir> home;
-    // The bare work's statements, prepared on first use and kept, as the
-    // engine keeps its own; let go before the books are.
-    std::map<std::string, std::unique_ptr<Stmt>> bare;
-    int receiptsEntered = 0;
-    QString receiptDate;
-    int laterRows = 0;
-    double seedSeconds = 0;
-    double recomputeSeconds = 0;
-};
 
-// Both sizes' books, each in a program folder of its own; one is open.
-std::map<int, std::unique_ptr<Books>> g_books;
-Books *g_open = nullptr;
 
-void loginAsAdmin()
-{
-    Session::state() = Session::State{};
-    Session::handOver() = Session::HandOver{};
-    Session::loadSettings();
-    Session::State &s = Session::state();
-    s.curOperatorName = u"admin"_s;
-    s.curRoleSN = u"100001"_s;
-    s.paramMoneyDecimals = 2;
-    s.paramQtyDecimals = 2;
-    // The window has asked about negative stock before the review.
-    s.paramAllowZeroStockIssue = u"1"_s;
-}
-
-// Documents written as posting leaves them: reviewed headers, their lines
-// (id2 = id), one stock-ledger row per line with its running values still
-// 0, one receivable/payable row per document, customer quotes and the log;
-// then every ledger recomputed once by the engine.
-void writeBooks(Books &b)
-{
-    sqlite3 *db = handle();
-    std::mt19937 rng(20261212u);
-    const auto below = [&](int n) { return int(rng() % unsigned(n)); };
-    const auto cents = [&](int low, int high) { return (low * 100 + below((high - low) * 100)) / 100.0; };
-
-    Db::Tx tx;
-    {
-        Stmt goods(db, "insert into jxc_goods (g_sn, g_name, g_jm, dw_name, gg_name, color_name, gc_sn, "
-                       "gc_cid, g_jj, g_sj, g_kc, g_pjjj, g_hyj, g_scjj, g_cgpl, g_xspl, g_jy, g_sptm, "
-                       "ghs_sn) values (?, ?, ?, '个', '', '', '1000', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, '', '')");
-        for (int i = 0; i < goodsCount; ++i)
-            goods.bind(1, goodsCode(i)).bind(2, u"商品%1"_s.arg(i)).bind(3, goodsCode(i)).run();
-        Stmt supplier(db, "insert into jxc_ghsxx (ghs_sn, ghs_name, ghs_jm, ghs_lxr, ghs_tele, "
-                          "ghs_address, ghs_lwje, ghs_default, ghs_pl, ghs_forbid) "
-                          "values (?, ?, ?, '', '', '', 0, 0, 0, 0)");
-        for (int i = 0; i < supplierCount; ++i)
-            supplier.bind(1, supplierCode(i)).bind(2, u"供货商%1"_s.arg(i)).bind(3, supplierCode(i)).run();
-        Stmt customer(db, "insert into jxc_khxx (kh_sn, kh_name, kh_jm, kh_lxr, kh_tele, kh_address, "
-                          "kh_lwje, kh_default, kh_pl, kh_forbid, kt_sn) "
-                          "values (?, ?, ?, '', '', ?, 0, 0, 0, 0, '1000')");
-        for (int i = 0; i < customerCount; ++i)
-            customer.bind(1, customerCode(i)).bind(2, u"客户%1"_s.arg(i)).bind(3, customerCode(i))
-                .bind(4, u"地址%1"_s.arg(i)).run();
-
-        Stmt receipt(db, "insert into jxc_jhd (gl_djh, ghs_sn, ck_sn, j_jhrq, j_yfje, j_sfje, u_sn, "
-                         "j_note, a_name, j_status, j_checker, j_chkrq, j_yhje, j_hkje, j_th, j_jsfs) "
-                         "values (?, ?, '', ?, ?, ?, '', '', 'admin', 1, 'admin', ?, 0, 0, 0, 1)");
-        Stmt receiptLine(db, "insert into jxc_jhsp (gl_djh, g_sn, jh_dj, jh_sl, jh_zje, jh_zsl, g_zhxs, "
-                             "dw_name, g_sptm, a_name, t_ph) values (?, ?, ?, ?, ?, ?, 1, '个', '', 'admin', '')");
-        Stmt sale(db, "insert into jxc_lsxsd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, "
-                      "ls_note, ls_status, ls_checker, ls_chkrq, ls_jsfs, a_name, ls_yhje, ls_hkje, ls_th, "
-                      "ls_qk) values (?, ?, '', ?, ?, ?, '', '', 1, 'admin', ?, 1, 'admin', 0, 0, 0, 0)");
-        Stmt saleLine(db, "insert into jxc_lsxssp (gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, "
-                          "ls_cbj, ls_zcb, ls_zsl, g_zhxs, dw_name, g_sptm, a_name, t_ph, t_zp) "
-                          "values (?, ?, ?, ?, ?, 1, ?, 0, 0, ?, 1, '个', '', 'admin', '', '')");
-        Stmt ledger(db,
-                    "insert into jxc_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, "
-                    "gl_dj, gl_sl, gl_zje, gl_lr, a_name, ghs_sn, ghs_name, gg_name, color_name, gl_sysl, "
-                    "gl_fdmc, gl_dqkc, gl_note, gl_kc, gl_pjjj, gl_kczje, gl_checker, gl_chkrq, gl_sqsl, "
-                    "gl_sqje, t_ph, id2, ck_name, gl_cbj, gl_zcb) values (?, ?, ?, ?, ?, ?, '个', ?, ?, ?, "
-                    "?, 'admin', ?, ?, '', '', ?, '', 0, '', 0, 0, 0, 'admin', ?, 0, 0, '', "
-                    "last_insert_rowid(), ?, 0, 0)");
-        Stmt party(db, "insert into jxc_ysyfk (gl_djh, k_rq, k_ghskh, k_type, k_djlx, k_djtxt, k_yfje, "
-                       "k_sfje, k_yhje, k_qcje, k_ljje, k_flag, k_note, a_name, u_sn, k_fkfs) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 1, '', 'admin', '', '')");
-        Stmt quote(db, "update jxc_khbj set kb_dj=?, kb_date=? where kh_sn=? and g_sn=?");
-        Stmt newQuote(db, "insert into jxc_khbj (g_sn, kh_sn, kb_dj, kb_note, kb_date, a_name) "
-                          "values (?, ?, ?, '最近交易价', ?, 'admin')");
-        Stmt log(db, "insert into jxc_log (log_time, a_name, log_note) values (?, 'admin', ?)");
-
-        const int documents = b.rows / linesPerDocument;
-        const int days = int(firstDay.daysTo(lastDay));
-        QMap<QString, int> perDay;
-        for (int d = 0; d < documents; ++d) {
-            const QDate day = firstDay.addDays(qint64(d) * days / documents);
-            const QString date = day.toString(u"yyyy-MM-dd"_s);
-            // Every goods is bought before it is first sold.
-            const bool isReceipt = d < goodsCount / linesPerDocument || below(5) < 2;
-            const QString kind = isReceipt ? u"CJ"_s : u"XS"_s;
-            const QString number =
-                kind + day.toString(u"yyMMdd"_s) + QString::number(10000 + ++perDay[kind + date]);
-            const int p = below(isReceipt ? supplierCount : customerCount);
-            const QString partner = isReceipt ? supplierCode(p) : customerCode(p);
-            const QString partnerName = (isReceipt ? u"供货商%1"_s : u"客户%1"_s).arg(p);
-            double total = 0;
-            for (int l = 0; l < linesPerDocument; ++l) {
-                int g = d < goodsCount / linesPerDocument ? d * linesPerDocument + l
-                                                          : 1 + below(goodsCount - 1);
-                if (l == 0 && d >= documents - hotDocuments)
-                    g = 0;
-                const double qty = isReceipt ? 20 + below(40) : 1 + below(10);
-                const double price = isReceipt ? cents(5, 50) : cents(8, 80);
-                const double amount = money(qty * price);
-                total += amount;
-                Stmt &line = isReceipt ? receiptLine : saleLine;
-                line.bind(1, number).bind(2, goodsCode(g)).bind(3, price).bind(4, qty).bind(5, amount);
-                if (isReceipt)
-                    line.bind(6, qty);
-                else
-                    line.bind(6, amount).bind(7, qty);
-                line.run();
-                ledger.bind(1, isReceipt ? "cj" : "xs").bind(2, number).bind(3, date)
-                    .bind(4, goodsCode(g)).bind(5, u"商品%1"_s.arg(g)).bind(6, goodsCode(g))
-                    .bind(7, price).bind(8, qty).bind(9, amount).bind(10, isReceipt ? 0.0 : amount)
-                    .bind(11, partner).bind(12, partnerName).bind(13, qty).bind(14, date)
-                    .bind(15, isReceipt ? QString() : u"地址%1"_s.arg(p));
-                ledger.run();
-                if (!isReceipt) {
-                    quote.bind(1, price).bind(2, date).bind(3, partner).bind(4, goodsCode(g));
-                    quote.run();
-                    if (sqlite3_changes(db) == 0)
-                        newQuote.bind(1, goodsCode(g)).bind(2, partner).bind(3, price).bind(4, date).run();
-                }
-            }
-            total = money(total);
-            Stmt &header = isReceipt ? receipt : sale;
-            header.bind(1, number).bind(2, partner).bind(3, date).bind(4, total).bind(5, total)
-                .bind(6, date).run();
-            party.bind(1, number).bind(2, date).bind(3, partner).bind(4, isReceipt ? "ghs" : "kh")
-                .bind(5, kind).bind(6, isReceipt ? "采购进货单" : "商品销售单").bind(7, total)
-                .bind(8, total * (below(4) == 0 ? 0.5 : 1)).run();
-            log.bind(1, date + u" 09:00:00"_s).bind(2, u"审核%1"_s.arg(number)).run();
-        }
-        exec(db, "update jxc_jhsp set id2=id; update jxc_lsxssp set id2=id");
-        exec(db, "update jxc_goods set "
-                 "g_cgpl=(select count(*) from jxc_goodslist l where l.g_sn=jxc_goods.g_sn and gl_flag='cj'), "
-                 "g_xspl=(select count(*) from jxc_goodslist l where l.g_sn=jxc_goods.g_sn and gl_flag='xs')");
-    }
-    tx.commit();
-}
-
-// Every goods' stock ledger recomputed from its first row.
-void recomputeEverything()
-{
-    const Db::Rows goods = Db::openQuerySelect(u"select g_sn from jxc_goods order by g_sn"_s);
-    for (const Db::Row &g : goods) {
-        const QString first = Db::getSqlValue(u"select id from jxc_goodslist where g_sn=? order by "_s
-                                                  + Ledger::ledgerOrder + u" limit 1"_s,
-                                              {g.text(u"g_sn"_s)});
-        if (!first.isEmpty())
-            Ledger::recalcStockLedger(first.toLongLong(), Ledger::RecalcMode::FromRow);
-    }
-}
 
 // A document entered and saved, not yet reviewed.
 struct Entered
@@ -445,60 +171,6 @@ Entered enterReceipt(Books &b)
                 {e.number, hotGoods});
     tx.commit();
     return e;
-}
-
-// Makes `b` the open account set. The bare work's statements on the books
-// open before go first: SQLite closes a file only without statements on it.
-void use(Books &b)
-{
-    if (g_open == &b)
-        return;
-    if (g_open)
-        g_open->bare.clear();
-    qputenv("PALVEX_HOME", b.home->path().toUtf8());
-    AppPaths::reset();
-    Db::openAccountSet(QString::fromLatin1(Db::builtInDatabaseFile));
-    loginAsAdmin();
-    g_open = &b;
-}
-
-// The books of `rows` ledger rows, built once per size and opened.
-Books &books(int rows)
-{
-    if (const auto found = g_books.find(rows); found != g_books.end()) {
-        use(*found->second);
-        return *found->second;
-    }
-    if (g_open)
-        g_open->bare.clear();
-    g_open = nullptr;
-    auto b = std::make_unique<Books>();
-    b->rows = rows;
-    b->home = std::make_unique<QTemporaryDir>();
-    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
-    qputenv("PALVEX_HOME", b->home->path().toUtf8());
-    AppPaths::reset();
-    FirstStart::openBuiltInSet();
-    loginAsAdmin();
-
-    const auto started = std::chrono::steady_clock::now();
-    writeBooks(*b);
-    const auto written = std::chrono::steady_clock::now();
-    {
-        Db::Tx tx;
-        recomputeEverything();
-        for (const Db::Row &p : Db::openQuerySelect(u"select distinct k_type, k_ghskh from jxc_ysyfk"_s))
-            Ledger::recalcPartyBalances(p.text(u"k_ghskh"_s), p.text(u"k_type"_s), QString());
-        tx.commit();
-    }
-    const auto recomputed = std::chrono::steady_clock::now();
-    b->seedSeconds = std::chrono::duration<double>(written - started).count();
-    b->recomputeSeconds = std::chrono::duration<double>(recomputed - written).count();
-    exec(handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
-    std::fprintf(stderr, "books of %d rows: written in %.1f s, recomputed in %.1f s\n", rows,
-                 b->seedSeconds, b->recomputeSeconds);
-    g_open = b.get();
-    return *g_books.emplace(rows, std::move(b)).first->second;
 }
 
 // ---- Turns ------------------------------------------------------------------------
@@ -1073,9 +745,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     summarize();
-    for (auto &[rows, b] : g_books)
-        b->bare.clear();
-    Db::accountSet().close();
-    g_books.clear();
+    closeAll();
     return 0;
 }

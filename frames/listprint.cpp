@@ -6,10 +6,12 @@
 
 namespace ListPrint {
 
-Report::Dataset gridDataset(const DataGrid &grid, const QString &datasetName)
+namespace {
+
+Report::Dataset rowsOf(const DataGrid &grid, const QString &datasetName, const QList<int> &rowList)
 {
-    Report::Dataset dataset;
-    dataset.name = datasetName;
+    Report::Dataset result;
+    result.name = datasetName;
     const Db::Rows &rows = grid.rows();
     QList<int> columns;
     for (int c = 0; c < rows.columns().size(); ++c) {
@@ -18,16 +20,31 @@ Report::Dataset gridDataset(const DataGrid &grid, const QString &datasetName)
         if (grid.hasColumn(field) && !grid.isColumnAllowed(field))
             continue;
         columns << c;
-        dataset.columns << field;
+        result.columns << field;
     }
-    for (int row : grid.shownRows()) {
+    for (int row : rowList) {
         QVariantList values;
         values.reserve(columns.size());
         for (int c : columns)
             values << rows.cell(row, c);
-        dataset.rows << values;
+        result.rows << values;
     }
-    return dataset;
+    return result;
+}
+
+} // namespace
+
+Report::Dataset gridDataset(const DataGrid &grid, const QString &datasetName)
+{
+    return rowsOf(grid, datasetName, grid.shownRows());
+}
+
+Report::Dataset allRowsDataset(const DataGrid &grid, const QString &datasetName)
+{
+    QList<int> all;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        all << row;
+    return rowsOf(grid, datasetName, all);
 }
 
 bool preview(const QString &templateName, const DataGrid &grid, const QString &datasetName,

@@ -18,6 +18,10 @@ namespace ListPrint {
 // column is not allowed.
 Report::Dataset gridDataset(const DataGrid &grid, const QString &datasetName);
 
+// The same over every row the grid holds, whatever its filters show (a
+// list whose print reads the whole query).
+Report::Dataset allRowsDataset(const DataGrid &grid, const QString &datasetName);
+
 // Previews `templateName` over gridDataset(grid, datasetName) with the
 // variables (plain texts) and the login state's decimals.
 bool preview(const QString &templateName, const DataGrid &grid, const QString &datasetName,

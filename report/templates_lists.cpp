@@ -28,6 +28,40 @@ ListColumn qtyColumn(const QString &caption, const QString &field, bool total = 
     return {caption, field, 17, u"qty"_s, total};
 }
 
+// The statistics and statement windows' lists of stock-ledger rows: the
+// caption as title (or the window's [title]), the range under it.
+ListSpec movementList(const QString &name, const QString &title, const QString &dateCaption,
+                      bool withClass)
+{
+    ListSpec spec;
+    spec.name = name;
+    spec.title = title;
+    spec.subtitle = rangeSubtitle;
+    spec.dataset = name;
+    spec.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                    textColumn(dateCaption, u"gl_kdrq"_s, 20),
+                    textColumn(u"相关单位"_s, u"ghs_name"_s, 30),
+                    textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                    textColumn(u"商品名称"_s, u"g_name"_s, 36)};
+    if (withClass)
+        spec.columns << textColumn(u"类别名称"_s, u"gc_name"_s, 20);
+    spec.columns << moneyColumn(u"单价"_s, u"gl_dj"_s, false) << qtyColumn(u"数量"_s, u"gl_sl"_s)
+                 << moneyColumn(u"总金额"_s, u"gl_zje"_s) << textColumn(u"单位"_s, u"dw_name"_s, 11)
+                 << textColumn(u"规格型号"_s, u"gg_name"_s, 18)
+                 << textColumn(u"备注"_s, u"t_ph"_s, 18);
+    return spec;
+}
+
+QList<ListSpec> statisticsListSpecs()
+{
+    return {movementList(u"rktjb"_s, u"入库统计表"_s, u"入库日期"_s, false),
+            movementList(u"thtjb"_s, u"退货统计表"_s, u"退货日期"_s, false),
+            movementList(u"cktjb"_s, u"出库统计表"_s, u"出库日期"_s, false),
+            movementList(u"tktjb"_s, u"退库统计表"_s, u"退库日期"_s, false),
+            movementList(u"shdzd"_s, u"收货对帐单"_s, u"开单日期"_s, false),
+            movementList(u"fhdzd"_s, u"[title]"_s, u"出库日期"_s, true)};
+}
+
 } // namespace
 
 QList<ListSpec> listSpecs()
@@ -187,8 +221,9 @@ QList<ListSpec> listSpecs()
                           moneyColumn(u"成本价"_s, u"ly_dj"_s, false),
                           moneyColumn(u"金额"_s, u"ly_zje"_s)};
 
-    return {pending, documents, summary, detail, goods, lyPending, lyDocuments, lySummary, lyDetail,
-            lyCombined};
+    return QList<ListSpec>{pending,   documents,   summary,   detail,     goods,
+                           lyPending, lyDocuments, lySummary, lyDetail, lyCombined}
+           + statisticsListSpecs();
 }
 
 } // namespace Report::Templates

@@ -15,7 +15,7 @@
 namespace Schema {
 
 // The schema version a complete new account set carries in cs_employdate.
-inline const QString latestVersion = QStringLiteral("2019-04-04");
+inline const QString latestVersion = QStringLiteral("2026-12-12");
 
 // All 52 tables of an account set in creation order.
 const QList<Table> &allTables();

@@ -84,6 +84,10 @@ QList<Schema::Table> Schema::documentTables()
                 {u"gl_djh"_s},
                 // Stock taking asks whether anything was posted after a date.
                 {u"gl_kdrq"_s},
+                // The statistics list a date range of some kinds, or of one
+                // party.
+                {u"gl_flag"_s, u"gl_kdrq"_s},
+                {u"ghs_sn"_s, u"gl_kdrq"_s},
             }),
 
         // Purchase receipt lines.
@@ -381,6 +385,8 @@ QList<Schema::Table> Schema::documentTables()
             {
                 {u"k_type"_s, u"k_ghskh"_s, u"k_rq"_s, u"id"_s},
                 {u"gl_djh"_s},
+                // The account ledgers of one side over a date range.
+                {u"k_type"_s, u"k_rq"_s},
             }),
 
         // Production receipt and production return headers (sc_flag 1 and
@@ -575,6 +581,8 @@ QList<Schema::Table> Schema::documentTables()
             },
             {
                 {u"gl_djh"_s},
+                // The money documents of one kind over a date range.
+                {u"k_djlx"_s, u"k_rq"_s},
             }),
 
         // Auxiliary units being edited for a goods not yet saved: the

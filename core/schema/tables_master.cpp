@@ -40,7 +40,10 @@ Schema::Table goodsClassTable()
                 {u"默认类别"_s, 1, 2, u"1000"_s, u"MRLB"_s, 2},
             },
         },
-        {},
+        // Reports join a goods' class by its code; without an index the
+        // planner builds one for each statement and then prefers walking
+        // the whole ledger to its date and party indexes.
+        {{{u"gc_sn"_s}, {}}},
     };
 }
 

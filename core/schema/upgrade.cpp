@@ -307,6 +307,23 @@ QList<Step> buildSteps()
          {},
          {{{u"jxc_jxchz"_s, u"id2"_s},
            {add(u"jxc_jxchz"_s, {u"id2"_s})}}}},
+
+        // Indexes for the reports: the stock ledger by kind or party over a
+        // date range, the account ledgers by side and the money documents by
+        // kind over a date range, goods classes by code. Sets that have them
+        // are left as they are.
+        {u"2026-12-12"_s,
+         {sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_goodslist_gl_flag_gl_kdrq\" "
+              "ON \"jxc_goodslist\" (\"gl_flag\",\"gl_kdrq\")"_s),
+          sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_goodslist_ghs_sn_gl_kdrq\" "
+              "ON \"jxc_goodslist\" (\"ghs_sn\",\"gl_kdrq\")"_s),
+          sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_ysyfk_k_type_k_rq\" "
+              "ON \"jxc_ysyfk\" (\"k_type\",\"k_rq\")"_s),
+          sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_ysyfk_dj_k_djlx_k_rq\" "
+              "ON \"jxc_ysyfk_dj\" (\"k_djlx\",\"k_rq\")"_s),
+          sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_goodsclass_gc_sn\" "
+              "ON \"jxc_goodsclass\" (\"gc_sn\")"_s)},
+         {}},
     };
 }
 

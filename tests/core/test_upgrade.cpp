@@ -83,6 +83,19 @@ const QList<Added> &addedByReleases()
     return added;
 }
 
+// Indexes a release added to tables an older set already has.
+const QList<Added> &indexesAddedByReleases()
+{
+    static const QList<Added> added = {
+        {u"2026-12-12"_s, u"jxc_goodslist"_s, {u"gl_flag"_s, u"gl_kdrq"_s}},
+        {u"2026-12-12"_s, u"jxc_goodslist"_s, {u"ghs_sn"_s, u"gl_kdrq"_s}},
+        {u"2026-12-12"_s, u"jxc_ysyfk"_s, {u"k_type"_s, u"k_rq"_s}},
+        {u"2026-12-12"_s, u"jxc_ysyfk_dj"_s, {u"k_djlx"_s, u"k_rq"_s}},
+        {u"2026-12-12"_s, u"jxc_goodsclass"_s, {u"gc_sn"_s}},
+    };
+    return added;
+}
+
 QString version()
 {
     return Db::getSqlValue(u"select cs_employdate from jxc_xtcs"_s);
@@ -153,6 +166,11 @@ void makeOlderSet(const QString &old)
             }
             Db::execSql(u"alter table "_s + a.table + u" drop column "_s + column);
         }
+    }
+    for (const Added &a : indexesAddedByReleases()) {
+        if (old < a.step && Db::tableExists(Db::accountSet(), a.table))
+            Db::execSql(u"drop index if exists \""_s
+                        + Schema::indexName(Schema::table(a.table), {a.columns, {}}) + u'"');
     }
     Db::execSql(u"update jxc_xtcs set cs_employdate=?"_s, {old});
     tx.commit();
@@ -353,13 +371,14 @@ TEST_F(UpgradeTest, StepsAreInDateOrderAndTheLastIsTheVersionOfANewSet)
 TEST_F(UpgradeTest, EveryOlderVersionReachesTheLatestSchemaWithWhatItsStepsWrite)
 {
     const std::pair<QString, int> olderSets[] = {
-        {u""_s, 26},           // before the first release: every step
-        {u"2013-12-10"_s, 24}, // between two steps
-        {u"2014-01-01"_s, 21}, // on a step's date: that step is done
-        {u"2015-02-23"_s, 15}, // units done, rights not yet extended
-        {u"2015-03-01"_s, 13}, // from 2015-03-10 on
-        {u"2016-08-30"_s, 5},
-        {u"2019-04-01"_s, 1},  // only the summary's id2 missing
+        {u""_s, 27},           // before the first release: every step
+        {u"2013-12-10"_s, 25}, // between two steps
+        {u"2014-01-01"_s, 22}, // on a step's date: that step is done
+        {u"2015-02-23"_s, 16}, // units done, rights not yet extended
+        {u"2015-03-01"_s, 14}, // from 2015-03-10 on
+        {u"2016-08-30"_s, 6},
+        {u"2019-04-01"_s, 2},  // the summary's id2 and the report indexes missing
+        {u"2019-04-04"_s, 1},  // only the report indexes missing
     };
     for (const auto &[old, stepsRun] : olderSets) {
         SCOPED_TRACE(old.isEmpty() ? std::string("empty version") : old.toStdString());
@@ -392,7 +411,7 @@ TEST_F(UpgradeTest, ACompleteSchemaWithAnEmptyVersionRunsOnlyTheUnconditionalSte
     Db::setWriteHook({});
 
     EXPECT_EQ(version(), Schema::latestVersion);
-    EXPECT_EQ(stamps(), 26);
+    EXPECT_EQ(stamps(), 27);
     EXPECT_FALSE(m_writes.join(u'\n').contains(u"ADD COLUMN"_s));
     EXPECT_EQ(shapeDifference(shape(), m_latestShape), QStringList());
     const std::pair<const char *, QString> expected[] = {

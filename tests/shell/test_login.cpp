@@ -360,7 +360,7 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
     // company of its own; 李四 has no skin row yet.
     {
         Db::openAccountSet(u"jxc_100002.db"_s);
-        exec(u"update jxc_xtcs set cs_employdate='2019-04-01'"_s);
+        exec(u"update jxc_xtcs set cs_employdate='2019-04-04'"_s);
         exec(u"update jxc_company set c_name='分店公司', c_jc='分店'"_s);
         exec(u"delete from jxc_skin"_s);
     }
@@ -415,7 +415,7 @@ TEST_F(LoginTest, AppliesTheOperatorsOwnSkin)
 
 TEST_F(LoginTest, AFailedUpgradeIsShownAndTheLoginGoesOn)
 {
-    exec(u"update jxc_xtcs set cs_employdate='2019-04-01'"_s);
+    exec(u"update jxc_xtcs set cs_employdate='2019-04-04'"_s);
     Db::setWriteHook([](const QString &sql) {
         if (sql.contains(u"cs_employdate"_s))
             throw std::runtime_error("disk full");
@@ -429,7 +429,7 @@ TEST_F(LoginTest, AFailedUpgradeIsShownAndTheLoginGoesOn)
     EXPECT_TRUE(m_messages.shown()[0].text.contains(u"disk full"_s))
         << m_messages.shown()[0].text.toStdString();
     // Rolled back, so the next login tries again; the login itself stands.
-    EXPECT_EQ(Db::getSqlValue(u"select cs_employdate from jxc_xtcs"_s), u"2019-04-01"_s);
+    EXPECT_EQ(Db::getSqlValue(u"select cs_employdate from jxc_xtcs"_s), u"2019-04-04"_s);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Session::state().curOperatorName, u"admin"_s);
     EXPECT_EQ(Db::getSqlValue(u"select log_note from jxc_log"_s), u"登录系统"_s);

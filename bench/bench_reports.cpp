@@ -1,0 +1,161 @@
+// The statistics lists on books of a few years with every movement kind
+// (books.h, 200,000 default ledger rows and the other kinds after them).
+// 出库统计表 is timed as the window runs it — the statement through core and
+// its rows handed to the grid — over this month and over all time (about
+// 120,000 rows), beside the bare fetch of the same rows and columns through
+// the sqlite3 API. Engine and bare work run in turns and the figures are
+// medians (pairs.h). The peak resident memory of the process is printed
+// after each range: the grid holds the rows once.
+#include "clock.h"
+#include "datagrid.h"
+#include "datepreset.h"
+#include "db/datamodule.h"
+#include "edits.h"
+#include "reports/statistics.h"
+#include "services/session.h"
+#include "tf_rktj.h"
+
+#include "books.h"
+#include "pairs.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using namespace BenchBooks;
+
+constexpr int bookRows = 200000;
+
+struct Figures
+{
+    double engine = 0;
+    double bare = 0;
+    int rows = 0;
+    long peakKb = 0;
+};
+QMap<QString, Figures> g_figures;
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The same statement and values as the window's, every column of every
+// row read through the sqlite3 API.
+int bareFetch(const Reports::LedgerRowQuery &query)
+{
+    Db::Params params;
+    const QByteArray sql = Reports::ledgerRowsSql(query, params).toUtf8();
+    sqlite3 *db = handle();
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, sql.constData());
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray text = params[i].toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<std::string> cells;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                cells.emplace_back(t, size_t(sqlite3_column_bytes(stmt, c)));
+            } else {
+                benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+            }
+        }
+        ++rows;
+    }
+    check(rc, db, "bare fetch");
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void runRange(benchmark::State &state, const char *name, DatePresets::Preset preset)
+{
+    books(bookRows, {true});
+    Session::State &s = Session::state();
+    s.rightShowCost = u"1"_s;
+    s.rightShowSalePrice = u"1"_s;
+    auto window = std::make_unique<TF_Cktj>();
+    static_cast<FormDialog &>(*window).formActivate();
+    const DatePresets::Range range = DatePresets::range(preset);
+    window->findChild<DateEdit *>(u"tdate1"_s)->setValue(range.from);
+    window->findChild<DateEdit *>(u"tdate2"_s)->setValue(range.to);
+    const Reports::LedgerRowQuery query = window->currentQuery();
+
+    Bench::Samples engineMs, bareMs;
+    Bench::Side engine{{}, [&] { window->runQuery(); }, {}};
+    Bench::Side bare{{}, [&] { benchmark::DoNotOptimize(bareFetch(query)); }, {}};
+    long i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(Bench::runPair(i++, engine, engineMs, bare, bareMs) / 1000.0);
+    Figures &f = g_figures[QString::fromLatin1(name)];
+    f.engine = engineMs.median();
+    f.bare = bareMs.median();
+    f.rows = window->grid()->rowCount();
+    f.peakKb = peakKb();
+}
+
+void BM_IssuesThisMonth(benchmark::State &state)
+{
+    runRange(state, "this month", DatePresets::Preset::ThisMonth);
+}
+
+void BM_IssuesAllTime(benchmark::State &state)
+{
+    runRange(state, "all time", DatePresets::Preset::AllTime);
+}
+
+void summarize()
+{
+    std::printf("\n出库统计表, medians of interleaved turns\n");
+    std::printf("%-12s %8s %12s %12s %8s %14s\n", "range", "rows", "window ms", "bare ms", "x bare",
+                "peak RSS MiB");
+    for (const char *what : {"this month", "all time"}) {
+        const Figures f = g_figures.value(QString::fromLatin1(what));
+        if (f.engine == 0)
+            continue;
+        const double ratio = f.bare > 0 ? f.engine / f.bare : 0;
+        std::printf("%-12s %8d %12.3f %12.3f %8.2f %14.1f\n", what, f.rows, f.engine, f.bare, ratio,
+                    f.peakKb / 1024.0);
+    }
+    const Figures all = g_figures.value(u"all time"_s);
+    if (all.bare > 0) {
+        const double ratio = all.engine / all.bare;
+        std::printf("%-58s %6.2f (at most 5.0: %s)\n", "all-time list, statement plus grid x bare fetch",
+                    ratio, ratio <= 5 ? "holds" : "FAILS");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
+    Db::DataModule dataModule;
+    benchmark::RegisterBenchmark("BM_IssuesThisMonth", BM_IssuesThisMonth)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+    benchmark::RegisterBenchmark("BM_IssuesAllTime", BM_IssuesAllTime)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    summarize();
+    closeAll();
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "statistics.h"
+
+#include "services/text.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Reports {
+
+namespace {
+
+// "%text%" for LIKE ... ESCAPE '\', the text matched as it stands.
+QString containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+QString marks(qsizetype count)
+{
+    QStringList list;
+    for (qsizetype i = 0; i < count; ++i)
+        list << u"?"_s;
+    return list.join(u',');
+}
+
+QString flagsIn(const QString &column, const QStringList &flags, Db::Params &params)
+{
+    if (flags.isEmpty())
+        return u" and 1=0"_s; // a side without kinds lists nothing
+    for (const QString &flag : flags)
+        params << flag;
+    return u" and "_s + column + u" in ("_s + marks(flags.size()) + u')';
+}
+
+} // namespace
+
+const QStringList &ledgerColumns()
+{
+    static const QStringList columns = {
+        u"id"_s,       u"gl_flag"_s,  u"gl_djh"_s,   u"gl_kdrq"_s,    u"ghs_sn"_s,
+        u"ghs_name"_s, u"g_sn"_s,     u"g_name"_s,   u"g_jm"_s,       u"gl_dj"_s,
+        u"gl_sl"_s,    u"gl_zje"_s,   u"gl_cbj"_s,   u"gl_zcb"_s,     u"gl_lr"_s,
+        u"dw_name"_s,  u"gg_name"_s,  u"color_name"_s, u"t_ph"_s,     u"gl_note"_s,
+        u"ck_sn"_s,    u"ck_name"_s,  u"a_name"_s,   u"u_name"_s,     u"gl_fdmc"_s,
+        u"t_scrq"_s,   u"g_xlh"_s,
+    };
+    return columns;
+}
+
+QString rangeEnd(const QString &to)
+{
+    const QString t = to.trimmed();
+    return t.size() == 10 ? t + u" 23:59:59"_s : t;
+}
+
+QString keywordCondition(const QStringList &columns, const QString &keyword, Db::Params &params)
+{
+    const QString text = keyword.trimmed();
+    if (text.isEmpty() || columns.isEmpty())
+        return {};
+    QStringList forms{text};
+    const QString escaped = Text::sanitizeText(text);
+    if (escaped != text)
+        forms << escaped;
+    QStringList tests;
+    for (const QString &column : columns) {
+        for (const QString &form : forms) {
+            tests << column + u" like ? escape '\\'"_s;
+            params << containsPattern(form);
+        }
+    }
+    return u" and ("_s + tests.join(u" or "_s) + u')';
+}
+
+QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params)
+{
+    const bool joined = query.withClassName || !query.classCode.isEmpty();
+    const QString a = joined ? u"a."_s : QString();
+
+    QStringList selected;
+    for (const QString &column : query.columns) {
+        Db::requireIdentifier(column, "ledgerRows");
+        selected << a + column;
+    }
+    if (joined)
+        selected << u"c.gc_name"_s;
+    QString sql = u"select "_s + selected.join(u',') + u" from jxc_goodslist"_s;
+    if (joined)
+        sql += u" a join jxc_goods b on b.g_sn=a.g_sn join jxc_goodsclass c on c.gc_sn=b.gc_sn"_s;
+    sql += u" where "_s + a + u"gl_djh<>'' and "_s + a + u"gl_kdrq>=? and "_s + a + u"gl_kdrq<=?"_s;
+    params << query.from.trimmed() << rangeEnd(query.to);
+    if (!query.classCode.isEmpty()) {
+        sql += u" and b.gc_sn=?"_s;
+        params << query.classCode;
+    }
+    QStringList keywordColumns;
+    for (const QString &column : query.keywordColumns) {
+        Db::requireIdentifier(column, "ledgerRows");
+        keywordColumns << a + column;
+    }
+    sql += keywordCondition(keywordColumns, query.keyword, params);
+
+    const QString party = query.party.trimmed();
+    if (party.isEmpty()) {
+        sql += flagsIn(a + u"gl_flag"_s, query.partnerFlags + query.departmentFlags, params);
+    } else {
+        const bool department = party.startsWith(u'd');
+        sql += flagsIn(a + u"gl_flag"_s, department ? query.departmentFlags : query.partnerFlags,
+                       params);
+        sql += u" and "_s + a + u"ghs_sn=?"_s;
+        params << (department ? party.mid(1) : party);
+    }
+    return sql + u" order by "_s + a + u"id desc"_s;
+}
+
+Db::Rows partyRows(PartySide side, bool withDepartments, PartyOrder order,
+                   Db::Connection &connection)
+{
+    const bool suppliers = side == PartySide::Suppliers;
+    const QString p = suppliers ? u"ghs"_s : u"kh"_s;
+    const QString table = suppliers ? u"jxc_ghsxx"_s : u"jxc_khxx"_s;
+    QString sql = u"select %1_sn as code,%1_name as name,%1_lxr as contact,%1_tele as tele,"
+                  "%1_address as address,%1_jm as shortcode,0 as department,id as ord "
+                  "from %2 where coalesce(%1_forbid,0)=0"_s.arg(p, table);
+    if (withDepartments)
+        sql += u" union all select de_sn,de_name,'','','','',1,id from jxc_dept"_s;
+    sql = u"select code,name,contact,tele,address,shortcode,department from ("_s + sql
+        + (order == PartyOrder::ByCode ? u") order by department,code"_s
+                                       : u") order by department,ord"_s);
+    return Db::openQuerySelect(connection, sql);
+}
+
+Db::Rows ledgerRows(const LedgerRowQuery &query, Db::Connection &connection)
+{
+    Db::Params params;
+    const QString sql = ledgerRowsSql(query, params);
+    return Db::openQuerySelect(connection, sql, params);
+}
+
+} // namespace Reports
