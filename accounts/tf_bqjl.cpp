@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "errors.h"
 #include "rtf/rtf.h"
+#include "wholefile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -323,16 +323,7 @@ void TF_Bqjl::saveNote()
         }
     }
     const QByteArray bytes = Rtf::write(toRtf(*bqNote->document()), defaultFamily());
-    // Unbuffered, so that a short write (a full disk) is seen here: a
-    // buffered QSaveFile commits a truncated file when the flush falls short.
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        reason = file.errorString();
-    else if (file.write(bytes) != bytes.size())
-        reason = u"写入不完整，磁盘可能已满"_s;
-    else if (!file.commit())
-        reason = file.errorString();
+    const QString reason = WholeFile::write(path, bytes);
     if (!reason.isEmpty()) {
         // The unreadable note goes back where it was.
         if (!backup.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "dialogs.h"
+#include "wholefile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #ifdef PALVEX_HAS_MULTIMEDIA
@@ -31,11 +31,7 @@ namespace {
 
 bool writeAtomically(const QString &target, const QByteArray &bytes)
 {
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return WholeFile::write(target, bytes).isEmpty();
 }
 
 QByteArray jpegOf(const QImage &image)
@@ -268,8 +264,7 @@ void TF_Spxxgl_Pic::save()
 {
     if (m_captured) {
         const QString target = GoodsPictures::path(m_baseName + u".jpg"_s);
-        QSaveFile file(target);
-        if (file.open(QIODevice::WriteOnly) && m_captured->save(&file, "JPG", 90) && file.commit())
+        if (GoodsPictures::writeAtomically(target, GoodsPictures::jpegOf(*m_captured)))
             m_stored = target;
     }
     accept();

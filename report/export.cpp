@@ -3,6 +3,7 @@
 #include "render.h"
 
 #include "db/numbers.h"
+#include "wholefile.h"
 #include "sheet/sheet.h"
 #include "sheet/writer.h"
 
@@ -15,7 +16,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -156,9 +156,9 @@ void Report::exportPdf(const Document &document, const QString &path)
         painter.end();
     }
     fixToUnicode(pdf);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        failWrite(path, file.errorString());
+    const QString reason = WholeFile::write(path, pdf);
+    if (!reason.isEmpty())
+        failWrite(path, reason);
 }
 
 QStringList Report::exportJpeg(const Document &document, const QString &basePath, int dpi)
@@ -190,15 +190,16 @@ QStringList Report::exportJpeg(const Document &document, const QString &basePath
             drawPage(painter, document, i, QRectF(QPointF(0, 0), QSizeF(pixels)));
         }
         const QString path = base + u'_' + QString::number(i + 1) + u".jpg"_s;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            failWrite(path, file.errorString());
-        QImageWriter writer(&file, "jpg");
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
         writer.setQuality(90);
         if (!writer.write(image))
             failWrite(path, writer.errorString());
-        if (!file.commit())
-            failWrite(path, file.errorString());
+        const QString reason = WholeFile::write(path, jpeg);
+        if (!reason.isEmpty())
+            failWrite(path, reason);
         written.append(path);
     }
     return written;

@@ -1,10 +1,10 @@
 #include "export_recorder.h"
 #include "render.h"
+#include "wholefile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -122,8 +122,7 @@ void Report::exportHtml(const Document &document, const QString &path)
         html += pageSvg(document, i);
     html += u"</body>\n</html>\n"_s;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
-        throw ReportError(u"文件无法写入：\n"_s + QDir::toNativeSeparators(path) + u"（"_s + file.errorString()
-                          + u"）"_s);
+    const QString reason = WholeFile::write(path, html.toUtf8());
+    if (!reason.isEmpty())
+        throw ReportError(u"文件无法写入：\n"_s + QDir::toNativeSeparators(path) + u"（"_s + reason + u"）"_s);
 }

@@ -1,9 +1,9 @@
 #include "export_recorder.h"
 #include "rtf/rtf.h"
+#include "wholefile.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -255,15 +255,7 @@ void Report::exportRtf(const Document &document, const QString &path)
     }
     const QByteArray bytes = w.document();
 
-    // Unbuffered, so that a short write is seen rather than committed.
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        reason = file.errorString();
-    else if (file.write(bytes) != bytes.size())
-        reason = u"写入不完整，磁盘可能已满"_s;
-    else if (!file.commit())
-        reason = file.errorString();
+    const QString reason = WholeFile::write(path, bytes);
     if (!reason.isEmpty())
         throw ReportError(u"文件无法写入：\n"_s + QDir::toNativeSeparators(path) + u"（"_s + reason + u"）"_s);
 }

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "db/numbers.h"
+#include "wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -472,10 +472,7 @@ void Report::saveTemplate(const Template &report, const QString &path)
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw ReportError(u"无法创建文件夹：\n"_s + QDir::toNativeSeparators(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"报表模板文件无法写入：\n"_s + shown + u"（"_s + file.errorString() + u"）"_s);
-    file.write(templateJson(report).toUtf8());
-    if (!file.commit())
-        throw ReportError(u"报表模板文件无法写入：\n"_s + shown + u"（"_s + file.errorString() + u"）"_s);
+    const QString reason = WholeFile::write(path, templateJson(report).toUtf8());
+    if (!reason.isEmpty())
+        throw ReportError(u"报表模板文件无法写入：\n"_s + shown + u"（"_s + reason + u"）"_s);
 }

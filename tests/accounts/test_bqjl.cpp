@@ -1,5 +1,6 @@
 #include "apppaths.h"
 #include "clock.h"
+#include "filesizelimit.h"
 #include "fixture.h"
 #include "rtf/rtf.h"
 #include "tf_bqjl.h"
@@ -17,8 +18,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -313,29 +312,6 @@ TEST_F(NotepadTest, AnUnreadableNoteIsNeverOverwritten)
     EXPECT_EQ(kept.readAll(), corrupt);
     EXPECT_EQ(storedNote().plainText(), u"new"_s);
 }
-
-// Writes that grow a file past `bytes` fail (EFBIG) while this lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST_F(NotepadTest, AFailedSaveShowsTheReasonAndLeavesTheOldNoteWhole)
 {

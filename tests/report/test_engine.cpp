@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "fixture.h"
 #include "test_engine_support.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace Qt::Literals::StringLiterals;
@@ -305,6 +307,35 @@ TEST_F(ReportTemplateFile, SavingIntoAFolderThatCannotBeMadeFails)
 {
     writeFile(u"blocker"_s, "a file where a folder should be");
     EXPECT_THROW(Report::saveTemplate(Report::Template(), AppPaths::path(u"blocker/x.pvr"_s)), Report::ReportError);
+}
+
+TEST_F(ReportTemplateFile, ASaveThatFallsShortLeavesTheOldTemplateWhole)
+{
+    // A full disk, made by a file size limit just above the old template:
+    // the longer template cannot be written whole and must not replace it.
+    Report::Template small;
+    small.name = u"old"_s;
+    const QString path = Report::templatePath(u"short"_s);
+    Report::saveTemplate(small, path);
+    const QByteArray old = readAll(path);
+
+    Report::Template large = small;
+    for (int i = 0; i < 200; ++i) {
+        Report::Band b;
+        Report::Object o;
+        o.text = u"一段足够长的文字，让模板比原来大得多"_s;
+        b.objects.append(o);
+        large.bands.append(b);
+    }
+    try {
+        FileSizeLimit limit(old.size() + 64);
+        Report::saveTemplate(large, path);
+        ADD_FAILURE() << "a short write was reported as saved";
+    } catch (const Report::ReportError &e) {
+        EXPECT_TRUE(e.text().contains(u"写入不完整，磁盘可能已满"_s)) << e.text().toStdString();
+    }
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{u"short.pvr"_s});
 }
 
 // ---- Pages ------------------------------------------------------------------------
