@@ -151,6 +151,9 @@ struct DocumentDescriptor
     QString importHint;
     bool barcodePanel = false;
 
+    // Deleting an entry line puts the lowered total into the amount paid,
+    // whatever the paid-amount default (returns).
+    bool deleteLineCopiesDue = false;
     // The save prints the saved document when paramPrintOnSave is on
     // (false: never; returns do not print on save).
     bool printOnSave = true;

@@ -1158,6 +1158,8 @@ void DocumentWindow::btnDelClick()
     Documents::deleteEntryLine(m_d.kind, m_entryGrid->currentValue(u"id"_s).toLongLong());
     openGridViewData(m_number);
     updateBottomJe();
+    if (m_d.deleteLineCopiesDue)
+        m_paid->setValue(m_due->value());
 }
 
 void DocumentWindow::btnImportClick()

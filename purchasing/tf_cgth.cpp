@@ -41,6 +41,7 @@ DocumentDescriptor TF_Cgth::makeDescriptor()
     d.dueCaption = u"应收金额："_s;
     d.paidCaption = u"实收金额："_s;
     d.settlementText = u"余款记入应付帐款"_s;
+    d.deleteLineCopiesDue = true;
 
     d.entryGrid = {u"cxGridView"_s,
                    {counted(u"g_sn"_s, u"商品编号"_s), text(u"g_name"_s, u"商品名称"_s, 160),

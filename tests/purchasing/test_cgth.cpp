@@ -111,6 +111,21 @@ TEST_F(CgthTest, AddingGoodsWithoutASupplierIsRefusedAndDeletingALineLowersTheTo
     w().runCommand(u"btnDel"_s);
     EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 10);
     EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 10);
+
+    // With the amount received typed by hand, a deleted line still puts the
+    // lowered total into it; adding lines leaves it alone.
+    Session::state().paramPurchasePaidDefault = u"1"_s;
+    addLines(u"CT"_s, u"CT19040610001"_s, {{u"G1"_s, 2, 10}});
+    w().openGridViewData(u"CT19040610001"_s);
+    w().updateBottomJe();
+    w().paidEdit()->setValue(7);
+    EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 30);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 7);
+    w().grid(u"cxGridView"_s)->setCurrentRow(1);
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btnDel"_s);
+    EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 10);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 10);
 }
 
 TEST_F(CgthTest, CloseWithNoDeletesOnlyTheOwnLines)

@@ -488,4 +488,39 @@ TEST_F(CgthFlowTest, ScreenshotsOfTheThreeTabsAndAWholeDocumentReturn)
     saveScreenshot(w(), u"cgth_whole_return"_s);
 }
 
+// The pending tab: the date change dialog re-dates and renumbers the return;
+// deleting lines re-totals it negated, and the last line takes the header
+// with it without a log line.
+TEST_F(CgthFlowTest, PendingReturnsAreRedatedAndLoseTheirLines)
+{
+    registerForm<Purchasing::TF_ModiDateJh>(u"TF_ModiDateJh"_s);
+    makeDocument({.kind = u"CT"_s,
+                  .date = u"2019-04-05"_s,
+                  .partner = u"200001"_s,
+                  .lines = {{u"G1"_s, 1, 10}, {u"G2"_s, 2, 5}}});
+    open();
+    w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+    ModalScript script({{u"TF_ModiDateJh"_s, [](QWidget *dialog) {
+                             dialog->findChild<DateEdit *>(u"dateCg"_s)->setValue(QDate(2019, 4, 1));
+                             QTest::keyClick(dialog, Qt::Key_F5);
+                         }}});
+    w().runCommand(u"btn_Date"_s);
+    EXPECT_TRUE(script.done());
+    const QString n = u"CT19040110001"_s;
+    EXPECT_EQ(grid(u"cxGrid21View"_s)->currentText(u"gl_djh"_s), n);
+    EXPECT_EQ(value(u"select th_thrq from jxc_thd"_s), u"2019-04-01"_s);
+
+    DataGrid *lines = grid(u"cxGrid22View"_s);
+    ASSERT_EQ(lines->rowCount(), 2);
+    lines->locate(u"g_sn"_s, u"G1"_s);
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btnDele"_s);
+    EXPECT_EQ(headers(), QStringList{n + u":0:-10:-10:1"_s});
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btnDele"_s);
+    EXPECT_EQ(headers(), QStringList());
+    EXPECT_EQ(grid(u"cxGrid21View"_s)->rowCount(), 0);
+    EXPECT_EQ(logNotes(), QStringList());
+}
+
 } // namespace
