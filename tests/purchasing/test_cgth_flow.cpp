@@ -523,4 +523,46 @@ TEST_F(CgthFlowTest, PendingReturnsAreRedatedAndLoseTheirLines)
     EXPECT_EQ(logNotes(), QStringList());
 }
 
+// The entry previews the operator's lines with the window's fields; the
+// pending and query tabs preview the stored return, with prices or without.
+TEST_F(CgthFlowTest, TheEntryAndStoredReturnsPreviewOverTheReturnTemplates)
+{
+    const QString stored = makeDocument(
+        {.kind = u"CT"_s, .date = u"2019-04-05"_s, .partner = u"200001"_s, .lines = {{u"G2"_s, 2, 5}}});
+    open();
+    enter({{u"G1"_s, 3, 10}});
+    addLines(u"CT"_s, w().entryNumber(), {{u"G2"_s, 1, 5}}, u"张三"_s);
+    EXPECT_EQ(w().entryPrintVariables().value(u"yf"_s), u"叁拾元整"_s);
+    EXPECT_EQ(w().entryPrintVariables().value(u"ghsName"_s), u"五金厂"_s);
+    QList<int> rows;
+    auto take = [&](QWidget *preview) {
+        auto *p = static_cast<TF_Preview *>(preview);
+        rows << (p->document().dataRows.isEmpty() ? -1 : int(p->document().dataRows.first().rows.size()));
+        p->close();
+    };
+    {
+        ModalScript script({{u"TF_Preview"_s, take}});
+        w().runCommand(u"btnPrin_X"_s);
+        EXPECT_TRUE(script.done());
+    }
+    w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+    {
+        ModalScript script({{u"TF_Preview"_s, take}});
+        w().runCommand(u"btn_ChaKan2"_s);
+        EXPECT_TRUE(script.done());
+    }
+    // Reviewed, and seen again by an operator who may not see costs.
+    ASSERT_TRUE(Ledger::review(u"CT"_s, headerIdOf(stored)).done());
+    Session::state().rightShowCost = u"0"_s;
+    showQuery(0);
+    ASSERT_EQ(grid(u"cxGrid2View"_s)->rowCount(), 1);
+    {
+        ModalScript script({{u"TF_Preview"_s, take}});
+        w().runCommand(u"btn_ChaKan"_s);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(rows, (QList<int>{1, 1, 1}));
+    EXPECT_EQ(logNotes().count(u"打印采购退货单"_s), 3);
+}
+
 } // namespace
