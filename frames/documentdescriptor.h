@@ -72,6 +72,8 @@ struct QueryView
     QString lowerPanelName;  // "RzPanel_Bott2"
     QString lowerCaption;    // "单据的详细信息："
     QString lowerLabelName;  // the label that names the row followed
+    // Documents: between the number and the party's name in that label.
+    QString lowerLabelSeparator = QStringLiteral(" ");
     GridSpec lowerGrid;
     // Documents: the lower grid shows the document's own lines
     // (Documents::documentLines) instead of its ledger rows.
@@ -126,6 +128,9 @@ struct DocumentDescriptor
     QString partyModifyForm;     // "TF_Ghsgl_Modi"
     QString partyAddCaption;     // "添加供货商(F8)"
     QString partyRequired;       // the save's refusal without a party
+    // F5 in an open party panel chooses its row; false: the panel has no
+    // confirm key and F5 runs the window's own binding (the save).
+    bool partyPanelConfirmKey = true;
     // Print variables of the party: <prefix>Name, Lxr, Tele, Address.
     QString partyPrintPrefix;    // "ghs"
 
@@ -147,6 +152,13 @@ struct DocumentDescriptor
     QString importCaption;       // "单据导入"
     QString importHint;
     bool barcodePanel = false;
+
+    // Deleting an entry line puts the lowered total into the amount paid,
+    // whatever the paid-amount default (returns).
+    bool deleteLineCopiesDue = false;
+    // The save prints the saved document when paramPrintOnSave is on
+    // (false: never; returns do not print on save).
+    bool printOnSave = true;
 
     // Texts of the save.
     QString reviewOnSaveQuestion;
@@ -195,6 +207,9 @@ struct DocumentDescriptor
     QString reviewForm;          // review of one pending document
     QString dateForm;            // date, number and party change
 
+    // Keys bound while no panel takes them. Besides the buttons' names a
+    // binding may name "partyModify": the party modify editor on the focused
+    // row of the party list, shown or not.
     QList<KeyBinding> keys;
 
     // ---- Department documents (requisitions, production) ---------------------

@@ -487,6 +487,8 @@ QWidget *DocumentWindow::buildPendingTab()
     sideBox->setFixedWidth(170);
 
     m_commandsByName.insert(u"reviewOne"_s, &DocumentWindow::reviewOneClick);
+    if (!m_d.partyModifyForm.isEmpty())
+        m_commandsByName.insert(u"partyModify"_s, &DocumentWindow::partyModify);
     makePopup(u"barPopupMenu2"_s, m_d.pendingPopup, m_pendingGrid);
     makePopup(u"barPopupMenu"_s, m_d.pendingLinesPopup, m_pendingLines);
 
@@ -932,20 +934,16 @@ bool DocumentWindow::formKeyDown(QKeyEvent *event)
     // An open panel takes its keys first; the other function keys do
     // nothing while it is open (F8 names a command of the panel's caption
     // that no key runs).
+    const bool panelF5 = key == Qt::Key_F5 && m_d.partyPanelConfirmKey;
     if (m_partyPanel->isVisible()) {
-        switch (key) {
-        case Qt::Key_F5:
-        case Qt::Key_Escape:
-        case Qt::Key_F9:
+        if (panelF5 || key == Qt::Key_Escape || key == Qt::Key_F9) {
             m_partyPanel->handleKey(key);
             return true;
-        case Qt::Key_F8:
-            return true;
-        default:
-            break;
         }
+        if (key == Qt::Key_F8)
+            return true;
     }
-    if (m_partyPanel2->isVisible() && (key == Qt::Key_F5 || key == Qt::Key_Escape)) {
+    if (m_partyPanel2->isVisible() && (panelF5 || key == Qt::Key_Escape)) {
         m_partyPanel2->handleKey(key);
         return true;
     }
@@ -1286,6 +1284,8 @@ void DocumentWindow::btnDelClick()
         Documents::deleteEntryLine(m_d.kind, line);
     openGridViewData(m_number);
     updateBottomJe();
+    if (m_d.deleteLineCopiesDue)
+        m_paid->setValue(m_due->value());
 }
 
 void DocumentWindow::btnImportClick()
@@ -1794,7 +1794,7 @@ void DocumentWindow::setDjDetailList()
         }
         const QString number = upper->currentText(u"djh"_s);
         if (m_lowerLabels.at(i))
-            m_lowerLabels.at(i)->setText(number + u' '
+            m_lowerLabels.at(i)->setText(number + m_d.views.at(i).lowerLabelSeparator
                                           + upper->currentText(kind().partnerNameColumn));
         lower->setRows(m_d.views.at(i).lowerShowsLines ? Documents::documentLines(m_d.kind, number)
                                                         : DocumentReads::documentLedgerRows(number));

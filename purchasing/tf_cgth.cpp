@@ -41,6 +41,7 @@ DocumentDescriptor TF_Cgth::makeDescriptor()
     d.dueCaption = u"应收金额："_s;
     d.paidCaption = u"实收金额："_s;
     d.settlementText = u"余款记入应付帐款"_s;
+    d.deleteLineCopiesDue = true;
 
     d.entryGrid = {u"cxGridView"_s,
                    {counted(u"g_sn"_s, u"商品编号"_s), text(u"g_name"_s, u"商品名称"_s, 160),
@@ -58,6 +59,8 @@ DocumentDescriptor TF_Cgth::makeDescriptor()
     d.pendingSaveQuestion = u"单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n"
                             u"处于“未审核”状态的单据，可以在“待审核\r\n\r\n"
                             u"单据”面板中，进行修改及审核操作！"_s;
+    // The saved return is printed from the pending or query tab, never by the save.
+    d.printOnSave = false;
     d.documentTemplate = u"cgth"_s;
     d.documentTemplateWithoutPrice = u"cgth2"_s;
 
@@ -106,6 +109,7 @@ DocumentDescriptor TF_Cgth::makeDescriptor()
     documents.lowerPanelName = u"RzPanel_Bott2"_s;
     documents.lowerCaption = u"单据的详细信息："_s;
     documents.lowerLabelName = u"gname"_s;
+    documents.lowerLabelSeparator = u"  "_s;
     documents.lowerShowsLines = true;
     documents.lowerGrid = {u"cxGrid3View"_s,
                            {counted(u"gl_djh"_s, u"单据号"_s, 110), text(u"g_sn"_s, u"商品编号"_s),
@@ -188,8 +192,13 @@ DocumentDescriptor TF_Cgth::makeDescriptor()
                  {u"btn_Chakan3"_s, u"btn_ChaKan"_s}, {u"btn_Prin3"_s, u"btn_Prin"_s},
                  {u"btn_Exit3"_s, u"btn_Exit"_s}};
 
-    // F5 saves and F2 runs the query on every tab; the panels take theirs first.
-    d.keys = {{Qt::Key_F5, -1, u"btnOK"_s}, {Qt::Key_F2, -1, u"btnSearch2"_s}};
+    // F5 saves and F2 runs the query on every tab, F9 opens the supplier
+    // editor on the focused supplier; the supplier panel takes F9 and Esc
+    // first, but F5 saves while it shows too.
+    d.partyPanelConfirmKey = false;
+    d.keys = {{Qt::Key_F5, -1, u"btnOK"_s},
+              {Qt::Key_F2, -1, u"btnSearch2"_s},
+              {Qt::Key_F9, -1, u"partyModify"_s}};
     return d;
 }
 

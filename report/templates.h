@@ -65,8 +65,10 @@ Template makeListTemplate(const ListSpec &spec);
 void writeListTemplate(const ListSpec &spec, const QString &path);
 
 // The lists defined here: the purchase receipt window's (pending receipts
-// over "cgjhaaa", reviewed receipts, goods summary and detail) and the goods
-// window's "spxx" over "frxDB_Goods".
+// over "cgjhaaa", reviewed receipts, goods summary and detail), the goods
+// window's "spxx" over "frxDB_Goods" and the purchase return window's
+// (pending returns over "cgthdsh", reviewed returns, goods summary and
+// detail, each over the dataset of its own name).
 QList<ListSpec> listSpecs();
 
 } // namespace Report::Templates

@@ -1,7 +1,10 @@
-// The list prints of the purchase receipt window, declared by their columns.
-// Each binds the dataset name and the variables the window sets: the pending
-// list "cgjhaaa" has none; the three query views have the range dates
-// date1 and date2, and the document view also its title bTitle.
+// The list prints of the purchase receipt and return windows, declared by
+// their columns. Each binds the dataset name and the variables the window
+// sets: the pending lists ("cgjhaaa", "cgthdsh") have none; the three query
+// views have the range dates date1 and date2, and the receipt's document
+// view also its title bTitle. The return's pending list prints its amounts
+// as stored (negated), as its grid shows them; its query views print them
+// positive, as their reads give them.
 
 #include "templates_build.h"
 
@@ -146,6 +149,73 @@ QList<ListSpec> listSpecs()
                      textColumn(u"商品条码"_s, u"g_sptm"_s, 28),
                      textColumn(u"备注"_s, u"g_bz"_s, 20)};
 
+    // The purchase return window's lists.
+    ListSpec returnsPending;
+    returnsPending.name = u"cgthdsh"_s;
+    returnsPending.title = u"待审核采购退货单"_s;
+    returnsPending.dataset = u"cgthdsh"_s;
+    returnsPending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
+                              textColumn(u"开单日期"_s, u"th_thrq"_s, 22),
+                              moneyColumn(u"应付金额"_s, u"th_yfje"_s),
+                              moneyColumn(u"实付金额"_s, u"th_sfje"_s),
+                              moneyColumn(u"未付金额"_s, u"wfje"_s),
+                              textColumn(u"供货商"_s, u"ghs_name"_s, 36),
+                              textColumn(u"操作员"_s, u"a_name"_s, 15),
+                              textColumn(u"备注"_s, u"th_note"_s, 30)};
+
+    ListSpec returnsDocuments;
+    returnsDocuments.name = u"cgthdjb"_s;
+    returnsDocuments.title = u"采购退货单据表"_s;
+    returnsDocuments.subtitle = rangeSubtitle;
+    returnsDocuments.dataset = u"cgthdjb"_s;
+    returnsDocuments.columns = {textColumn(u"单据号"_s, u"djh"_s, 29),
+                                textColumn(u"开单日期"_s, u"rq"_s, 20),
+                                textColumn(u"供货商名称"_s, u"ghs_name"_s, 36),
+                                moneyColumn(u"应付金额"_s, u"yfje"_s),
+                                moneyColumn(u"实付金额"_s, u"sfje"_s),
+                                moneyColumn(u"欠款金额"_s, u"wfje"_s),
+                                textColumn(u"操作员"_s, u"a_name"_s, 15),
+                                textColumn(u"备注"_s, u"dnote"_s, 26),
+                                textColumn(u"审核人"_s, u"th_checker"_s, 15),
+                                textColumn(u"审核日期"_s, u"th_chkrq"_s, 20)};
+
+    ListSpec returnsSummary;
+    returnsSummary.name = u"cgthhzb"_s;
+    returnsSummary.title = u"采购退货汇总表"_s;
+    returnsSummary.subtitle = rangeSubtitle;
+    returnsSummary.dataset = u"cgthhzb"_s;
+    returnsSummary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                              textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                              textColumn(u"单位"_s, u"dw_name"_s, 11),
+                              qtyColumn(u"数量"_s, u"sl"_s),
+                              moneyColumn(u"总金额"_s, u"zje"_s),
+                              qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
+                              textColumn(u"规格型号"_s, u"gg_name"_s, 22),
+                              textColumn(u"颜色"_s, u"color_name"_s, 13),
+                              textColumn(u"生产厂商"_s, u"g_sccs"_s, 22),
+                              textColumn(u"备注"_s, u"g_bz"_s, 20)};
+
+    // The ledger rows of a return are stored negative; sl and zje are them
+    // turned positive.
+    ListSpec returnsDetail;
+    returnsDetail.name = u"cgthmxb"_s;
+    returnsDetail.title = u"采购退货明细表"_s;
+    returnsDetail.subtitle = rangeSubtitle;
+    returnsDetail.dataset = u"cgthmxb"_s;
+    returnsDetail.columns = {textColumn(u"开单日期"_s, u"gl_kdrq"_s, 20),
+                             textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                             textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                             textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                             moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+                             qtyColumn(u"数量"_s, u"sl"_s),
+                             moneyColumn(u"总金额"_s, u"zje"_s),
+                             textColumn(u"单位"_s, u"dw_name"_s, 11),
+                             textColumn(u"规格型号"_s, u"gg_name"_s, 18),
+                             textColumn(u"供货商名称"_s, u"ghs_name"_s, 30),
+                             textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                             textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20),
+                             textColumn(u"备注"_s, u"t_ph"_s, 18)};
+
     // The requisition window's lists.
     ListSpec lyPending;
     lyPending.name = u"bmlydsh"_s;
@@ -221,8 +291,9 @@ QList<ListSpec> listSpecs()
                           moneyColumn(u"成本价"_s, u"ly_dj"_s, false),
                           moneyColumn(u"金额"_s, u"ly_zje"_s)};
 
-    return QList<ListSpec>{pending,   documents,   summary,   detail,     goods,
-                           lyPending, lyDocuments, lySummary, lyDetail, lyCombined}
+    return QList<ListSpec>{pending,        documents,        summary,        detail,        goods,
+                           returnsPending, returnsDocuments, returnsSummary, returnsDetail, lyPending,
+                           lyDocuments,    lySummary,        lyDetail,       lyCombined}
            + statisticsListSpecs();
 }
 

@@ -322,6 +322,56 @@ TEST_F(PurchaseReceiptTest, QueryViewsReadReviewedReceiptsOfTheRangeInBaseUnits)
     EXPECT_EQ(ledger[0].text(u"zje"_s), u"240"_s);
 }
 
+// The return's reads: pending headers as stored (negated), the query's
+// documents, goods summary and ledger rows positive, base units summed, the
+// range's last day inside every view.
+TEST_F(PurchaseReceiptTest, ReturnReadsListPendingAsStoredAndTheQueryPositive)
+{
+    addUnit(u"G1"_s, u"箱"_s, 12);
+    makeSupplier(u"200002"_s, u"木材行"_s);
+    reviewReceipt(makeDocument({u"CJ"_s, u"2026-11-01"_s, u"200001"_s, {{u"G1"_s, 100, 10}, {u"G2"_s, 100, 5}}}));
+    const auto reviewReturn = [&](const QString &n) {
+        const Ledger::Outcome o =
+            Ledger::review(u"CT"_s, value(u"select id from jxc_thd where gl_djh=?"_s, {n}).toLongLong());
+        ASSERT_TRUE(o.done()) << o.refusal.toStdString();
+    };
+    Document onEnd{u"CT"_s, u"2026-12-10"_s, u"200001"_s, {{u"G1"_s, 2, 120, 12, u"箱"_s}, {u"G1"_s, 3, 10}}};
+    onEnd.paid = 250;
+    const QString end = makeDocument(onEnd);
+    const QString other = makeDocument({u"CT"_s, u"2026-12-05"_s, u"200002"_s, {{u"G2"_s, 4, 5}}});
+    const QString after = makeDocument({u"CT"_s, u"2026-12-11"_s, u"200001"_s, {{u"G1"_s, 1, 10}}});
+    const QString pending = makeDocument({u"CT"_s, u"2026-12-06"_s, u"200001"_s, {{u"G2"_s, 1, 5}}, unset, 3});
+    for (const QString &n : {other, end, after})
+        reviewReturn(n);
+
+    const Db::Rows waiting = DocumentReads::pendingHeaders(u"CT"_s, {}, {});
+    ASSERT_EQ(waiting.count(), 1);
+    EXPECT_EQ(waiting[0].text(u"gl_djh"_s), pending);
+    EXPECT_EQ(waiting[0].text(u"th_yfje"_s), u"-5"_s);
+    EXPECT_EQ(waiting[0].text(u"th_sfje"_s), u"-3"_s);
+    EXPECT_EQ(waiting[0].text(u"wfje"_s), u"-2"_s);
+
+    const DocumentReads::Range range{u"2026-12-01"_s, u"2026-12-10"_s, {}};
+    QStringList documents;
+    for (const Db::Row &r : DocumentReads::reviewedDocuments(u"CT"_s, range))
+        documents << QStringList{r.text(u"djh"_s), r.text(u"yfje"_s), r.text(u"sfje"_s), r.text(u"wfje"_s),
+                                 r.text(u"th_checker"_s)}
+                         .join(u':');
+    EXPECT_EQ(documents, (QStringList{end + u":270:250:-20:admin"_s, other + u":20:20:0:admin"_s}));
+    EXPECT_EQ(DocumentReads::reviewedDocuments(u"CT"_s, {range.from, range.to, u"木材"_s}).count(), 1);
+
+    QStringList summary;
+    for (const Db::Row &r : DocumentReads::goodsSummary(u"CT"_s, range))
+        summary << r.text(u"g_sn"_s) + u':' + r.text(u"sl"_s) + u':' + r.text(u"zje"_s);
+    EXPECT_EQ(summary, (QStringList{u"G1:27:270"_s, u"G2:4:20"_s}));
+
+    QStringList rows;
+    for (const Db::Row &r : DocumentReads::ledgerRows(u"CT"_s, {u"ct"_s}, range))
+        rows << r.text(u"gl_djh"_s) + u':' + r.text(u"sl"_s) + u':' + r.text(u"zje"_s);
+    EXPECT_EQ(rows, (QStringList{other + u":4:20"_s, end + u":24:240"_s, end + u":3:30"_s}));
+    EXPECT_EQ(DocumentReads::ledgerRows(u"CT"_s, {u"ct"_s}, range, u"G2"_s).count(), 1);
+}
+
 TEST_F(PurchaseReceiptTest, ABarcodeFindsItsGoodsInMatchOrderAtThePurchasePrice)
 {
     Db::Tx tx;

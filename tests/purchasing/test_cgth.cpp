@@ -1,96 +1,29 @@
 // The purchase return window: the entry with its negated header amounts,
 // the whole-document return of a receipt, the pending list as stored and
 // the query views shown positive.
-#include "apppaths.h"
-#include "clock.h"
-#include "datagrid.h"
-#include "db/sql.h"
-#include "db/tx.h"
-#include "edits.h"
-#include "formregistry.h"
+#include "cgth_support.h"
 #include "ledger/commands.h"
-#include "ledgerfixture.h"
+#include "previewprint.h"
 #include "purchasing.h"
-#include "services/session.h"
-#include "tf_cgth.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTabWidget>
-#include <memory>
+#include <QPrinter>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The return window on a fresh account set, the clock at 2019-04-06 10:00,
-// logged in as "admin" with every right: goods G1 (螺丝, average cost 10,
-// 20 in stock) and G2 (螺母, 5, 20 in stock), supplier 200001 (五金厂).
-class CgthTest : public LedgerTest
+// Counts every attempt to print; there is never a printer.
+class CountingPrinters : public Report::PrinterService
 {
-protected:
-    void SetUp() override
+public:
+    int asked = 0;
+    bool hasPrinter() override
     {
-        LedgerTest::SetUp();
-        Clock::setFixed(QDateTime(QDate(2019, 4, 6), QTime(10, 0)));
-        AppPaths::installShipped(u":/shipped"_s);
-        Session::State &s = Session::state();
-        s.rightShowCost = u"1"_s;
-        s.paramReviewOnSave = u"0"_s;
-        s.paramDocDateSource = u"0"_s;
-        s.paramPurchasePaidDefault = u"0"_s;
-        s.paramPrintOnSave = u"0"_s;
-        s.paramNoPrintBeforeSave = u"0"_s;
-        s.paramRoundTotals = u"0"_s;
-        makeGoods(u"G1"_s, u"螺丝"_s, u"个"_s, 10, 20);
-        makeGoods(u"G2"_s, u"螺母"_s, u"个"_s, 5, 20);
-        makeSupplier(u"200001"_s, u"五金厂"_s);
-        makeOperator(u"张三"_s, u"100001"_s);
-        m_window = std::make_unique<TF_Cgth>();
+        ++asked;
+        return false;
     }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        Session::handOver().returnDocNumber.clear();
-        LedgerTest::TearDown();
-    }
-
-    TF_Cgth &w() { return *m_window; }
-    void open()
-    {
-        w().formActivate();
-        w().show();
-    }
-    void save()
-    {
-        m_messages.queue(Dialogs::Answer::Yes);
-        w().runCommand(u"btnOK"_s);
-    }
-    QString text(const QString &name)
-    {
-        auto *l = w().findChild<QLabel *>(name);
-        EXPECT_NE(l, nullptr) << name.toStdString();
-        return l ? l->text() : QString();
-    }
-    // "gl_djh:th_status:th_yfje:th_sfje:th_jsfs" of every return header, by id.
-    QStringList headers()
-    {
-        QStringList out;
-        for (const Db::Row &r : Db::openQuerySelect(
-                 u"select gl_djh, th_status, th_yfje, th_sfje, th_jsfs from jxc_thd order by id"_s))
-            out << QStringList{r.text(u"gl_djh"_s), r.text(u"th_status"_s), r.text(u"th_yfje"_s),
-                               r.text(u"th_sfje"_s), r.text(u"th_jsfs"_s)}
-                       .join(u':');
-        return out;
-    }
-    qint64 headerIdOf(const QString &n)
-    {
-        return number(u"select id from jxc_thd where gl_djh=?"_s, {n});
-    }
-
-    std::unique_ptr<TF_Cgth> m_window;
+    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
+    bool choose(QPrinter &, int, int, QWidget *) override { return false; }
 };
 
 TEST_F(CgthTest, TheWindowIsRegisteredAndNamesItsPartsAsTheReturnsOwn)
@@ -136,6 +69,10 @@ TEST_F(CgthTest, TheSaveStoresTheHeaderNegatedAndTheAmountReceivedAsTheDefaultSa
         TearDown();
         SetUp();
         Session::state().paramPurchasePaidDefault = c.paidDefault;
+        // Printing on save is a setting of the other documents: no return prints.
+        Session::state().paramPrintOnSave = u"1"_s;
+        CountingPrinters printers;
+        Report::setPrinters(&printers);
         open();
         w().setParty(u"200001"_s, u"五金厂"_s);
         addLines(u"CT"_s, u"CT19040610001"_s, {{u"G1"_s, 3, 10}});
@@ -152,6 +89,8 @@ TEST_F(CgthTest, TheSaveStoresTheHeaderNegatedAndTheAmountReceivedAsTheDefaultSa
         EXPECT_EQ(number(u"select th_zje from jxc_thsp"_s), 30);
         EXPECT_EQ(logNotes(), QStringList{u"增加未审核退货单CT19040610001，共1种商品"_s});
         EXPECT_EQ(text(u"jsn"_s), u"CT19040610002"_s);
+        Report::setPrinters(nullptr);
+        EXPECT_EQ(printers.asked, 0);
     }
 }
 
@@ -168,6 +107,21 @@ TEST_F(CgthTest, AddingGoodsWithoutASupplierIsRefusedAndDeletingALineLowersTheTo
     w().updateBottomJe();
     EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 40);
     w().grid(u"cxGridView"_s)->setCurrentRow(0);
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btnDel"_s);
+    EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 10);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 10);
+
+    // With the amount received typed by hand, a deleted line still puts the
+    // lowered total into it; adding lines leaves it alone.
+    Session::state().paramPurchasePaidDefault = u"1"_s;
+    addLines(u"CT"_s, u"CT19040610001"_s, {{u"G1"_s, 2, 10}});
+    w().openGridViewData(u"CT19040610001"_s);
+    w().updateBottomJe();
+    w().paidEdit()->setValue(7);
+    EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 30);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 7);
+    w().grid(u"cxGridView"_s)->setCurrentRow(1);
     m_messages.queue(Dialogs::Answer::Yes);
     w().runCommand(u"btnDel"_s);
     EXPECT_DOUBLE_EQ(w().dueEdit()->value(), 10);

@@ -1,6 +1,8 @@
 #include "db/rows.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "ledger/commands.h"
+#include "ledger/documentreads.h"
 #include "ledger/printdata.h"
 #include "ledgerfixture.h"
 #include "render.h"
@@ -417,6 +419,10 @@ TEST_F(TemplatesTest, ListTemplatesBindTheWindowsDatasetsAndVariables)
         {u"cgjhdjb"_s, u"cgjhdjb"_s, {u"bTitle"_s, u"date1"_s, u"date2"_s}},
         {u"cgjhhzb"_s, u"cgjhhzb"_s, {u"date1"_s, u"date2"_s}},
         {u"cgjhmxb"_s, u"cgjhmxb"_s, {u"date1"_s, u"date2"_s}},
+        {u"cgthdsh"_s, u"cgthdsh"_s, {}},
+        {u"cgthdjb"_s, u"cgthdjb"_s, {u"date1"_s, u"date2"_s}},
+        {u"cgthhzb"_s, u"cgthhzb"_s, {u"date1"_s, u"date2"_s}},
+        {u"cgthmxb"_s, u"cgthmxb"_s, {u"date1"_s, u"date2"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -445,6 +451,52 @@ TEST_F(TemplatesTest, ListTemplatesBindTheWindowsDatasetsAndVariables)
     for (const QString &shown : {u"待审核采购单"_s, u"永康市建材五金批发部"_s, u"月底结清"_s, u"478.00"_s,
                                  u"300.00"_s, u"178.00"_s, u"记录数：1"_s, u"第 1 页 / 共 1 页"_s})
         EXPECT_TRUE(pages.first().contains(shown)) << shown.toStdString() << "\n" << pages.first().toStdString();
+}
+
+// The return window's lists read the fields of the reads behind its grids,
+// and print a reviewed return positive.
+TEST_F(TemplatesTest, ReturnListsReadTheColumnsOfTheReturnWindowsReads)
+{
+    makeShop();
+    makeDocument({u"CJ"_s, u"2026-12-01"_s, u"100002"_s, {Line{u"10010001"_s, 20, 12.5}}});
+    ASSERT_TRUE(Ledger::review(u"CJ"_s, value(u"select id from jxc_jhd"_s).toLongLong()).done());
+    Document r{u"CT"_s, u"2026-12-10"_s, u"100002"_s, {Line{u"10010001"_s, 3, 12.5}}};
+    r.paid = 30;
+    r.note = u"退回破损"_s;
+    makeDocument(r);
+    const DocumentReads::Range range{u"2026-12-01"_s, u"2026-12-10"_s, {}};
+    const Db::Rows pending = DocumentReads::pendingHeaders(u"CT"_s, {}, {});
+    ASSERT_TRUE(Ledger::review(u"CT"_s, value(u"select id from jxc_thd"_s).toLongLong()).done());
+    const struct
+    {
+        QString name;
+        Db::Rows rows;
+        QStringList shown;
+    } cases[] = {
+        {u"cgthdsh"_s, pending, {u"待审核采购退货单"_s, u"-37.50"_s, u"-30.00"_s, u"退回破损"_s}},
+        {u"cgthdjb"_s, DocumentReads::reviewedDocuments(u"CT"_s, range),
+         {u"采购退货单据表"_s, u"37.50"_s, u"30.00"_s, u"-7.50"_s, u"退回破损"_s}},
+        {u"cgthhzb"_s, DocumentReads::goodsSummary(u"CT"_s, range),
+         {u"采购退货汇总表"_s, u"不锈钢合页"_s, u"37.50"_s}},
+        {u"cgthmxb"_s, DocumentReads::ledgerRows(u"CT"_s, {u"ct"_s}, range),
+         {u"采购退货明细表"_s, u"不锈钢合页"_s, u"3.00"_s, u"37.50"_s, u"永康市建材五金"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_EQ(c.rows.count(), 1);
+        const Report::Template t = Report::Templates::byName(c.name);
+        const Bindings b = bindingsOf(t);
+        EXPECT_EQ(missingFrom(b.fields.value(c.name), lowered(c.rows.columns())), QStringList());
+        Report::Inputs inputs;
+        inputs.variables = {{u"date1"_s, u"2026-12-01"_s}, {u"date2"_s, u"2026-12-10"_s}};
+        inputs.datasets = {datasetOf(c.name, c.rows)};
+        const QStringList pages = pageTexts(Report::render(t, inputs));
+        ASSERT_EQ(pages.size(), 1);
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(pages.first().contains(shown)) << shown.toStdString() << "\n"
+                                                       << pages.first().toStdString();
+        EXPECT_TRUE(pages.first().contains(u"记录数：1"_s));
+    }
 }
 
 TEST_F(TemplatesTest, GeneratedListFillsThePageAndTotalsItsColumns)
