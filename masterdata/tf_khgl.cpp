@@ -122,21 +122,19 @@ RecordEditor::Descriptor TF_Khgl_Add::describe(Mode mode)
 }
 
 TF_Khgl_Add::TF_Khgl_Add(QWidget *parent)
-    : RecordEditor(describe(Mode::Add), parent)
+    : PartnerEditor(Kind::Customer, Mode::Add, describe(Mode::Add), parent)
 {
-    setMode(Mode::Add);
 }
 
 void TF_Khgl_Add::formActivate()
 {
     m_saved = false;
-    RecordEditor::formActivate();
+    PartnerEditor::formActivate();
 }
 
 TF_Khgl_Modi::TF_Khgl_Modi(QWidget *parent)
-    : RecordEditor(TF_Khgl_Add::describe(Mode::Modify), parent)
+    : PartnerEditor(Kind::Customer, Mode::Modify, TF_Khgl_Add::describe(Mode::Modify), parent)
 {
-    setMode(Mode::Modify);
 }
 
 RecordList::Descriptor TF_Khgl::describe()
@@ -165,9 +163,8 @@ RecordList::Descriptor TF_Khgl::describe()
     d.hasSearch = true;
     d.search.label = u"请输入客户的相关信息进行查询："_s;
     d.search.fields = {u"kh_sn"_s, u"kh_name"_s, u"kh_jm"_s, u"kh_lxr"_s, u"kh_tele"_s, u"kh_address"_s};
+    d.search.note = u"(被“禁用”的客户，做销售操作时将不再显示)"_s;
     describePartnerCommands(d, Kind::Customer);
-    d.addEditor = [](QWidget *parent) { return new TF_Khgl_Add(parent); };
-    d.modifyEditor = [](QWidget *parent) { return new TF_Khgl_Modi(parent); };
     return d;
 }
 

@@ -66,7 +66,8 @@ void writeListTemplate(const ListSpec &spec, const QString &path);
 
 // The lists defined here: the purchase receipt window's (pending receipts
 // over "cgjhaaa", reviewed receipts, goods summary and detail) and the goods
-// window's "spxx" over "frxDB_Goods".
+// window's "spxx" over "frxDB_Goods", the supplier and customer windows'
+// "ghsxx" and "khxx" over "frxDBDataset1".
 QList<ListSpec> listSpecs();
 
 } // namespace Report::Templates
