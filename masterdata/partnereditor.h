@@ -11,7 +11,8 @@ class QToolButton;
 // the region panel under the region box, the type button beside the type
 // combo and the note under the fields. The partner to modify comes from the
 // opener (setParty, or RecordEditor::setRecord with a row of the partner)
-// and is read afresh at opening; no shared query is read.
+// and is read afresh at opening; no shared query and no HandOver field is
+// read or written.
 //
 // Region panel: typing in "所属地区" filters it over the region's code, name
 // and short code (a row matches the text as typed or escaped as the books

@@ -242,6 +242,7 @@ void editPartnerShortCode(RecordList &list, Partners::Kind kind)
 
 namespace {
 struct PartnerSearchBox { const char16_t *suffix; const char16_t *caption; int maxLength; };
+constexpr const char *searchFieldProperty = "searchField";
 const PartnerSearchBox searchBoxes[] = {
     {u"name", u"名称：", 64}, {u"lxr", u"联系人：", 16}, {u"tele", u"联系电话：", 32}, {u"address", u"联系地址：", 64}};
 } // namespace
@@ -256,7 +257,11 @@ PartnerSearch::PartnerSearch(Partners::Kind kind, QWidget *parent)
     auto *form = new QFormLayout;
     for (const PartnerSearchBox &box : searchBoxes) {
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(d.column(QString::fromUtf16(box.suffix)));
+        // The customer dialog's boxes are named tname, tlxr ...; each
+        // filters the partner column of its suffix.
+        const QString suffix = QString::fromUtf16(box.suffix);
+        edit->setObjectName(supplier ? d.column(suffix) : u"t"_s + suffix);
+        edit->setProperty(searchFieldProperty, d.column(suffix));
         edit->setMaxLength(box.maxLength);
         m_edits << edit;
         const QString caption = QString::fromUtf16(box.caption);
@@ -325,7 +330,8 @@ void PartnerSearch::save()
     QList<Grid::Criterion> criteria;
     for (QLineEdit *e : m_edits)
         if (!e->text().trimmed().isEmpty())
-            criteria << Grid::Criterion{e->objectName(), Grid::Criterion::Op::Contains, e->text().trimmed()};
+            criteria << Grid::Criterion{e->property(searchFieldProperty).toString(), Grid::Criterion::Op::Contains,
+                                        e->text().trimmed()};
     // The list shows the type table's name of a customer's type.
     const QString typeField = m_kind == Kind::Supplier ? u"gt_name"_s : u"ktname"_s;
     if (!m_type->currentText().trimmed().isEmpty())

@@ -7,7 +7,8 @@
 // TF_Khgl_Type_Sele ("修改"). "确定" or a double click writes the focused
 // type back into the customer editor named by the caller word ("khgl_add",
 // "khgl_modi"; the built-in customer's modify editor keeps its type) and
-// closes; "退出" closes without writing back.
+// closes; "退出" closes without writing back. The caller word is an opener
+// parameter; no HandOver field is read or written.
 class TF_Khgl_Type : public RecordList
 {
     Q_OBJECT
