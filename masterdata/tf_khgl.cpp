@@ -51,7 +51,7 @@ RecordEditor::Descriptor TF_Khgl_Add::describe(Mode mode)
     const bool add = mode == Mode::Add;
     Descriptor d;
     d.formName = add ? u"TF_Khgl_Add"_s : u"TF_Khgl_Modi"_s;
-    d.caption = add ? u"添加客户"_s : u"修改客户"_s;
+    d.caption = add ? u"增加客户"_s : u"修改客户"_s;
     d.fieldColumns = 2;
     d.fields = {
         {.label = u"客户名称："_s, .objectName = u"kh_name"_s, .column = u"kh_name"_s, .maxLength = 64},

@@ -42,6 +42,7 @@ TEST_F(KhglTest, AddEditorTakesItsOriginAndReportsTheSave)
     auto *add = FormRegistry::instance().form<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     add->setOrigin(u"xs"_s);
     add->formActivate();
+    EXPECT_EQ(add->windowTitle(), u"增加客户"_s);
     EXPECT_EQ(add->code(u"comType"_s), u"1000"_s); // the first type, no empty item
     EXPECT_FALSE(add->saved());
     add->setText(u"kh_name"_s, u"客"_s);
