@@ -204,16 +204,31 @@ TEST_F(MasterDataContractTest, PictureViewerShowsTheGoodsPictureOrSaysItIsMissin
     }
 }
 
-TEST_F(MasterDataContractTest, GoodsQuickAddLeavesTheNewCodeInPassValue)
+// The gift goods picker empties passValue, opens the quick-add and takes a
+// non-empty passValue afterwards as the new goods. Leaving it hands nothing
+// back; selGoodsSN is empty while it shows and after it closed.
+TEST_F(MasterDataContractTest, GoodsQuickAddHandsTheNewCodeInPassValueOnly)
 {
+    FormRegistry &forms = FormRegistry::instance();
     Session::handOver().selGoodsSN = u"OLD"_s;
     Session::handOver().passValue.clear();
-    ModalScript script({{u"TF_Cgjh_Goods_Add"_s, [](QWidget *w) {
-                             EXPECT_EQ(Session::handOver().selGoodsSN, QString());
-                             static_cast<QuickAddStandIn *>(w)->save(u"G9"_s);
-                         }}});
-    FormRegistry::instance().open(u"TF_Cgjh_Goods_Add"_s);
-    EXPECT_TRUE(script.done());
+    ModalScript leave({{u"TF_Cgjh_Goods_Add"_s, [](QWidget *w) {
+                            EXPECT_EQ(Session::handOver().selGoodsSN, QString());
+                            static_cast<FormDialog *>(w)->reject();
+                        }}});
+    forms.open(u"TF_Cgjh_Goods_Add"_s);
+    EXPECT_TRUE(leave.done());
+    EXPECT_EQ(Session::handOver().passValue, QString());
+    EXPECT_EQ(Session::handOver().selGoodsSN, QString());
+
+    // The save of the stand-in; the goods editors' own tests save the real form.
+    auto *standIn = dynamic_cast<QuickAddStandIn *>(forms.form(u"TF_Cgjh_Goods_Add"_s));
+    if (!standIn)
+        return;
+    Session::handOver().selGoodsSN = u"OLD"_s;
+    ModalScript save({{u"TF_Cgjh_Goods_Add"_s, [standIn](QWidget *) { standIn->save(u"G9"_s); }}});
+    forms.open(u"TF_Cgjh_Goods_Add"_s);
+    EXPECT_TRUE(save.done());
     EXPECT_EQ(Session::handOver().passValue, u"G9"_s);
     EXPECT_EQ(Session::handOver().selGoodsSN, QString());
 }
