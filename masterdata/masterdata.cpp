@@ -8,6 +8,7 @@
 #include "tf_ghsgl.h"
 #include "tf_khbj.h"
 #include "tf_khgl.h"
+#include "tf_khgl_type.h"
 #include "tf_price.h"
 #include "tf_spxxgl.h"
 #include "tf_spxxgl_add.h"
@@ -44,6 +45,9 @@ void registerForms()
     registry.add<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     registry.add<TF_Khgl_Modi>(u"TF_Khgl_Modi"_s);
     registry.add<TF_Khbj_Sele>(u"TF_Khbj_Sele"_s);
+    registry.add<TF_Khbj>(u"TF_Khbj"_s);
+    registry.add<TF_Khgl_Type>(u"TF_Khgl_Type"_s);
+    registry.add<TF_Khgl_Type_Sele>(u"TF_Khgl_Type_Sele"_s);
     registry.add<TF_Spxxgl_Dw>(u"TF_Spxxgl_Dw"_s);
     registry.add<TF_Spxxgl_Tm>(u"TF_Spxxgl_Tm"_s);
     registry.add<TF_Spxxgl_Sele>(u"TF_Spxxgl_Sele"_s);

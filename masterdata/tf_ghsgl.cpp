@@ -3,7 +3,9 @@
 #include "edits.h"
 #include "errors.h"
 #include "formregistry.h"
+#include "listprint.h"
 #include "services/lookups.h"
+#include "tf_khbj.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -116,15 +118,13 @@ RecordEditor::Descriptor TF_Ghsgl_Add::describe(Mode mode)
 }
 
 TF_Ghsgl_Add::TF_Ghsgl_Add(QWidget *parent)
-    : RecordEditor(describe(Mode::Add), parent)
+    : PartnerEditor(Kind::Supplier, Mode::Add, describe(Mode::Add), parent)
 {
-    setMode(Mode::Add);
 }
 
 TF_Ghsgl_Modi::TF_Ghsgl_Modi(QWidget *parent)
-    : RecordEditor(TF_Ghsgl_Add::describe(Mode::Modify), parent)
+    : PartnerEditor(Kind::Supplier, Mode::Modify, TF_Ghsgl_Add::describe(Mode::Modify), parent)
 {
-    setMode(Mode::Modify);
 }
 
 RecordList::Descriptor TF_Ghsgl::describe()
@@ -155,8 +155,6 @@ RecordList::Descriptor TF_Ghsgl::describe()
     d.search.fields = {u"ghs_sn"_s, u"ghs_name"_s, u"ghs_jm"_s, u"ghs_lxr"_s, u"ghs_tele"_s, u"ghs_address"_s};
     d.search.note = u"(被“禁用”的供货商，做采购操作时将不再显示)"_s;
     describePartnerCommands(d, Kind::Supplier);
-    d.addEditor = [](QWidget *parent) { return new TF_Ghsgl_Add(parent); };
-    d.modifyEditor = [](QWidget *parent) { return new TF_Ghsgl_Modi(parent); };
     return d;
 }
 
@@ -244,6 +242,7 @@ void editPartnerShortCode(RecordList &list, Partners::Kind kind)
 
 namespace {
 struct PartnerSearchBox { const char16_t *suffix; const char16_t *caption; int maxLength; };
+constexpr const char *searchFieldProperty = "searchField";
 const PartnerSearchBox searchBoxes[] = {
     {u"name", u"名称：", 64}, {u"lxr", u"联系人：", 16}, {u"tele", u"联系电话：", 32}, {u"address", u"联系地址：", 64}};
 } // namespace
@@ -258,7 +257,11 @@ PartnerSearch::PartnerSearch(Partners::Kind kind, QWidget *parent)
     auto *form = new QFormLayout;
     for (const PartnerSearchBox &box : searchBoxes) {
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(d.column(QString::fromUtf16(box.suffix)));
+        // The customer dialog's boxes are named tname, tlxr ...; each
+        // filters the partner column of its suffix.
+        const QString suffix = QString::fromUtf16(box.suffix);
+        edit->setObjectName(supplier ? d.column(suffix) : u"t"_s + suffix);
+        edit->setProperty(searchFieldProperty, d.column(suffix));
         edit->setMaxLength(box.maxLength);
         m_edits << edit;
         const QString caption = QString::fromUtf16(box.caption);
@@ -327,7 +330,8 @@ void PartnerSearch::save()
     QList<Grid::Criterion> criteria;
     for (QLineEdit *e : m_edits)
         if (!e->text().trimmed().isEmpty())
-            criteria << Grid::Criterion{e->objectName(), Grid::Criterion::Op::Contains, e->text().trimmed()};
+            criteria << Grid::Criterion{e->property(searchFieldProperty).toString(), Grid::Criterion::Op::Contains,
+                                        e->text().trimmed()};
     // The list shows the type table's name of a customer's type.
     const QString typeField = m_kind == Kind::Supplier ? u"gt_name"_s : u"ktname"_s;
     if (!m_type->currentText().trimmed().isEmpty())
@@ -354,14 +358,45 @@ void searchPartners(RecordList &list, Partners::Kind kind)
     list.grid()->setFilter(*criteria, Grid::Combine::And);
 }
 
+void printPartners(RecordList &list, Partners::Kind kind)
+{
+    ListPrint::preview(kind == Kind::Supplier ? u"ghsxx"_s : u"khxx"_s, *list.grid(), u"frxDBDataset1"_s, {},
+                       &list);
+}
+
 void describePartnerCommands(RecordList::Descriptor &d, Kind kind)
 {
+    using Action = RecordList::Action;
+    const bool supplier = kind == Kind::Supplier;
     const QString sn = Partners::def(kind).column(u"sn"_s);
     const QString forbid = Partners::def(kind).column(u"forbid"_s);
-    d.actions = {RecordList::addAction(), RecordList::modifyAction(), RecordList::deleteAction(),
-                 {u"btn_Search"_s, u"查找"_s, RecordList::Action::Kind::Custom, 0, false,
-                  [kind](RecordList &list) { searchPartners(list, kind); }, {}},
-                 RecordList::exitAction()};
+    const Action search{u"btn_Search"_s, u"查找"_s, Action::Kind::Custom, 0, false,
+                        [kind](RecordList &list) { searchPartners(list, kind); }, {}};
+    const Action print{u"btn_Print"_s, u"打印"_s, Action::Kind::Custom, 0, true,
+                       [kind](RecordList &list) { printPartners(list, kind); }, {}};
+    // The import wizard reads a spreadsheet into the kind's table.
+    const QString importKey = supplier ? u"TF_Ghsgl_Import"_s : u"TF_Khgl_Import"_s;
+    const Action import{u"btn_Import"_s, u"导入"_s, Action::Kind::Custom, 0, false,
+                        [importKey](RecordList &list) {
+                            if (FormRegistry::instance().openIfBuilt(importKey))
+                                list.reload();
+                        },
+                        {}};
+    const Action exportRows{u"btn_Export"_s, u"导出"_s, Action::Kind::Custom, 0, true,
+                            [](RecordList &list) { list.grid()->exportWithDialog(); }, {}};
+    if (supplier) {
+        d.actions = {RecordList::addAction(), RecordList::modifyAction(), RecordList::deleteAction(), search,
+                     print, import, exportRows, RecordList::exitAction()};
+    } else {
+        const Action prices{u"btn_Khbj"_s, u"报价"_s, Action::Kind::Custom, 0, true,
+                            [](RecordList &list) { showCustomerPrices(list); }, {}};
+        d.actions = {RecordList::addAction(), RecordList::modifyAction(), RecordList::deleteAction(), prices,
+                     search, import, print, exportRows, RecordList::exitAction()};
+    }
+    const QString addKey = supplier ? u"TF_Ghsgl_Add"_s : u"TF_Khgl_Add"_s;
+    const QString modifyKey = supplier ? u"TF_Ghsgl_Modi"_s : u"TF_Khgl_Modi"_s;
+    d.addEditor = [addKey](QWidget *) { return FormRegistry::instance().form<RecordEditor>(addKey); };
+    d.modifyEditor = [modifyKey](QWidget *) { return FormRegistry::instance().form<RecordEditor>(modifyKey); };
     const auto toggleForbid = [kind, sn, forbid](RecordList &list) {
         const Db::Rows row = list.currentRecord();
         if (row.isEmpty())
@@ -383,6 +418,7 @@ void describePartnerCommands(RecordList::Descriptor &d, Kind kind)
              list.searchEdit()->clear();
              list.searchKeys();
          }},
+        {.objectName = u"btnRPrint"_s, .caption = u"打印(&Z)"_s, .action = u"btn_Print"_s},
     };
     d.beforePopup = [forbid](RecordList &list, QMenu &menu) {
         if (auto *tick = menu.findChild<QAction *>(u"btnRForbid"_s)) {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "recordeditor.h"
+#include "partnereditor.h"
 #include "recordlist.h"
 #include "services/partners.h"
 
 // The supplier window and its add and modify editors. The editors take the
-// supplier from their opener (RecordEditor::setRecord, a row carrying
-// ghs_sn) and write through Partners; no HandOver field is read or written.
-class TF_Ghsgl_Add : public RecordEditor
+// supplier from their opener (PartnerEditor::setParty with its id, or
+// RecordEditor::setRecord with a row carrying ghs_sn) and write through
+// Partners; no HandOver field is read or written.
+class TF_Ghsgl_Add : public PartnerEditor
 {
     Q_OBJECT
 public:
@@ -15,7 +16,7 @@ public:
     static Descriptor describe(Mode mode);
 };
 
-class TF_Ghsgl_Modi : public RecordEditor
+class TF_Ghsgl_Modi : public PartnerEditor
 {
     Q_OBJECT
 public:
@@ -89,4 +90,10 @@ void searchPartners(RecordList &list, Partners::Kind kind);
 
 // The commands both partner windows share: the toolbar, the popup with its
 // forbid tick, and the delete with its guard and question, for the kind.
+// The editors are the registry's kept forms, so that the type lists write
+// back into the editor the window shows.
 void describePartnerCommands(RecordList::Descriptor &d, Partners::Kind kind);
+
+// "打印": the shown partners in the kind's list template ("ghsxx", "khxx")
+// over the dataset "frxDBDataset1".
+void printPartners(RecordList &list, Partners::Kind kind);

@@ -51,7 +51,7 @@ RecordEditor::Descriptor TF_Khgl_Add::describe(Mode mode)
     const bool add = mode == Mode::Add;
     Descriptor d;
     d.formName = add ? u"TF_Khgl_Add"_s : u"TF_Khgl_Modi"_s;
-    d.caption = add ? u"添加客户"_s : u"修改客户"_s;
+    d.caption = add ? u"增加客户"_s : u"修改客户"_s;
     d.fieldColumns = 2;
     d.fields = {
         {.label = u"客户名称："_s, .objectName = u"kh_name"_s, .column = u"kh_name"_s, .maxLength = 64},
@@ -122,21 +122,19 @@ RecordEditor::Descriptor TF_Khgl_Add::describe(Mode mode)
 }
 
 TF_Khgl_Add::TF_Khgl_Add(QWidget *parent)
-    : RecordEditor(describe(Mode::Add), parent)
+    : PartnerEditor(Kind::Customer, Mode::Add, describe(Mode::Add), parent)
 {
-    setMode(Mode::Add);
 }
 
 void TF_Khgl_Add::formActivate()
 {
     m_saved = false;
-    RecordEditor::formActivate();
+    PartnerEditor::formActivate();
 }
 
 TF_Khgl_Modi::TF_Khgl_Modi(QWidget *parent)
-    : RecordEditor(TF_Khgl_Add::describe(Mode::Modify), parent)
+    : PartnerEditor(Kind::Customer, Mode::Modify, TF_Khgl_Add::describe(Mode::Modify), parent)
 {
-    setMode(Mode::Modify);
 }
 
 RecordList::Descriptor TF_Khgl::describe()
@@ -165,9 +163,8 @@ RecordList::Descriptor TF_Khgl::describe()
     d.hasSearch = true;
     d.search.label = u"请输入客户的相关信息进行查询："_s;
     d.search.fields = {u"kh_sn"_s, u"kh_name"_s, u"kh_jm"_s, u"kh_lxr"_s, u"kh_tele"_s, u"kh_address"_s};
+    d.search.note = u"(被“禁用”的客户，做销售操作时将不再显示)"_s;
     describePartnerCommands(d, Kind::Customer);
-    d.addEditor = [](QWidget *parent) { return new TF_Khgl_Add(parent); };
-    d.modifyEditor = [](QWidget *parent) { return new TF_Khgl_Modi(parent); };
     return d;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "recordeditor.h"
+#include "partnereditor.h"
 #include "recordlist.h"
 #include "services/partners.h"
 
 // The customer window and its add and modify editors. The editors take the
-// customer from their opener (RecordEditor::setRecord, a row carrying
-// kh_sn) and write through Partners; no HandOver field is read or written.
+// customer from their opener (PartnerEditor::setParty with its id, or
+// RecordEditor::setRecord with a row carrying kh_sn) and write through Partners; no HandOver field is read or written.
 // The add editor takes the origin of its opener ("xs" from the sales
 // window) and reports whether it saved.
-class TF_Khgl_Add : public RecordEditor
+class TF_Khgl_Add : public PartnerEditor
 {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ private:
     bool m_saved = false;
 };
 
-class TF_Khgl_Modi : public RecordEditor
+class TF_Khgl_Modi : public PartnerEditor
 {
     Q_OBJECT
 public:

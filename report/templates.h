@@ -64,11 +64,9 @@ Template makeListTemplate(const ListSpec &spec);
 // makeListTemplate written to `path` through saveTemplate.
 void writeListTemplate(const ListSpec &spec, const QString &path);
 
-// The lists defined here: the purchase receipt window's (pending receipts
-// over "cgjhaaa", reviewed receipts, goods summary and detail), the goods
-// window's "spxx" over "frxDB_Goods" and the purchase return window's
-// (pending returns over "cgthdsh", reviewed returns, goods summary and
-// detail, each over the dataset of its own name).
+// Every list print the windows offer, each named after its template file and
+// reading the dataset it names (the purchase documents', the requisitions',
+// the goods', suppliers' and customers' lists and the statistics).
 QList<ListSpec> listSpecs();
 
 } // namespace Report::Templates

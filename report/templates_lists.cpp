@@ -149,6 +149,31 @@ QList<ListSpec> listSpecs()
                      textColumn(u"商品条码"_s, u"g_sptm"_s, 28),
                      textColumn(u"备注"_s, u"g_bz"_s, 20)};
 
+    // The supplier and customer windows' lists over the partners they show
+    // (the dataset carries every column of the partner).
+    const auto partnerList = [](const QString &name, const QString &title, const QString &prefix,
+                                const QString &partner, const QString &typeField, const QString &balance) {
+        ListSpec list;
+        list.name = name;
+        list.title = title;
+        list.dataset = u"frxDBDataset1"_s;
+        list.columns = {textColumn(u"编号"_s, prefix + u"_sn"_s, 16),
+                        textColumn(partner + u"名称"_s, prefix + u"_name"_s, 40),
+                        textColumn(u"联系人"_s, prefix + u"_lxr"_s, 16),
+                        textColumn(u"联系电话"_s, prefix + u"_tele"_s, 26),
+                        textColumn(partner + u"类型"_s, typeField, 18),
+                        textColumn(u"所属地区"_s, u"z_name"_s, 16),
+                        moneyColumn(balance, prefix + u"_lwje"_s),
+                        textColumn(u"联系地址"_s, prefix + u"_address"_s, 40),
+                        textColumn(u"备注"_s, prefix + u"_note"_s, 30)};
+        return list;
+    };
+    const ListSpec suppliers =
+        partnerList(u"ghsxx"_s, u"供货商信息"_s, u"ghs"_s, u"供货商"_s, u"gt_name"_s, u"我方应付金额"_s);
+    const ListSpec customers =
+        partnerList(u"khxx"_s, u"客户信息"_s, u"kh"_s, u"客户"_s, u"ktname"_s, u"我方应收金额"_s);
+
+
     // The purchase return window's lists.
     ListSpec returnsPending;
     returnsPending.name = u"cgthdsh"_s;
@@ -292,8 +317,9 @@ QList<ListSpec> listSpecs()
                           moneyColumn(u"金额"_s, u"ly_zje"_s)};
 
     return QList<ListSpec>{pending,        documents,        summary,        detail,        goods,
-                           returnsPending, returnsDocuments, returnsSummary, returnsDetail, lyPending,
-                           lyDocuments,    lySummary,        lyDetail,       lyCombined}
+                           suppliers,      customers,        returnsPending, returnsDocuments,
+                           returnsSummary, returnsDetail,    lyPending,      lyDocuments,
+                           lySummary,      lyDetail,         lyCombined}
            + statisticsListSpecs();
 }
 

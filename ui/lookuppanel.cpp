@@ -110,6 +110,14 @@ void LookupFilter::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_alternativeText = m_alternative ? m_alternative(text) : QString();
+    invalidateFilter();
+}
+
+void LookupFilter::setAlternative(std::function<QString(const QString &)> alternative)
+{
+    m_alternative = std::move(alternative);
+    m_alternativeText = m_alternative ? m_alternative(m_text) : QString();
     invalidateFilter();
 }
 
@@ -120,9 +128,13 @@ bool LookupFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
     const auto *model = qobject_cast<const LookupModel *>(sourceModel());
     if (!model)
         return true;
-    for (const QString &field : m_fields)
-        if (model->text(sourceRow, field).contains(m_text, Qt::CaseInsensitive))
+    const bool alternative = !m_alternativeText.isEmpty() && m_alternativeText != m_text;
+    for (const QString &field : m_fields) {
+        const QString value = model->text(sourceRow, field);
+        if (value.contains(m_text, Qt::CaseInsensitive)
+            || (alternative && value.contains(m_alternativeText, Qt::CaseInsensitive)))
             return true;
+    }
     return false;
 }
 
@@ -307,6 +319,12 @@ void LookupPanel::setSearchBox(const QString &label)
     m_search->setVisible(!label.isEmpty());
 }
 
+void LookupPanel::setFilterAlternative(std::function<QString(const QString &)> alternative)
+{
+    m_filter->setAlternative(std::move(alternative));
+    focusFirstRowWhenNone();
+}
+
 void LookupPanel::setBlankTexts(const QStringList &texts)
 {
     m_blankTexts = texts;
@@ -436,7 +454,8 @@ bool LookupPanel::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_box) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key != Qt::Key_Escape && key != Qt::Key_F5) {
-                showPanel();
+                if (m_showOnTyping || isVisible())
+                    showPanel();
                 filter(m_box->text().trimmed());
             }
         }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -79,6 +80,9 @@ public:
     const QStringList &filterFields() const { return m_fields; }
     void setText(const QString &text);
     const QString &text() const { return m_text; }
+    // A second form of the text a row may match instead (the text as the
+    // books store typed text, escaped); none by default.
+    void setAlternative(std::function<QString(const QString &)> alternative);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -86,6 +90,8 @@ protected:
 private:
     QStringList m_fields;
     QString m_text;
+    QString m_alternativeText;
+    std::function<QString(const QString &)> m_alternative;
 };
 
 enum class LookupButton {
@@ -143,6 +149,11 @@ public:
     // too. An empty label removes it.
     void setSearchBox(const QString &label);
     QLineEdit *searchBox() const { return m_search; }
+    // Whether releasing a key in the box shows a hidden panel (the default);
+    // off, typing only filters and the panel shows through showPanel().
+    void setShowOnTyping(bool on) { m_showOnTyping = on; }
+    // See LookupFilter::setAlternative.
+    void setFilterAlternative(std::function<QString(const QString &)> alternative);
     // Texts of the box that filter as if it were empty (such as
     // "全部供货商" written there by the window).
     void setBlankTexts(const QStringList &texts);
@@ -205,6 +216,7 @@ private:
     QStringList m_blankTexts;
     QString *m_codeTarget = nullptr;
     QPointer<Db::SharedQuery> m_query;
+    bool m_showOnTyping = true;
     bool m_dragging = false;
     QPoint m_dragStartGlobal;
     QPoint m_dragStartPos;

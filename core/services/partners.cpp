@@ -103,6 +103,11 @@ Db::Rows record(Kind kind, const QString &code)
     return Db::openQuerySelect(u"select * from %1 where %2=?"_s.arg(d.table, d.column(u"sn"_s)), {code});
 }
 
+Db::Rows recordById(Kind kind, qint64 id)
+{
+    return Db::openQuerySelect(u"select * from %1 where id=?"_s.arg(def(kind).table), {id});
+}
+
 QString storedName(const QString &typed)
 {
     return light(typed);
@@ -305,6 +310,11 @@ Db::Rows prices(const QString &customerCode)
                                u"from jxc_khbj a left join jxc_goods b on b.g_sn=a.g_sn "
                                u"where a.kh_sn=? order by a.id desc"_s,
                                {customerCode});
+}
+
+Db::Rows priceableGoods()
+{
+    return Db::openQuerySelect(u"select * from jxc_goods where g_sn<>'00000000' and g_jy=0 order by g_sn"_s);
 }
 
 Db::Rows price(qint64 id)

@@ -67,6 +67,10 @@ Db::Rows rows(Kind kind);
 // One partner by code ("select *"); empty rows when it is gone.
 Db::Rows record(Kind kind, const QString &code);
 
+// One partner by id ("select *"): what an editor opened on a list's row
+// reads; empty rows when it is gone.
+Db::Rows recordById(Kind kind, qint64 id);
+
 // Name as stored: trimmed, escaped with sanitizeTextLight.
 QString storedName(const QString &typed);
 
@@ -117,6 +121,10 @@ inline const QString typeEmptyNameText = QStringLiteral("级别名称必须填�
 void renameCustomerType(const QString &typeCode, const QString &typed);
 
 // ---- Customer prices (jxc_khbj) ---------------------------------------------
+
+// The goods a price can be given for: enabled goods without the discount
+// placeholder, by code.
+Db::Rows priceableGoods();
 
 // The customer's prices joined with their goods, newest first.
 Db::Rows prices(const QString &customerCode);

@@ -1,4 +1,5 @@
 #include "db/sql.h"
+#include "edits.h"
 #include "fixture.h"
 #include "formregistry.h"
 #include "masterdata.h"
@@ -181,6 +182,37 @@ TEST_F(GhsglTest, SearchDialogCombinesByAndAndEmptyShowsEveryRow)
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(w.grid()->shownRowCount(), 3);
+}
+
+// The key is looked for as typed and as the books store typed text, in any
+// letter case, over code, name, short code, contact, telephone and address.
+TEST_F(GhsglTest, KeySearchFindsTypedAndStoredForms)
+{
+    Partners::Party p;
+    p.name = u"A'B,C"_s; // stored A‘B，C
+    p.telephone = u"010-8888"_s;
+    const QString code = Partners::add(Partners::Kind::Supplier, p);
+    Partners::setShortCode(Partners::Kind::Supplier, code, u"ABC"_s);
+    TF_Ghsgl &w = window();
+    const struct
+    {
+        QString key;
+        int shown;
+    } cases[] = {{u"abc"_s, 1}, {u"010-8"_s, 1}, {u"A'B"_s, 1}, {u"B,C"_s, 1}, {u"普通"_s, 1}, {u"  "_s, 2},
+                 {u"无此"_s, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        w.searchEdit()->setText(c.key);
+        w.searchKeys();
+        EXPECT_EQ(w.grid()->shownRowCount(), c.shown);
+    }
+    // The key and the filter stay for the next opening.
+    w.searchEdit()->setText(u"abc"_s);
+    w.searchKeys();
+    w.reject();
+    TF_Ghsgl &again = window();
+    EXPECT_EQ(again.searchEdit()->text(), u"abc"_s);
+    EXPECT_EQ(again.grid()->shownRowCount(), 1);
 }
 
 } // namespace

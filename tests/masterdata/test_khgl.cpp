@@ -6,7 +6,9 @@
 #include "db/tx.h"
 #include "edits.h"
 #include "tf_khbj.h"
+#include "tf_ghsgl.h"
 #include "tf_khgl.h"
+#include "modalscript.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +42,7 @@ TEST_F(KhglTest, AddEditorTakesItsOriginAndReportsTheSave)
     auto *add = FormRegistry::instance().form<TF_Khgl_Add>(u"TF_Khgl_Add"_s);
     add->setOrigin(u"xs"_s);
     add->formActivate();
+    EXPECT_EQ(add->windowTitle(), u"增加客户"_s);
     EXPECT_EQ(add->code(u"comType"_s), u"1000"_s); // the first type, no empty item
     EXPECT_FALSE(add->saved());
     add->setText(u"kh_name"_s, u"客"_s);
@@ -125,6 +128,30 @@ TEST_F(KhglTest, PriceDialogProposesThePurchasePriceAndRefusesBadPrices)
     EXPECT_TRUE(dialog->save());
     EXPECT_EQ(Partners::prices(u"100001"_s)[0].number(u"kb_dj"_s), 7);
     EXPECT_EQ(Partners::prices(u"100001"_s).count(), 1);
+}
+
+TEST_F(KhglTest, SearchDialogFiltersByItsBoxesAndTheTypeTogether)
+{
+    for (const auto &[name, type] : {std::pair{u"甲店"_s, u"1001"_s}, std::pair{u"甲铺"_s, u"1002"_s}}) {
+        Partners::Party p;
+        p.name = name;
+        p.typeCode = type;
+        Partners::add(Partners::Kind::Customer, p);
+    }
+    auto *w = FormRegistry::instance().form<TF_Khgl>(u"TF_Khgl"_s);
+    w->formActivate();
+    ModalScript script({{u"TF_Khgl_Search"_s, [](QWidget *dialog) {
+        auto *search = static_cast<PartnerSearch *>(dialog);
+        EXPECT_EQ(search->windowTitle(), u"客户查找"_s);
+        search->edit(u"tname"_s)->setText(u"甲"_s);
+        search->typeCombo()->setCurrentText(u"二级"_s);
+        saveScreenshot(*search, u"customer_search"_s);
+        search->save();
+    }}});
+    w->runAction(u"btn_Search"_s);
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(w->grid()->shownRowCount(), 1);
+    EXPECT_EQ(w->grid()->currentText(u"kh_name"_s), u"甲铺"_s);
 }
 
 } // namespace
