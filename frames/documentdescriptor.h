@@ -241,8 +241,6 @@ struct DocumentDescriptor
     bool singleTotal = false;
     // The save rounds the amount paid to the total decimals (paramRoundTotals).
     bool roundPaidOnSave = true;
-    // The save prints with paramPrintOnSave.
-    bool printOnSave = true;
     // The entry follows its date: saves, scans and copies move it to the
     // number of the date's day. False: the number keeps the day it was taken
     // on (only the ownership rule gives a fresh one).
