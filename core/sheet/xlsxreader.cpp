@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 // An .xlsx file is a ZIP package of XML parts tied together by relationship
 // parts: _rels/.rels names the workbook part, the workbook's own .rels names
@@ -30,6 +33,8 @@ namespace {
 // Far above any workbook an import reads.
 constexpr qint64 MaxPartBytes = 200LL * 1024 * 1024;
 constexpr int MaxEntries = 10000;
+// What is inflated at a time.
+constexpr int ChunkBytes = 256 * 1024;
 // The sheet size of the file format.
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
@@ -80,6 +85,261 @@ QString resolveTarget(const QString &folder, const QString &target)
     return segments.join(u'/');
 }
 
+// What the XML parser is given of a part: the markup and the text of the
+// elements whose text the reader takes (<t> and <v>), nothing else. Blanks
+// between elements, the text of other elements, comments and processing
+// instructions (but the XML declaration) are skipped as they stream past,
+// never built, and blanks inside a tag become one space. A part that inflates
+// to hundreds of megabytes of blanks so costs no more than reading its bytes
+// once, where the XML parser would append them one character at a time.
+// A text or a tag longer than any that a cell or a sheet's markup needs, and
+// a document type declaration, end the reading.
+class XmlFilter
+{
+public:
+    explicit XmlFilter(const QString &part) : m_part(part) {}
+
+    // Appends to `out` what the parser is to see of the next `n` bytes.
+    void feed(const char *data, qsizetype n, QByteArray &out)
+    {
+        if (m_start && n > 0) {
+            m_start = false;
+            // A part in UTF-16 (by its byte order mark, or a first "<" of two
+            // bytes) is filtered as UTF-8, without its declaration, which
+            // names the encoding it no longer has.
+            const uchar first = uchar(data[0]);
+            const uchar second = n > 1 ? uchar(data[1]) : 0xFF;
+            if ((first == 0xFF && second == 0xFE) || (first == '<' && second == 0))
+                m_utf16.emplace(QStringConverter::Utf16LE);
+            else if ((first == 0xFE && second == 0xFF) || (first == 0 && second == '<'))
+                m_utf16.emplace(QStringConverter::Utf16BE);
+        }
+        if (m_utf16) {
+            const QByteArray utf8 = QString(m_utf16->decode(QByteArrayView(data, n))).toUtf8();
+            filter(utf8.constData(), utf8.size(), out);
+        } else {
+            filter(data, n, out);
+        }
+    }
+
+private:
+    void filter(const char *data, qsizetype n, QByteArray &out)
+    {
+        const char *p = data;
+        const char *const end = data + n;
+        while (p < end) {
+            switch (m_state) {
+            case State::Content: {
+                const char *open = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                const char *stop = open ? open : end;
+                if (m_keepText) {
+                    m_length += stop - p;
+                    if (m_length > MaxTextBytes)
+                        fail(QStringLiteral("part %1 holds a text longer than a cell").arg(m_part));
+                    out.append(p, stop - p);
+                }
+                p = stop;
+                if (open) {
+                    ++p;
+                    m_state = State::Open;
+                }
+                break;
+            }
+            case State::Open: {
+                const char c = *p++;
+                if (c == '!') {
+                    m_bang.clear();
+                    m_state = State::Bang;
+                } else if (c == '?') {
+                    m_emitInstruction = !m_seenMarkup && !m_utf16;
+                    m_lastInTag = 0;
+                    if (m_emitInstruction)
+                        out.append("<?", 2);
+                    m_length = 0;
+                    m_state = State::Instruction;
+                } else {
+                    m_endTag = c == '/';
+                    m_name.clear();
+                    if (!m_endTag)
+                        m_name.append(c);
+                    out.append('<');
+                    out.append(c);
+                    m_length = 2;
+                    m_lastInTag = c;
+                    m_state = State::Name;
+                }
+                m_seenMarkup = true;
+                m_afterBlank = false;
+                break;
+            }
+            case State::Bang: {
+                m_bang.append(*p++);
+                if (m_bang == "--") {
+                    m_dashes = 0;
+                    m_state = State::Comment;
+                } else if (m_bang == "[CDATA[") {
+                    if (m_keepText)
+                        out.append("<![CDATA[", 9);
+                    m_state = State::CData;
+                    m_dashes = 0;
+                } else if (!QByteArrayView("--").startsWith(m_bang) && !QByteArrayView("[CDATA[").startsWith(m_bang)) {
+                    fail(m_bang.startsWith('D') ? QStringLiteral("part %1 has a document type declaration").arg(m_part)
+                                                : QStringLiteral("part %1 has damaged markup").arg(m_part));
+                }
+                break;
+            }
+            case State::Comment: {
+                // Ends at "-->"; m_dashes counts the dashes just before p.
+                const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+                const char *stop = close ? close : end;
+                m_dashes = trailing(p, stop, '-', m_dashes);
+                p = stop;
+                if (close) {
+                    ++p;
+                    if (m_dashes >= 2)
+                        m_state = State::Content;
+                    m_dashes = 0;
+                }
+                break;
+            }
+            case State::CData: {
+                // Ends at "]]>"; m_dashes counts the brackets just before.
+                const char *from = p;
+                for (; p < end; ++p) {
+                    if (*p == '>' && m_dashes >= 2) {
+                        ++p;
+                        m_state = State::Content;
+                        break;
+                    }
+                    m_dashes = *p == ']' ? m_dashes + 1 : 0;
+                }
+                if (m_keepText) {
+                    m_length += p - from;
+                    if (m_length > MaxTextBytes)
+                        fail(QStringLiteral("part %1 holds a text longer than a cell").arg(m_part));
+                    out.append(from, p - from);
+                }
+                break;
+            }
+            case State::Instruction: {
+                const char *from = p;
+                for (; p < end; ++p) {
+                    if (*p == '>' && m_lastInTag == '?') {
+                        ++p;
+                        m_state = State::Content;
+                        break;
+                    }
+                    m_lastInTag = *p;
+                }
+                if (m_emitInstruction) {
+                    m_length += p - from;
+                    if (m_length > MaxTagBytes)
+                        fail(QStringLiteral("part %1 holds a declaration too long").arg(m_part));
+                    out.append(from, p - from);
+                }
+                break;
+            }
+            case State::Name:
+            case State::Tag: {
+                const char c = *p++;
+                if (c == '>') {
+                    out.append('>');
+                    endTag();
+                    break;
+                }
+                if (isBlank(c)) {
+                    while (p < end && isBlank(*p))
+                        ++p;
+                    m_state = State::Tag;
+                    m_afterBlank = true; // written as one space before what follows
+                    break;
+                }
+                if (m_afterBlank) {
+                    out.append(' ');
+                    m_afterBlank = false;
+                }
+                if (c == '/')
+                    m_state = State::Tag; // the name ends: "<c/>", "<t/>"
+                if (m_state == State::Name)
+                    m_name.append(c);
+                out.append(c);
+                m_lastInTag = c;
+                if (++m_length > MaxTagBytes)
+                    fail(QStringLiteral("part %1 holds a tag too long").arg(m_part));
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                    m_state = State::Quoted;
+                }
+                if (m_name.size() > 64)
+                    m_name.remove(0, m_name.size() - 64);
+                break;
+            }
+            case State::Quoted: {
+                const char *close = static_cast<const char *>(std::memchr(p, m_quote, size_t(end - p)));
+                const char *stop = close ? close + 1 : end;
+                m_length += stop - p;
+                if (m_length > MaxTagBytes)
+                    fail(QStringLiteral("part %1 holds a tag too long").arg(m_part));
+                out.append(p, stop - p);
+                p = stop;
+                if (close) {
+                    m_lastInTag = m_quote;
+                    m_state = State::Tag;
+                }
+                break;
+            }
+            }
+        }
+    }
+
+    // A cell holds at most 32,767 characters, an escaped one at most 8 bytes.
+    static constexpr qsizetype MaxTextBytes = 32767 * 8;
+    static constexpr qsizetype MaxTagBytes = 1024 * 1024;
+
+    enum class State { Content, Open, Bang, Comment, CData, Instruction, Name, Tag, Quoted };
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // How many `c` end [from, to), `before` more when all of it is `c`.
+    static int trailing(const char *from, const char *to, char c, int before)
+    {
+        int count = 0;
+        while (to > from && to[-1] == c) {
+            --to;
+            ++count;
+        }
+        return to == from ? before + count : count;
+    }
+
+    // The tag just ended: the text after a start tag <t> or <v> is kept.
+    void endTag()
+    {
+        const bool selfClosing = m_lastInTag == '/';
+        const qsizetype colon = m_name.lastIndexOf(':');
+        const QByteArrayView local = QByteArrayView(m_name).sliced(colon + 1);
+        m_keepText = !m_endTag && !selfClosing && (local == "t" || local == "v");
+        m_length = 0;
+        m_afterBlank = false;
+        m_state = State::Content;
+    }
+
+    const QString m_part;
+    State m_state = State::Content;
+    bool m_start = true;
+    std::optional<QStringDecoder> m_utf16;
+    bool m_seenMarkup = false;
+    bool m_keepText = false;
+    bool m_endTag = false;
+    bool m_afterBlank = false;
+    bool m_emitInstruction = false;
+    char m_quote = '"';
+    char m_lastInTag = 0;
+    int m_dashes = 0;
+    qsizetype m_length = 0; // of the text or tag being passed
+    QByteArray m_name;      // of the tag being passed (its last 64 bytes)
+    QByteArray m_bang;      // what follows "<!" so far
+};
+
 class Package
 {
 public:
@@ -116,7 +376,9 @@ public:
         return m_entries.contains(partKey(part));
     }
 
-    QByteArray read(const QString &part)
+    // The part's XML as the parser is to see it (XmlFilter), inflated and
+    // filtered a piece at a time: only what the filter keeps is held.
+    QByteArray readXml(const QString &part)
     {
         const auto entry = m_entries.constFind(partKey(part));
         if (entry == m_entries.cend())
@@ -128,24 +390,37 @@ public:
         unz64_file_pos position = entry->position;
         if (unzGoToFilePos64(m_zip.get(), &position) != UNZ_OK || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
             fail(QStringLiteral("part %1 cannot be opened").arg(part));
+        struct CloseCurrent
+        {
+            void *zip;
+            bool open = true;
+            ~CloseCurrent()
+            {
+                if (open)
+                    unzCloseCurrentFile(zip);
+            }
+        } current{m_zip.get()};
 
         // The declared size may lie: it only sizes the first buffer, and the
         // cap holds for what is actually inflated.
+        XmlFilter filter(part);
         QByteArray data;
         data.reserve(qsizetype(std::min<ZPOS64_T>(entry->size, 16 * 1024 * 1024)));
-        char buffer[65536];
+        std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
+        qint64 inflated = 0;
         for (;;) {
-            const int n = unzReadCurrentFile(m_zip.get(), buffer, sizeof buffer);
+            const int n = unzReadCurrentFile(m_zip.get(), buffer.get(), ChunkBytes);
             if (n == 0)
                 break;
-            if (n < 0 || data.size() + n > MaxPartBytes) {
-                unzCloseCurrentFile(m_zip.get());
-                fail(n < 0 ? QStringLiteral("part %1 is damaged").arg(part)
-                           : QStringLiteral("part %1 is too large").arg(part));
-            }
-            data.append(buffer, n);
+            if (n < 0)
+                fail(QStringLiteral("part %1 is damaged").arg(part));
+            inflated += n;
+            if (inflated > MaxPartBytes)
+                fail(QStringLiteral("part %1 is too large").arg(part));
+            filter.feed(buffer.get(), n, data);
         }
         // Reports a checksum mismatch once the whole part was read.
+        current.open = false;
         if (unzCloseCurrentFile(m_zip.get()) != UNZ_OK)
             fail(QStringLiteral("part %1 fails its checksum").arg(part));
         return data;
@@ -248,7 +523,7 @@ QList<Relationship> readRelationships(Package &package, const QString &relsPart,
     QList<Relationship> relationships;
     if (!package.has(relsPart))
         return relationships;
-    QXmlStreamReader xml(package.read(relsPart));
+    QXmlStreamReader xml(package.readXml(relsPart));
     while (!xml.atEnd()) {
         if (next(xml, relsPart) != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
@@ -304,7 +579,7 @@ Workbook readWorkbook(Package &package)
     if (const Relationship *styles = findByType(relationships, u"/styles"))
         workbook.stylesPart = styles->target;
 
-    QXmlStreamReader xml(package.read(workbookPart));
+    QXmlStreamReader xml(package.readXml(workbookPart));
     bool inSheets = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = next(xml, workbookPart);
@@ -347,7 +622,7 @@ QStringList readSharedStrings(Package &package, const QString &part)
     QStringList strings;
     if (part.isEmpty() || !package.has(part))
         return strings;
-    QXmlStreamReader xml(package.read(part));
+    QXmlStreamReader xml(package.readXml(part));
     while (!xml.atEnd()) {
         if (next(xml, part) == QXmlStreamReader::StartElement && xml.name() == u"si")
             strings.append(readStringItem(xml, part));
@@ -370,7 +645,7 @@ Styles readStyles(Package &package, const QString &part)
     Styles styles;
     if (part.isEmpty() || !package.has(part))
         return styles;
-    QXmlStreamReader xml(package.read(part));
+    QXmlStreamReader xml(package.readXml(part));
     bool inNumFmts = false;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -610,7 +885,7 @@ RawBook readXlsx(const QString &path, XlsxScope scope)
         const Styles styles = readStyles(package, workbook.stylesPart);
         for (const Workbook::Sheet &sheet : workbook.sheets) {
             RawSheet raw{sheet.name, {}};
-            WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.read(sheet.part), raw);
+            WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.readXml(sheet.part), raw);
             book.sheets.append(raw);
             if (scope == XlsxScope::FirstSheet)
                 break;

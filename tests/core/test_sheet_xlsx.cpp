@@ -701,6 +701,111 @@ TEST_F(XlsxReaderTest, RefusesAnOversizedPart)
     }
 }
 
+// The most the process's resident memory has been above what it was before
+// `work`, in KiB: the peak is reset first (Linux's clear_refs), so a peak of
+// an earlier test does not hide this one. -1 where the peak cannot be reset.
+qint64 peakGrowthKb(const std::function<void()> &work)
+{
+    auto status = [](const char *key) {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+        }
+        return qint64(-1);
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const qint64 before = status("VmRSS:");
+    work();
+    const qint64 peak = status("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// A small file whose worksheet inflates to up to 190 MB of what the reader
+// never needs, or of what no cell can hold: read or refused within a second
+// of processor time and without the part ever being held whole.
+TEST_F(XlsxReaderTest, HostilePartsAreReadOrRefusedQuicklyInLittleMemory)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    struct Case
+    {
+        const char *what;
+        QByteArray before; // the worksheet's XML before the filler
+        QByteArray filler; // repeated to `size`
+        qint64 size;
+        QByteArray after;
+        bool read; // true: the one data row is read; false: refused
+    };
+    const QByteArray head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>";
+    const QByteArray tail = "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>";
+    const Case cases[] = {
+        {"blanks between elements", head, " \r\n\t", 190 * MB, tail, true},
+        {"blanks inside a tag", head + "<row r=\"2\"", " ", 190 * MB, "><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>",
+         true},
+        {"a comment", head + "<!--", "-=", 190 * MB, "-->" + tail, true},
+        {"text of an element not read", head + "<row r=\"2\"><c r=\"A2\"><f>", "A", 190 * MB,
+         "</f><v>7</v></c></row></sheetData></worksheet>", true},
+        {"a value longer than a cell", head + "<row r=\"2\"><c r=\"A2\"><v>", " ", 8 * MB,
+         "7</v></c></row></sheetData></worksheet>", false},
+        {"an attribute longer than a tag", head + "<row r=\"2\" spans=\"", "1", 8 * MB,
+         "\"><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = file(QString::fromUtf8(c.what) + QStringLiteral(".xlsx"));
+        QList<Part> parts = HandBook().add("Sheet1", "").parts();
+        parts.removeIf([](const Part &p) { return p.name == QStringLiteral("xl/worksheets/sheet1.xml"); });
+        writeZip(path, parts);
+        zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_ADDINZIP);
+        ASSERT_NE(zip, nullptr);
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_BEST_SPEED, 1),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, c.before.constData(), unsigned(c.before.size()));
+        const QByteArray filler = c.filler.repeated(int(MB / c.filler.size()));
+        for (qint64 written = 0; written < c.size; written += filler.size())
+            ASSERT_EQ(zipWriteInFileInZip(zip, filler.constData(), unsigned(filler.size())), ZIP_OK);
+        zipWriteInFileInZip(zip, c.after.constData(), unsigned(c.after.size()));
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+        ASSERT_LT(QFileInfo(path).size(), 2 * MB) << c.what;
+
+        Table table;
+        QString refusal;
+        qint64 cpuMs = 0;
+        const qint64 growthKb = peakGrowthKb([&] {
+            const qint64 start = threadCpuMs();
+            try {
+                table = Sheet::readFirstSheet(path);
+            } catch (const SheetError &e) {
+                refusal = e.reason();
+            }
+            cpuMs = threadCpuMs() - start;
+        });
+        std::cout << "[ hostile  ] " << c.what << ": " << cpuMs << " ms of processor time, peak "
+                  << growthKb / 1024 << " MB above the start\n";
+        if (c.read) {
+            EXPECT_TRUE(refusal.isEmpty()) << c.what << ": " << refusal.toStdString();
+            EXPECT_EQ(table.titles(), QStringList{"编号"}) << c.what;
+            EXPECT_EQ(table.cell(0, 0), QStringLiteral("7")) << c.what;
+        } else {
+            EXPECT_FALSE(refusal.isEmpty()) << c.what;
+        }
+#ifndef __SANITIZE_ADDRESS__
+        EXPECT_LT(cpuMs, 1000) << c.what;
+#endif
+        if (growthKb >= 0) {
+            EXPECT_LT(growthKb, 100 * 1024) << c.what;
+        }
+        QFile::remove(path);
+    }
+}
+
 // Damaged copies of good files: each gives a table or the one error, never a
 // crash, a hang or another exception. Byte flips in the package mostly hit
 // compressed data and checksums; the second half damages the XML parts
