@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "cellformat.h"
+#include "db/numbers.h"
 
 #include <QDate>
 #include <QFile>
@@ -732,6 +733,7 @@ public:
         , m_strings(strings)
         , m_styles(styles)
         , m_date1904(date1904)
+        , m_dateStyles(styles.formatIds.size(), char(-1))
     {
     }
 
@@ -776,21 +778,26 @@ public:
 private:
     void readCell(QXmlStreamReader &xml, RawSheet &sheet)
     {
-        // The attributes are views into the reader: take what they say
-        // before reading on.
-        const QXmlStreamAttributes attributes = xml.attributes();
         int row = m_row;
         int column = m_column + 1; // a cell without its reference follows the one before it
-        const QStringView reference = attributes.value("r"_L1);
-        if (!reference.isEmpty() && !parseCellReference(reference, row, column))
-            fail(QStringLiteral("part %1: bad cell reference \"%2\"").arg(m_part, reference.toString()));
+        CellType type;
+        int style = 0;
+        {
+            // The attributes are views into the reader: what they say is
+            // taken, and the copy let go, before reading on, so the reader
+            // need not copy its attribute list at the next token.
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView reference = attributes.value("r"_L1);
+            if (!reference.isEmpty() && !parseCellReference(reference, row, column))
+                fail(QStringLiteral("part %1: bad cell reference \"%2\"").arg(m_part, reference.toString()));
+            if (!parseCellType(attributes.value("t"_L1), type))
+                fail(QStringLiteral("part %1: unknown cell type \"%2\"")
+                         .arg(m_part, attributes.value("t"_L1).toString()));
+            style = attributes.value("s"_L1).toInt();
+        }
         if (row < 0 || column >= MaxColumns)
             fail(QStringLiteral("part %1: cell outside a row or the sheet").arg(m_part));
         m_column = column;
-        CellType type;
-        if (!parseCellType(attributes.value("t"_L1), type))
-            fail(QStringLiteral("part %1: unknown cell type \"%2\"").arg(m_part, attributes.value("t"_L1).toString()));
-        const int style = attributes.value("s"_L1).toInt();
 
         QString value;
         QString inlineText;
@@ -854,8 +861,26 @@ private:
         const double n = number.toDouble(&ok);
         if (!ok)
             fail(QStringLiteral("part %1: bad number \"%2\"").arg(m_part, value));
+        if (!isDateStyle(style))
+            return Db::numberText(n);
         const int formatId = m_styles.formatIdOf(style);
         return numberCellText(n, formatId, m_styles.codes.value(formatId), m_date1904);
+    }
+
+    // Whether the style shows dates, found once per style: a sheet has a
+    // handful of styles and thousands of number cells.
+    bool isDateStyle(int style) const
+    {
+        if (style < 0 || style >= m_dateStyles.size()) {
+            const int formatId = m_styles.formatIdOf(style);
+            return isDateFormat(formatId, m_styles.codes.value(formatId));
+        }
+        char &known = m_dateStyles[style];
+        if (known < 0) {
+            const int formatId = m_styles.formatIdOf(style);
+            known = isDateFormat(formatId, m_styles.codes.value(formatId)) ? 1 : 0;
+        }
+        return known == 1;
     }
 
     const QString m_part;
@@ -866,6 +891,7 @@ private:
     int m_column = -1;
     int m_cachedRow = -1;
     QMap<int, QString> *m_rowCells = nullptr;
+    mutable QList<char> m_dateStyles; // -1 not yet known, 0 no, 1 yes
 };
 
 } // namespace
