@@ -160,9 +160,9 @@ private:
                     m_state = State::Instruction;
                 } else {
                     m_endTag = c == '/';
-                    m_name.clear();
+                    m_nameLength = 0;
                     if (!m_endTag)
-                        m_name.append(c);
+                        addToName(c);
                     out.append('<');
                     out.append(c);
                     m_length = 2;
@@ -262,7 +262,7 @@ private:
                 if (c == '/')
                     m_state = State::Tag; // the name ends: "<c/>", "<t/>"
                 if (m_state == State::Name)
-                    m_name.append(c);
+                    addToName(c);
                 out.append(c);
                 m_lastInTag = c;
                 if (++m_length > MaxTagBytes)
@@ -271,8 +271,6 @@ private:
                     m_quote = c;
                     m_state = State::Quoted;
                 }
-                if (m_name.size() > 64)
-                    m_name.remove(0, m_name.size() - 64);
                 break;
             }
             case State::Quoted: {
@@ -312,13 +310,21 @@ private:
         return to == from ? before + count : count;
     }
 
+    void addToName(char c)
+    {
+        if (m_nameLength < qsizetype(sizeof m_name))
+            m_name[m_nameLength] = c;
+        ++m_nameLength;
+    }
+
     // The tag just ended: the text after a start tag <t> or <v> is kept.
     void endTag()
     {
         const bool selfClosing = m_lastInTag == '/';
-        const qsizetype colon = m_name.lastIndexOf(':');
-        const QByteArrayView local = QByteArrayView(m_name).sliced(colon + 1);
-        m_keepText = !m_endTag && !selfClosing && (local == "t" || local == "v");
+        const QByteArrayView name(m_name, std::min<qsizetype>(m_nameLength, sizeof m_name));
+        const QByteArrayView local = name.sliced(name.lastIndexOf(':') + 1);
+        m_keepText = !m_endTag && !selfClosing && m_nameLength <= qsizetype(sizeof m_name)
+            && (local == "t" || local == "v");
         m_length = 0;
         m_afterBlank = false;
         m_state = State::Content;
@@ -337,7 +343,10 @@ private:
     char m_lastInTag = 0;
     int m_dashes = 0;
     qsizetype m_length = 0; // of the text or tag being passed
-    QByteArray m_name;      // of the tag being passed (its last 64 bytes)
+    // The name of the tag being passed, as far as it fits; a longer name is
+    // not one whose text is kept.
+    char m_name[16];
+    qsizetype m_nameLength = 0;
     QByteArray m_bang;      // what follows "<!" so far
 };
 
@@ -799,7 +808,8 @@ private:
             fail(QStringLiteral("part %1: cell outside a row or the sheet").arg(m_part));
         m_column = column;
 
-        QString value;
+        QString &value = m_value;
+        value.resize(0);
         QString inlineText;
         bool hasInline = false;
         while (!xml.atEnd()) {
@@ -809,7 +819,7 @@ private:
             if (token != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() == u"v") {
-                value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                readValue(xml);
             } else if (xml.name() == u"is") {
                 inlineText = readStringItem(xml, m_part);
                 hasInline = true;
@@ -828,6 +838,33 @@ private:
             m_cachedRow = row;
         }
         m_rowCells->insert(column, text);
+    }
+
+    // The text of the <v> the reader stands on, into m_value, which keeps
+    // its buffer from cell to cell; child elements are skipped. Returns on
+    // the element's end tag.
+    void readValue(QXmlStreamReader &xml)
+    {
+        m_value.resize(0);
+        int depth = 0;
+        while (!xml.atEnd()) {
+            switch (next(xml, m_part)) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (depth == 0)
+                    m_value.append(xml.text());
+                break;
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth-- == 0)
+                    return;
+                break;
+            default:
+                break;
+            }
+        }
     }
 
     QString cellText(CellType type, const QString &value, int style) const
@@ -892,6 +929,7 @@ private:
     int m_cachedRow = -1;
     QMap<int, QString> *m_rowCells = nullptr;
     mutable QList<char> m_dateStyles; // -1 not yet known, 0 no, 1 yes
+    QString m_value;                  // of the cell being read
 };
 
 } // namespace
