@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // An .xlsx file is a ZIP package of XML parts tied together by relationship
 // parts: _rels/.rels names the workbook part, the workbook's own .rels names
@@ -497,7 +498,8 @@ QString decodeEscapes(const QString &text)
 // The text of a string item (<si> or <is>), the reader standing on its start
 // tag: plain text and the runs of rich text joined, phonetic guides (<rPh>)
 // left out. Returns on the item's end tag.
-QString readStringItem(QXmlStreamReader &xml, const QString &part)
+template<class Xml>
+QString readStringItem(Xml &xml, const QString &part)
 {
     QString text;
     int depth = 1;
@@ -627,20 +629,6 @@ Workbook readWorkbook(Package &package)
     return workbook;
 }
 
-QStringList readSharedStrings(Package &package, const QString &part)
-{
-    QStringList strings;
-    if (part.isEmpty() || !package.has(part))
-        return strings;
-    QXmlStreamReader xml(package.readXml(part));
-    while (!xml.atEnd()) {
-        if (next(xml, part) == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.append(readStringItem(xml, part));
-    }
-    checkXml(xml, part);
-    return strings;
-}
-
 // The number format of each cell style: what tells a date from a number.
 struct Styles
 {
@@ -734,6 +722,427 @@ bool parseCellType(QStringView type, CellType &cellType)
     return true;
 }
 
+// A reader of the XML of worksheets and shared strings as XmlFilter passes
+// it on, with the calls of QXmlStreamReader that their readers make. These
+// parts hold cells and texts by the ten thousand, and this reader makes no
+// string for a tag, a name or an attribute it is not asked for, where
+// QXmlStreamReader makes several per cell. It checks what the reading relies on: tags nest and
+// match, one document element, attribute values quoted and free of "<",
+// entity and character references known and naming characters XML allows.
+// Line ends are normalised as XML says. A part in an encoding other than
+// UTF-8 is turned into UTF-8 first. Any fault ends in SheetError.
+class XmlScanner
+{
+public:
+    using Token = QXmlStreamReader::TokenType;
+
+    XmlScanner(const QString &part, QByteArray xml)
+        : m_part(part)
+        , m_data(std::move(xml))
+    {
+        if (m_data.startsWith("<?xml")) {
+            const qsizetype end = m_data.indexOf("?>");
+            if (end < 0)
+                fail(QStringLiteral("part %1: unterminated declaration").arg(m_part));
+            const QByteArray encoding = declaredEncoding(QByteArrayView(m_data).first(end));
+            if (!encoding.isEmpty() && encoding.compare("UTF-8", Qt::CaseInsensitive) != 0) {
+                QStringDecoder decoder(encoding.constData());
+                if (!decoder.isValid())
+                    fail(QStringLiteral("part %1: unknown encoding %2").arg(m_part, QString::fromLatin1(encoding)));
+                const QString text = decoder.decode(QByteArrayView(m_data).sliced(end + 2));
+                if (decoder.hasError())
+                    fail(QStringLiteral("part %1: not %2 text").arg(m_part, QString::fromLatin1(encoding)));
+                m_data = text.toUtf8();
+            } else {
+                m_position = end + 2;
+            }
+        }
+    }
+
+    Token readNext()
+    {
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            return closeElement();
+        }
+        const char *const begin = m_data.constData();
+        const qsizetype size = m_data.size();
+        if (m_position >= size) {
+            if (!m_elements.empty() || !m_rootSeen)
+                fail(QStringLiteral("part %1: the document ends early").arg(m_part));
+            m_done = true;
+            return QXmlStreamReader::EndDocument;
+        }
+        if (begin[m_position] != '<' || startsWith("<![CDATA["))
+            return readText();
+        if (startsWith("</")) {
+            m_position += 2;
+            const QByteArrayView name = readName();
+            skipBlanks();
+            expect('>');
+            if (m_elements.empty() || m_elements.back() != name)
+                fail(QStringLiteral("part %1: end tag that closes no open element").arg(m_part));
+            return closeElement();
+        }
+        if (startsWith("<?") || startsWith("<!"))
+            fail(QStringLiteral("part %1: markup out of place").arg(m_part));
+        if (m_rootClosed)
+            fail(QStringLiteral("part %1: more than one document element").arg(m_part));
+        ++m_position;
+        const QByteArrayView name = readName();
+        m_attributes.clear();
+        for (;;) {
+            const bool blank = skipBlanks();
+            if (m_position >= size)
+                fail(QStringLiteral("part %1: unterminated tag").arg(m_part));
+            if (begin[m_position] == '>') {
+                ++m_position;
+                break;
+            }
+            if (startsWith("/>")) {
+                m_position += 2;
+                m_pendingEnd = true;
+                break;
+            }
+            if (!blank)
+                fail(QStringLiteral("part %1: attributes run together").arg(m_part));
+            const QByteArrayView attribute = readName();
+            skipBlanks();
+            expect('=');
+            skipBlanks();
+            if (m_position >= size || (begin[m_position] != '"' && begin[m_position] != '\''))
+                fail(QStringLiteral("part %1: attribute value without quotes").arg(m_part));
+            const char quote = begin[m_position++];
+            const char *close = static_cast<const char *>(std::memchr(begin + m_position, quote, size_t(size - m_position)));
+            if (!close)
+                fail(QStringLiteral("part %1: unterminated attribute value").arg(m_part));
+            const QByteArrayView value(begin + m_position, close - (begin + m_position));
+            if (value.contains('<'))
+                fail(QStringLiteral("part %1: \"<\" in an attribute value").arg(m_part));
+            for (const Attribute &other : m_attributes) {
+                if (other.name == attribute)
+                    fail(QStringLiteral("part %1: attribute given twice").arg(m_part));
+            }
+            m_attributes.push_back({attribute, value});
+            m_position = close - begin + 1;
+        }
+        m_elements.push_back(name);
+        m_rootSeen = true;
+        m_name = localName(name);
+        return QXmlStreamReader::StartElement;
+    }
+
+    bool atEnd() const { return m_done; }
+    bool hasError() const { return false; }
+    // The local name of the element started or ended.
+    QLatin1StringView name() const { return m_name; }
+    QStringView text() const { return m_text; }
+
+    // The value of the attribute of the element just started with this
+    // qualified name; "" when it has none. Valid until the next token.
+    QStringView attribute(QLatin1StringView name)
+    {
+        for (size_t i = 0; i < m_attributes.size(); ++i) {
+            if (QLatin1StringView(m_attributes[i].name) != name)
+                continue;
+            if (m_values.size() <= i)
+                m_values.resize(i + 1);
+            decode(m_attributes[i].value, m_values[i], true);
+            return m_values[i];
+        }
+        return {};
+    }
+
+    void skipCurrentElement()
+    {
+        for (int depth = 1; depth > 0;) {
+            const Token token = readNext();
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+
+    QString readElementText(QXmlStreamReader::ReadElementTextBehaviour)
+    {
+        QString text;
+        for (int depth = 0;;) {
+            const Token token = readNext();
+            if (token == QXmlStreamReader::Characters && depth == 0)
+                text += m_text;
+            else if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement && depth-- == 0)
+                return text;
+        }
+    }
+
+private:
+    struct Attribute
+    {
+        QByteArrayView name;
+        QByteArrayView value; // as written
+    };
+
+    static QByteArray declaredEncoding(QByteArrayView declaration)
+    {
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at < 0)
+            return {};
+        qsizetype i = at + 8;
+        while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '='))
+            ++i;
+        if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+            return {};
+        const qsizetype close = declaration.indexOf(declaration[i], i + 1);
+        return close < 0 ? QByteArray() : declaration.sliced(i + 1, close - i - 1).toByteArray();
+    }
+
+    static QLatin1StringView localName(QByteArrayView name)
+    {
+        return QLatin1StringView(name.sliced(name.lastIndexOf(':') + 1));
+    }
+
+    bool startsWith(const char *literal) const
+    {
+        return QByteArrayView(m_data).sliced(m_position).startsWith(literal);
+    }
+
+    // Skips blanks; true when there were any.
+    bool skipBlanks()
+    {
+        const qsizetype from = m_position;
+        while (m_position < m_data.size() && isBlank(m_data[m_position]))
+            ++m_position;
+        return m_position > from;
+    }
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void expect(char c)
+    {
+        if (m_position >= m_data.size() || m_data[m_position] != c)
+            fail(QStringLiteral("part %1: damaged tag").arg(m_part));
+        ++m_position;
+    }
+
+    QByteArrayView readName()
+    {
+        const qsizetype from = m_position;
+        while (m_position < m_data.size()) {
+            const char c = m_data[m_position];
+            if (isBlank(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' || c == '&')
+                break;
+            ++m_position;
+        }
+        if (m_position == from)
+            fail(QStringLiteral("part %1: a tag or attribute without its name").arg(m_part));
+        return QByteArrayView(m_data).sliced(from, m_position - from);
+    }
+
+    Token closeElement()
+    {
+        m_name = localName(m_elements.back());
+        m_elements.pop_back();
+        m_rootClosed = m_elements.empty();
+        return QXmlStreamReader::EndElement;
+    }
+
+    // Character data and CDATA sections up to the next tag.
+    Token readText()
+    {
+        if (m_elements.empty())
+            fail(QStringLiteral("part %1: text outside the document element").arg(m_part));
+        m_raw.resize(0);
+        bool plain = true; // the text is what is written, as Latin-1
+        const char *const begin = m_data.constData();
+        const qsizetype size = m_data.size();
+        while (m_position < size) {
+            if (startsWith("<![CDATA[")) {
+                const qsizetype close = m_data.indexOf("]]>", m_position + 9);
+                if (close < 0)
+                    fail(QStringLiteral("part %1: unterminated CDATA section").arg(m_part));
+                appendNormalised(QByteArrayView(begin + m_position + 9, close - m_position - 9), m_raw, false);
+                plain = false;
+                m_position = close + 3;
+                continue;
+            }
+            if (begin[m_position] == '<')
+                break;
+            const char *open = static_cast<const char *>(std::memchr(begin + m_position, '<', size_t(size - m_position)));
+            const qsizetype stop = open ? open - begin : size;
+            const QByteArrayView chunk(begin + m_position, stop - m_position);
+            if (plain && m_raw.isEmpty() && isPlain(chunk)) {
+                m_text.resize(0);
+                m_text.append(QLatin1StringView(chunk));
+                m_position = stop;
+                if (m_position >= size || !startsWith("<![CDATA["))
+                    return QXmlStreamReader::Characters;
+                m_raw = chunk.toByteArray();
+                plain = false;
+                continue;
+            }
+            plain = false;
+            resolve(chunk, m_raw, false);
+            m_position = stop;
+        }
+        m_text = QString::fromUtf8(m_raw);
+        return QXmlStreamReader::Characters;
+    }
+
+    // ASCII without references or carriage returns: its own text.
+    static bool isPlain(QByteArrayView raw)
+    {
+        for (const char c : raw) {
+            if (uchar(c) >= 0x80 || c == '&' || c == '\r')
+                return false;
+        }
+        return true;
+    }
+
+    void decode(QByteArrayView raw, QString &out, bool attribute)
+    {
+        out.resize(0);
+        bool plain = isPlain(raw);
+        if (plain && attribute)
+            plain = !raw.contains('\t') && !raw.contains('\n');
+        if (plain) {
+            out.append(QLatin1StringView(raw));
+            return;
+        }
+        m_raw.resize(0);
+        resolve(raw, m_raw, attribute);
+        out = QString::fromUtf8(m_raw);
+    }
+
+    // Line ends as XML reads them: CR LF and a lone CR are LF; in an
+    // attribute value every blank is a space.
+    static void appendNormalised(QByteArrayView raw, QByteArray &out, bool attribute)
+    {
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            char c = raw[i];
+            if (c == '\r') {
+                if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                    ++i;
+                c = '\n';
+            }
+            if (attribute && (c == '\n' || c == '\t'))
+                c = ' ';
+            out.append(c);
+        }
+    }
+
+    // Written text with its references resolved, as UTF-8.
+    void resolve(QByteArrayView raw, QByteArray &out, bool attribute)
+    {
+        qsizetype i = 0;
+        while (i < raw.size()) {
+            const qsizetype amp = raw.indexOf('&', i);
+            const qsizetype stop = amp < 0 ? raw.size() : amp;
+            appendNormalised(raw.sliced(i, stop - i), out, attribute);
+            if (amp < 0)
+                break;
+            const qsizetype semicolon = raw.indexOf(';', amp);
+            if (semicolon < 0 || semicolon - amp > 12)
+                fail(QStringLiteral("part %1: damaged reference").arg(m_part));
+            const QByteArrayView name = raw.sliced(amp + 1, semicolon - amp - 1);
+            char32_t code = 0;
+            if (name == "lt")
+                code = '<';
+            else if (name == "gt")
+                code = '>';
+            else if (name == "amp")
+                code = '&';
+            else if (name == "quot")
+                code = '"';
+            else if (name == "apos")
+                code = '\'';
+            else if (name.startsWith('#'))
+                code = characterReference(name.sliced(1));
+            else
+                fail(QStringLiteral("part %1: unknown entity").arg(m_part));
+            char utf8[4];
+            out.append(utf8, encodeUtf8(code, utf8));
+            i = semicolon + 1;
+        }
+    }
+
+    char32_t characterReference(QByteArrayView digits) const
+    {
+        bool ok = false;
+        const uint code = digits.startsWith('x') ? QByteArrayView(digits.sliced(1)).toUInt(&ok, 16)
+                                                 : digits.toUInt(&ok, 10);
+        const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+            || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+        if (!ok || !allowed || digits.isEmpty() || digits.startsWith('-') || digits.startsWith('+')
+            || digits == "x")
+            fail(QStringLiteral("part %1: bad character reference").arg(m_part));
+        return char32_t(code);
+    }
+
+    static int encodeUtf8(char32_t code, char *out)
+    {
+        if (code < 0x80) {
+            out[0] = char(code);
+            return 1;
+        }
+        if (code < 0x800) {
+            out[0] = char(0xC0 | (code >> 6));
+            out[1] = char(0x80 | (code & 0x3F));
+            return 2;
+        }
+        if (code < 0x10000) {
+            out[0] = char(0xE0 | (code >> 12));
+            out[1] = char(0x80 | ((code >> 6) & 0x3F));
+            out[2] = char(0x80 | (code & 0x3F));
+            return 3;
+        }
+        out[0] = char(0xF0 | (code >> 18));
+        out[1] = char(0x80 | ((code >> 12) & 0x3F));
+        out[2] = char(0x80 | ((code >> 6) & 0x3F));
+        out[3] = char(0x80 | (code & 0x3F));
+        return 4;
+    }
+
+    const QString m_part;
+    QByteArray m_data;
+    qsizetype m_position = 0;
+    std::vector<QByteArrayView> m_elements; // the open elements' qualified names
+    std::vector<Attribute> m_attributes;    // of the element just started
+    std::vector<QString> m_values;          // decoded attribute values, kept for their buffers
+    QLatin1StringView m_name;
+    QString m_text;
+    QByteArray m_raw;
+    bool m_pendingEnd = false; // the element just started closed itself
+    bool m_rootSeen = false;
+    bool m_rootClosed = false;
+    bool m_done = false;
+};
+
+QXmlStreamReader::TokenType next(XmlScanner &xml, const QString &)
+{
+    return xml.readNext();
+}
+
+void checkXml(const XmlScanner &, const QString &)
+{
+}
+
+QStringList readSharedStrings(Package &package, const QString &part)
+{
+    QStringList strings;
+    if (part.isEmpty() || !package.has(part))
+        return strings;
+    XmlScanner xml(part, package.readXml(part));
+    while (!xml.atEnd()) {
+        if (next(xml, part) == QXmlStreamReader::StartElement && xml.name() == u"si")
+            strings.append(readStringItem(xml, part));
+    }
+    checkXml(xml, part);
+    return strings;
+}
+
 class WorksheetReader
 {
 public:
@@ -748,7 +1157,7 @@ public:
 
     void read(const QByteArray &data, RawSheet &sheet)
     {
-        QXmlStreamReader xml(data);
+        XmlScanner xml(m_part, data);
         bool inSheetData = false;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = next(xml, m_part);
@@ -756,13 +1165,12 @@ public:
                 inSheetData = false;
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            const QStringView name = xml.name();
+            const QLatin1StringView name = xml.name();
             if (!inSheetData) {
                 inSheetData = name == u"sheetData";
             } else if (name == u"row") {
                 // A row without its number follows the one before it.
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const QStringView number = attributes.value("r"_L1);
+                const QStringView number = xml.attribute("r"_L1);
                 if (number.isEmpty()) {
                     ++m_row;
                 } else {
@@ -785,25 +1193,19 @@ public:
     }
 
 private:
-    void readCell(QXmlStreamReader &xml, RawSheet &sheet)
+    void readCell(XmlScanner &xml, RawSheet &sheet)
     {
         int row = m_row;
         int column = m_column + 1; // a cell without its reference follows the one before it
+        // The attributes are views into the reader: what they say is taken
+        // before reading on.
+        const QStringView reference = xml.attribute("r"_L1);
+        if (!reference.isEmpty() && !parseCellReference(reference, row, column))
+            fail(QStringLiteral("part %1: bad cell reference \"%2\"").arg(m_part, reference.toString()));
         CellType type;
-        int style = 0;
-        {
-            // The attributes are views into the reader: what they say is
-            // taken, and the copy let go, before reading on, so the reader
-            // need not copy its attribute list at the next token.
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView reference = attributes.value("r"_L1);
-            if (!reference.isEmpty() && !parseCellReference(reference, row, column))
-                fail(QStringLiteral("part %1: bad cell reference \"%2\"").arg(m_part, reference.toString()));
-            if (!parseCellType(attributes.value("t"_L1), type))
-                fail(QStringLiteral("part %1: unknown cell type \"%2\"")
-                         .arg(m_part, attributes.value("t"_L1).toString()));
-            style = attributes.value("s"_L1).toInt();
-        }
+        if (!parseCellType(xml.attribute("t"_L1), type))
+            fail(QStringLiteral("part %1: unknown cell type \"%2\"").arg(m_part, xml.attribute("t"_L1).toString()));
+        const int style = xml.attribute("s"_L1).toInt();
         if (row < 0 || column >= MaxColumns)
             fail(QStringLiteral("part %1: cell outside a row or the sheet").arg(m_part));
         m_column = column;
@@ -843,14 +1245,13 @@ private:
     // The text of the <v> the reader stands on, into m_value, which keeps
     // its buffer from cell to cell; child elements are skipped. Returns on
     // the element's end tag.
-    void readValue(QXmlStreamReader &xml)
+    void readValue(XmlScanner &xml)
     {
         m_value.resize(0);
         int depth = 0;
         while (!xml.atEnd()) {
             switch (next(xml, m_part)) {
             case QXmlStreamReader::Characters:
-            case QXmlStreamReader::EntityReference:
                 if (depth == 0)
                     m_value.append(xml.text());
                 break;

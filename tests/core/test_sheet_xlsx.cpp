@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <functional>
 #include <iostream>
@@ -579,6 +580,72 @@ TEST_F(XlsxReaderTest, ReadsWhatOtherWritersWrite)
     ASSERT_EQ(raw.sheets.size(), 2);
     EXPECT_EQ(raw.sheets[1].name, QStringLiteral("Other"));
     EXPECT_EQ(raw.sheets[1].cells.value(0).value(0), QStringLiteral("other"));
+}
+
+// Worksheet XML as any writer may write it reads as XML says; XML that is
+// not well formed is refused.
+TEST_F(XlsxReaderTest, ReadsWorksheetXmlAsXmlSaysAndRefusesDamagedXml)
+{
+    const QByteArray ns = "xmlns=\"" + MainNs + "\"";
+    auto sheetOf = [&](const QByteArray &rows) { return "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"; };
+    auto inlineCell = [&](const QByteArray &t) {
+        return sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>");
+    };
+    QStringEncoder toGbk("GBK");
+    ASSERT_TRUE(toGbk.isValid());
+    const QByteArray gbk = toGbk.encode(QStringLiteral("商品"));
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16.encode(QString::fromUtf8(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + inlineCell("宽字符")));
+
+    struct Case
+    {
+        const char *what;
+        QByteArray part; // the whole worksheet part
+        const char *a1;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"entity and character references", inlineCell("a&amp;b&lt;&#x4E2D;&#25991;&quot;&apos;&gt;"), "a&b<中文\"'>"},
+        {"a CDATA section beside text", inlineCell("<![CDATA[<x> & y]]>z"), "<x> & yz"},
+        {"line ends as written and as references", inlineCell("a\r\nb\rc&#13;&#10;d"), "a\nb\nc\r\nd"},
+        {"prefixed elements",
+         "<x:worksheet xmlns:x=\"" + MainNs + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is>"
+         "<x:t>前缀</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>",
+         "前缀"},
+        {"single quotes and blanks around =",
+         sheetOf("<row r = '1'>\n<c r='A1' t = 'inlineStr' s='0'><is><t>引号</t></is></c></row>"), "引号"},
+        {"a reference in an attribute, a number with blanks", sheetOf("<row r=\"1\"><c r=\"A&#49;\"><v> 12.50 </v></c></row>"), "12.5"},
+        {"a part in GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>" + inlineCell(gbk), "商品"},
+        {"a part in UTF-16", utf16, "宽字符"},
+        {"an end tag that closes another element", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), nullptr},
+        {"an entity XML does not know", inlineCell("a&nbsp;b"), nullptr},
+        {"a character reference to NUL", inlineCell("a&#0;b"), nullptr},
+        {"an attribute given twice", sheetOf("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>"), nullptr},
+        {"an attribute without quotes", sheetOf("<row r=\"1\"><c r=A1><v>1</v></c></row>"), nullptr},
+        {"< in an attribute", sheetOf("<row r=\"1\"><c r=\"A<1\"><v>1</v></c></row>"), nullptr},
+        {"a second document element", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") + "<worksheet/>", nullptr},
+        {"an unterminated CDATA section", inlineCell("<![CDATA[abc"), nullptr},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"no-such-code\"?>" + inlineCell("x"), nullptr},
+    };
+    for (const Case &c : cases) {
+        QList<Part> parts = HandBook().add("Sheet1", "").parts();
+        for (Part &part : parts) {
+            if (part.name == QStringLiteral("xl/worksheets/sheet1.xml"))
+                part.data = c.part;
+        }
+        const QString path = file(QStringLiteral("xml.xlsx"));
+        writeZip(path, parts);
+        try {
+            const Table table = Sheet::readFirstSheet(path);
+            if (c.a1) {
+                EXPECT_EQ(table.titles().value(0), QString::fromUtf8(c.a1)) << c.what;
+            } else {
+                ADD_FAILURE() << c.what << ": read as \"" << table.titles().value(0).toStdString() << "\"";
+            }
+        } catch (const SheetError &e) {
+            EXPECT_EQ(c.a1, nullptr) << c.what << ": " << e.reason().toStdString();
+        }
+    }
 }
 
 TEST_F(XlsxReaderTest, LeavesChartSheetsOut)
