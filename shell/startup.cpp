@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -150,36 +151,51 @@ int run(const Options &options)
     // file when made, so the window may find it from its first moment; the
     // built-in set is opened after the window.
     bool ready = false;
+    std::optional<TF_Loading> splash(std::in_place, options.splashTickMs);
+    // An error is shown with the splash out of the way: it stays on top and
+    // would hide the message until its time is up.
+    const auto guarded = [&splash](const auto &step) {
+        try {
+            step();
+            return true;
+        } catch (...) {
+            if (splash)
+                splash->hide();
+            Errors::handle(std::current_exception());
+            return false;
+        }
+    };
     const auto prepare = [&] {
         if (!Db::DataModule::exists())
             dataModule = std::make_unique<Db::DataModule>();
-        if (options.makeMainWindow) {
-            window = options.makeMainWindow();
-            if (auto *widget = dynamic_cast<QWidget *>(window.get()))
-                FormRegistry::instance().setOwner(widget);
-        }
+        const bool made = guarded([&] {
+            if (options.makeMainWindow) {
+                window = options.makeMainWindow();
+                if (auto *widget = dynamic_cast<QWidget *>(window.get()))
+                    FormRegistry::instance().setOwner(widget);
+            }
+        });
         setMainWindow(window.get());
-
-        if (!Errors::guard([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
+        if (!made || !guarded([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
             return;
         if (window)
-            Errors::guard([&window] { window->firstShow(); });
-        Errors::guard([] { loginDialog().ensurePolished(); });
+            guarded([&window] { window->firstShow(); });
+        guarded([] { loginDialog().ensurePolished(); });
         ready = true;
     };
     {
-        TF_Loading splash(options.splashTickMs);
-        WhenShown whenShown(splash, options.splashTickMs, [&] {
+        WhenShown whenShown(*splash, options.splashTickMs, [&] {
             prepare();
             // Nothing to log in to: the splash need not wait out its time.
             if (!ready)
-                splash.accept();
+                splash->accept();
         });
-        splash.openModal();
+        splash->openModal();
         // A splash closed before its work began (its timer outran the
         // paint) leaves the work to be done now.
         whenShown.run();
     }
+    splash.reset();
     if (!ready || Errors::terminating())
         return 1;
 

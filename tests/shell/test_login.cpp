@@ -710,6 +710,33 @@ TEST_F(StartUpTest, ABuiltInSetThatCannotBeOpenedEndsTheStartWithOne)
     damaged.write(QByteArray(8192, 'x'));
     damaged.close();
 
+    // The error shows with the splash out of the way: the splash stays on
+    // top and would hide it.
+    class SplashWatchingMessages : public Dialogs::ScriptedMessages
+    {
+    public:
+        void plain(const QString &text, const QString &title) override
+        {
+            splashUp = splashUp || splashVisible();
+            ScriptedMessages::plain(text, title);
+        }
+        void information(const QString &text, const QString &title) override
+        {
+            splashUp = splashUp || splashVisible();
+            ScriptedMessages::information(text, title);
+        }
+        static bool splashVisible()
+        {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == u"TF_Loading"_s && w->isVisible())
+                    return true;
+            }
+            return false;
+        }
+        bool splashUp = false;
+    } messages;
+    Dialogs::setMessages(&messages);
+
     QStringList calls;
     Startup::Options o = options(calls);
     o.splashTickMs = 2000;
@@ -724,7 +751,9 @@ TEST_F(StartUpTest, ABuiltInSetThatCannotBeOpenedEndsTheStartWithOne)
     EXPECT_LT(clock.elapsed(), 3 * 2000 - 1000) << "the splash waited out its time";
     EXPECT_FALSE(loginShown);
     EXPECT_EQ(calls, QStringList{u"made"_s});
-    EXPECT_EQ(m_messages.texts(), QStringList{u"数据库格式不可识别！\r\n\r\n系统将退出！"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"数据库格式不可识别！\r\n\r\n系统将退出！"_s});
+    EXPECT_FALSE(messages.splashUp);
+    Dialogs::setMessages(&m_messages);
 
     qputenv("PALVEX_HOME", home().toUtf8());
     AppPaths::reset();
