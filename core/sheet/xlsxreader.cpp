@@ -1155,7 +1155,9 @@ public:
     {
     }
 
-    void read(const QByteArray &data, RawSheet &sheet)
+    // Hands each cell that holds a value to sink.add(row, column, text).
+    template<class Sink>
+    void read(const QByteArray &data, Sink &sink)
     {
         XmlScanner xml(m_part, data);
         bool inSheetData = false;
@@ -1184,7 +1186,7 @@ public:
                     fail(QStringLiteral("part %1: too many rows").arg(m_part));
                 m_column = -1;
             } else if (name == u"c") {
-                readCell(xml, sheet);
+                readCell(xml, sink);
             } else {
                 xml.skipCurrentElement();
             }
@@ -1193,7 +1195,8 @@ public:
     }
 
 private:
-    void readCell(XmlScanner &xml, RawSheet &sheet)
+    template<class Sink>
+    void readCell(XmlScanner &xml, Sink &sink)
     {
         int row = m_row;
         int column = m_column + 1; // a cell without its reference follows the one before it
@@ -1235,11 +1238,7 @@ private:
         const QString text = hasInline ? inlineText : cellText(type, value, style);
         if (text.isEmpty())
             return;
-        if (row != m_cachedRow) {
-            m_rowCells = &sheet.cells[row];
-            m_cachedRow = row;
-        }
-        m_rowCells->insert(column, text);
+        sink.add(row, column, text);
     }
 
     // The text of the <v> the reader stands on, into m_value, which keeps
@@ -1327,13 +1326,52 @@ private:
     const bool m_date1904;
     int m_row = -1;
     int m_column = -1;
-    int m_cachedRow = -1;
-    QMap<int, QString> *m_rowCells = nullptr;
     mutable QList<char> m_dateStyles; // -1 not yet known, 0 no, 1 yes
     QString m_value;                  // of the cell being read
 };
 
+// Cells into a RawSheet.
+struct RawSheetSink
+{
+    RawSheet &sheet;
+    int cachedRow = -1;
+    QMap<int, QString> *rowCells = nullptr;
+
+    void add(int row, int column, const QString &text)
+    {
+        if (row != cachedRow) {
+            rowCells = &sheet.cells[row];
+            cachedRow = row;
+        }
+        rowCells->insert(column, text);
+    }
+};
+
+// Cells into a list, for a Table made without a RawSheet between.
+struct CellListSink
+{
+    std::vector<RawCell> cells;
+
+    void add(int row, int column, const QString &text) { cells.push_back({row, column, text}); }
+};
+
 } // namespace
+
+Table readXlsxFirstTable(const QString &path)
+{
+    try {
+        Package package(path);
+        const Workbook workbook = readWorkbook(package);
+        const QStringList strings = readSharedStrings(package, workbook.sharedStringsPart);
+        const Styles styles = readStyles(package, workbook.stylesPart);
+        const Workbook::Sheet &sheet = workbook.sheets.first();
+        CellListSink sink;
+        WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.readXml(sheet.part), sink);
+        return Table(sheet.name, std::move(sink.cells));
+    } catch (const SheetError &e) {
+        throw SheetError(path + QStringLiteral(": ") + e.reason());
+    }
+}
 
 RawBook readXlsx(const QString &path, XlsxScope scope)
 {
@@ -1350,7 +1388,8 @@ RawBook readXlsx(const QString &path, XlsxScope scope)
         const Styles styles = readStyles(package, workbook.stylesPart);
         for (const Workbook::Sheet &sheet : workbook.sheets) {
             RawSheet raw{sheet.name, {}};
-            WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.readXml(sheet.part), raw);
+            RawSheetSink sink{raw};
+            WorksheetReader(sheet.part, strings, styles, workbook.date1904).read(package.readXml(sheet.part), sink);
             book.sheets.append(raw);
             if (scope == XlsxScope::FirstSheet)
                 break;

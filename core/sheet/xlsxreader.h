@@ -18,4 +18,8 @@ enum class XlsxScope { Names, FirstSheet, AllSheets };
 // capped in size, so a hostile package ends in the error too.
 RawBook readXlsx(const QString &path, XlsxScope scope = XlsxScope::AllSheets);
 
+// The first worksheet as a Table, made straight from its cells: what
+// readFirstSheet() gives for an .xlsx file. Throws as readXlsx().
+Table readXlsxFirstTable(const QString &path);
+
 } // namespace Sheet

@@ -368,6 +368,57 @@ TEST(SheetTable, FarOffCellsDoNotFillMemory)
     EXPECT_EQ(table.cell(5, 5), QString());
 }
 
+// A table made straight from a list of cells, as the .xlsx reader makes
+// it, is the table of the same cells in a RawSheet: in any order, the later
+// of two cells at one place counting.
+TEST(SheetTable, CellsInAnyOrderMakeTheTableTheirSheetMakes)
+{
+    using Cells = QList<std::tuple<int, int, QString>>;
+    const Cells cases[] = {
+        {{1, 2, "编号"}, {1, 3, "名称"}, {2, 2, "001"}, {2, 3, " 台 "}, {4, 1, "left"}, {4, 5, "beyond"}},
+        {{4, 5, "beyond"}, {2, 3, " 台 "}, {1, 3, "名称"}, {4, 1, "left"}, {1, 2, "编号"}, {2, 2, "001"}},
+        {{0, 0, "编号"}, {1, 0, "first"}, {1, 1, "x"}, {1, 0, "second"}, {0, 0, "标题"}, {3, 0, "y"}},
+        {{5, 3, "only"}},
+        {},
+    };
+    for (const Cells &cells : cases) {
+        const Table expected(rawSheet(cells));
+        std::vector<Sheet::RawCell> list;
+        for (const auto &[row, column, text] : cells)
+            list.push_back({row, column, text});
+        const Table table(QStringLiteral("Sheet1"), list);
+        EXPECT_EQ(table.titles(), expected.titles());
+        ASSERT_EQ(table.rowCount(), expected.rowCount());
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column <= table.columnCount(); ++column)
+                EXPECT_EQ(table.cell(row, column), expected.cell(row, column)) << row << " " << column;
+        }
+    }
+}
+
+// The first sheet read alone is the first sheet of the whole book.
+TEST_F(XlsxReaderTest, TheFirstSheetAloneIsTheFirstSheetOfTheBook)
+{
+    HandBook book;
+    book.sharedStrings = "<si><t>编号</t></si><si><t>名称</t></si>";
+    book.add("Data", "<row r=\"3\"><c r=\"C3\" t=\"s\"><v>0</v></c><c r=\"B3\" t=\"s\"><v>1</v></c></row>"
+                     "<row r=\"2\"><c r=\"D2\"><v>1</v></c></row>"
+                     "<row r=\"5\"><c r=\"B5\"><v>2</v></c><c r=\"B5\"><v>3</v></c><c><v>4</v></c></row>");
+    const QString path = file(QStringLiteral("order.xlsx"));
+    writeZip(path, book.parts());
+    const Table alone = Sheet::readFirstSheet(path);
+    const Table fromBook(Sheet::readBook(path).sheets.first());
+    EXPECT_EQ(alone.titles(), (QStringList{"", "", "1"}));
+    EXPECT_EQ(alone.titles(), fromBook.titles());
+    ASSERT_EQ(alone.rowCount(), fromBook.rowCount());
+    for (int row = 0; row < alone.rowCount(); ++row) {
+        for (int column = 0; column < alone.columnCount(); ++column)
+            EXPECT_EQ(alone.cell(row, column), fromBook.cell(row, column)) << row << " " << column;
+    }
+    EXPECT_EQ(alone.cell(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(alone.cell(2, 1), QStringLiteral("4"));
+}
+
 // ---------------------------------------------------------------------------
 // .xlsx files
 
