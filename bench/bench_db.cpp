@@ -9,6 +9,7 @@
 #include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "home.h"
 #include "pairs.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -58,17 +60,12 @@ std::string goodsCode(int i)
 
 struct Home
 {
-    QTemporaryDir dir;
-    Db::DataModule dataModule;
     sqlite3 *db = nullptr;
     std::unique_ptr<Stmt> insert;
     std::unique_ptr<Stmt> read;
     Home()
     {
-        qputenv("PALVEX_HOME", dir.path().toUtf8());
-        AppPaths::reset();
-        Db::Connection::create(AppPaths::dataFile(QStringLiteral("jxc.db")));
-        Db::openAccountSet(QStringLiteral("jxc.db"));
+        Bench::programFolder();
         // The table always holds rowCount rows: the write benchmark replaces
         // them, the read benchmark reads them.
         Db::Tx tx;
@@ -94,14 +91,11 @@ Home &home()
     return h;
 }
 
-// Medians by benchmark name, for the summary.
-std::map<std::string, std::pair<double, double>> g_medians;
-
 void report(benchmark::State &state, const char *name, const Bench::Samples &engine,
             const Bench::Samples &bare)
 {
     const double e = engine.median(), b = bare.median();
-    g_medians[name] = {e, b};
+    Bench::medians()[name] = {e, b};
     state.counters["engine_ms"] = e;
     state.counters["bare_ms"] = b;
     state.counters["x_bare"] = b > 0 ? e / b : 0;
@@ -208,13 +202,19 @@ BENCHMARK(BM_NumberText);
 
 void summarize()
 {
-    if (g_medians.empty())
+    if (Bench::medians().empty())
         return;
-    std::printf("\n%-20s %12s %12s %8s   (medians of interleaved runs)\n", "work", "engine ms",
+    std::printf("\n%-26s %12s %12s %8s   (medians of interleaved runs)\n", "work", "engine ms",
                 "bare ms", "x bare");
-    for (const auto &[name, m] : g_medians)
-        std::printf("%-20s %12.3f %12.3f %8.2f\n", name.c_str(), m.first, m.second,
-                    m.second > 0 ? m.first / m.second : 0);
+    for (const auto &[name, m] : Bench::medians()) {
+        const double ratio = m.second > 0 ? m.first / m.second : 0;
+        std::printf("%-26s %12.3f %12.3f %8.2f", name.c_str(), m.first, m.second, ratio);
+        const auto goal = Bench::goals().find(name);
+        if (goal != Bench::goals().end())
+            std::printf("   (goal at most %.1f: %s)", goal->second, ratio <= goal->second ? "met" : "NOT MET");
+        std::printf("\n");
+    }
+    std::printf("%u cores\n", std::thread::hardware_concurrency());
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -74,6 +77,21 @@ inline double runPair(long i, const Side &engine, Samples &engineMs, const Side 
         runEngine();
     }
     return ms;
+}
+
+// Engine and bare medians by the name of the work, for the summary a
+// benchmark program prints at its end.
+inline std::map<std::string, std::pair<double, double>> &medians()
+{
+    static std::map<std::string, std::pair<double, double>> byName;
+    return byName;
+}
+
+// The most each work may take as a multiple of its bare work, by name.
+inline std::map<std::string, double> &goals()
+{
+    static std::map<std::string, double> byName;
+    return byName;
 }
 
 } // namespace Bench

@@ -12,7 +12,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,6 +85,44 @@ bool changeOperator()
     return loginDialog().result() == QDialog::Accepted;
 }
 
+namespace {
+
+// Runs `work` once the splash is on screen: after its first paint has gone
+// out, or, on a platform that never paints it, at half its first step. The
+// work blocks the message loop, so it must not start before the splash shows.
+class WhenShown : public QObject
+{
+public:
+    WhenShown(TF_Loading &splash, int tickMs, std::function<void()> work)
+        : m_work(std::move(work))
+    {
+        splash.installEventFilter(this);
+        QTimer::singleShot(tickMs / 2, this, [this] { run(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            // Queued, so that the painted splash is flushed to the screen first.
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    // Runs the work unless it ran already.
+    void run()
+    {
+        if (auto work = std::exchange(m_work, nullptr))
+            work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 int run(const Options &options)
 {
     InstanceLock lock;
@@ -88,11 +131,6 @@ int run(const Options &options)
 
     if (QDir(u":/shipped"_s).exists())
         AppPaths::installShipped(u":/shipped"_s);
-
-    {
-        TF_Loading splash(options.splashTickMs);
-        splash.openModal();
-    }
 
     // Declared before the window so that the window and its forms go first.
     std::unique_ptr<Db::DataModule> dataModule;
@@ -106,22 +144,61 @@ int run(const Options &options)
         }
     } endOfRun;
 
-    // The data module opens no file when made, so the window may find it
-    // from its first moment; the built-in set is opened after the window.
-    if (!Db::DataModule::exists())
-        dataModule = std::make_unique<Db::DataModule>();
-    if (options.makeMainWindow) {
-        window = options.makeMainWindow();
-        if (auto *widget = dynamic_cast<QWidget *>(window.get()))
-            FormRegistry::instance().setOwner(widget);
+    // What comes before the login is done while the splash shows its three
+    // seconds, so that the login follows the splash at once: the data
+    // module, the main window (made hidden), the built-in set, the window's
+    // first caption and skin, and the login dialog. The data module opens no
+    // file when made, so the window may find it from its first moment; the
+    // built-in set is opened after the window.
+    bool ready = false;
+    std::optional<TF_Loading> splash(std::in_place, options.splashTickMs);
+    // An error is shown with the splash out of the way: it stays on top and
+    // would hide the message until its time is up.
+    const auto guarded = [&splash](const auto &step) {
+        try {
+            step();
+            return true;
+        } catch (...) {
+            if (splash)
+                splash->hide();
+            Errors::handle(std::current_exception());
+            return false;
+        }
+    };
+    const auto prepare = [&] {
+        if (!Db::DataModule::exists())
+            dataModule = std::make_unique<Db::DataModule>();
+        const bool made = guarded([&] {
+            if (options.makeMainWindow) {
+                window = options.makeMainWindow();
+                if (auto *widget = dynamic_cast<QWidget *>(window.get()))
+                    FormRegistry::instance().setOwner(widget);
+            }
+        });
+        setMainWindow(window.get());
+        if (!made || !guarded([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
+            return;
+        if (window)
+            guarded([&window] { window->firstShow(); });
+        guarded([] { loginDialog().ensurePolished(); });
+        ready = true;
+    };
+    {
+        WhenShown whenShown(*splash, options.splashTickMs, [&] {
+            prepare();
+            // Nothing to log in to: the splash need not wait out its time.
+            if (!ready)
+                splash->accept();
+        });
+        splash->openModal();
+        // A splash closed before its work began (its timer outran the
+        // paint) leaves the work to be done now.
+        whenShown.run();
     }
-    setMainWindow(window.get());
-
-    if (!Errors::guard([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
+    splash.reset();
+    if (!ready || Errors::terminating())
         return 1;
 
-    if (window)
-        Errors::guard([&window] { window->firstShow(); });
     if (!startupLogin())
         return Errors::terminating() ? 1 : 0;
     if (window)

@@ -5,9 +5,10 @@
 
 // Start-up of the program and the login of an operator.
 //
-// run() is the program: one copy per program folder, the splash, the main
-// window made hidden, the built-in account set opened, the start-up login,
-// and only then the message loop. The login dialog (TF_Login) is made once
+// run() is the program: one copy per program folder, the splash, and while
+// it shows the main window made hidden, the built-in account set opened and
+// the login dialog made, so the start-up login follows the splash at once;
+// only after the login the message loop. The login dialog (TF_Login) is made once
 // and kept for the run; the main window's change-of-operator command shows
 // the same dialog again through changeOperator().
 namespace Startup {

@@ -3,7 +3,7 @@
 #include <QMetaType>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace Db {
 
@@ -31,28 +31,51 @@ QString numberText(double value)
     if (value == 0)
         return QStringLiteral("0");
 
+    // The text is built in one buffer and made a QString once: spreadsheet
+    // imports and reports turn numbers into text by the ten thousand.
+    char out[400];
+    char *end = out;
+    // A whole number of at most 15 digits is its own digits.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        end = std::to_chars(out, out + sizeof out, qint64(value)).ptr;
+        return QString::fromLatin1(out, end - out);
+    }
+
     // Fifteen significant digits in scientific form, then the decimal point
     // placed by hand so no exponent is ever shown.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const QString sci = QString::fromLatin1(buf);
-    const int e = sci.indexOf(u'e');
-    const bool negative = sci.startsWith(u'-');
-    QString digits = sci.left(e);
-    digits.remove(u'-').remove(u'.');
-    const int exponent = sci.mid(e + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
+    char sci[40];
+    const char *sciEnd = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    const char *p = sci;
+    if (*p == '-') {
+        *end++ = '-';
+        ++p;
+    }
+    char digits[16];
+    int count = 0;
+    for (; p < sciEnd && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), sciEnd, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
-    QString text;
     const int pointAfter = exponent + 1; // digits before the decimal point
-    if (pointAfter <= 0)
-        text = QStringLiteral("0.") + QString(-pointAfter, u'0') + digits;
-    else if (pointAfter >= digits.size())
-        text = digits + QString(pointAfter - digits.size(), u'0');
-    else
-        text = digits.left(pointAfter) + u'.' + digits.mid(pointAfter);
-    return negative ? u'-' + text : text;
+    if (pointAfter <= 0) {
+        *end++ = '0';
+        *end++ = '.';
+        end = std::fill_n(end, -pointAfter, '0');
+        end = std::copy_n(digits, count, end);
+    } else if (pointAfter >= count) {
+        end = std::copy_n(digits, count, end);
+        end = std::fill_n(end, pointAfter - count, '0');
+    } else {
+        end = std::copy_n(digits, pointAfter, end);
+        *end++ = '.';
+        end = std::copy_n(digits + pointAfter, count - pointAfter, end);
+    }
+    return QString::fromLatin1(out, end - out);
 }
 
 QString valueText(const QVariant &value)

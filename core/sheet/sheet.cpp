@@ -59,6 +59,52 @@ Table::Table(const RawSheet &sheet)
     }
 }
 
+Table::Table(const QString &name, std::vector<RawCell> cells)
+    : m_name(name)
+{
+    if (cells.empty())
+        return;
+    // Most sheets list their cells in order; the rest are put in order,
+    // the later of two cells at one place last, and the earlier dropped.
+    const auto before = [](const RawCell &a, const RawCell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
+    std::vector<RawCell> unique;
+    unique.reserve(cells.size());
+    for (RawCell &cell : cells) {
+        if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)
+            unique.back() = std::move(cell);
+        else
+            unique.push_back(std::move(cell));
+    }
+
+    const int titleRow = unique.front().row;
+    const int lastRow = unique.back().row;
+    int firstColumn = unique.front().column;
+    int lastColumn = unique.front().column;
+    for (const RawCell &cell : unique) {
+        firstColumn = std::min(firstColumn, cell.column);
+        lastColumn = std::max(lastColumn, cell.column);
+    }
+
+    m_titles.resize(lastColumn - firstColumn + 1);
+    m_rows.resize(lastRow - titleRow);
+    for (size_t i = 0; i < unique.size();) {
+        const int row = unique[i].row;
+        size_t end = i;
+        while (end < unique.size() && unique[end].row == row)
+            ++end;
+        // Rows are kept only as long as their last value (see above).
+        QStringList &texts = row == titleRow ? m_titles : m_rows[row - titleRow - 1];
+        if (row != titleRow)
+            texts.resize(unique[end - 1].column - firstColumn + 1);
+        for (; i < end; ++i)
+            texts[unique[i].column - firstColumn] = std::move(unique[i].text);
+    }
+}
+
 int Table::columnOf(const QString &title) const
 {
     // A column without a title is not found by an empty title.
@@ -102,16 +148,23 @@ Kind kindOf(const QString &path)
 // error handler.
 // An .xls workbook is one stream and is read whole; an .xlsx package is
 // read only as far as `scope` asks.
-RawBook read(const QString &path, XlsxScope scope)
+template<class F>
+auto guarded(const QString &path, F &&read)
 {
-    RawBook book;
     try {
-        book = kindOf(path) == Kind::Xlsx ? readXlsx(path, scope) : readXls(path);
+        return read();
     } catch (const SheetError &) {
         throw;
     } catch (const std::exception &e) {
         throw SheetError(QStringLiteral("reading %1 failed: %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
+}
+
+RawBook read(const QString &path, XlsxScope scope)
+{
+    const RawBook book = guarded(path, [&] {
+        return kindOf(path) == Kind::Xlsx ? readXlsx(path, scope) : readXls(path);
+    });
     if (book.sheets.isEmpty())
         throw SheetError(QStringLiteral("%1 holds no worksheet").arg(path));
     return book;
@@ -134,6 +187,10 @@ RawBook readBook(const QString &path)
 
 Table readFirstSheet(const QString &path)
 {
+    // An .xlsx sheet goes straight into the table, without a RawSheet of
+    // a map node per cell between.
+    if (guarded(path, [&] { return kindOf(path) == Kind::Xlsx; }))
+        return guarded(path, [&] { return readXlsxFirstTable(path); });
     return Table(read(path, XlsxScope::FirstSheet).sheets.first());
 }
 

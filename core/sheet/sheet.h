@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <vector>
 
 // Reading spreadsheet files for the imports. The kind is told by content
 // (a ZIP is .xlsx, an OLE2 compound file is .xls), never by the extension.
@@ -37,6 +38,15 @@ struct RawSheet
     QMap<int, QMap<int, QString>> cells;
 };
 
+// One cell that holds a value, as a backend may hand it over without
+// building a RawSheet.
+struct RawCell
+{
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
 // The worksheets of a workbook in workbook order.
 struct RawBook
 {
@@ -52,6 +62,9 @@ class Table
 public:
     Table() = default;
     explicit Table(const RawSheet &sheet);
+    // The same from the cells of a sheet that hold a value, in any order; of
+    // two cells at one place the later counts, as in a RawSheet.
+    Table(const QString &name, std::vector<RawCell> cells);
 
     const QString &sheetName() const { return m_name; }
     const QStringList &titles() const { return m_titles; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct RoundCase
@@ -41,7 +43,7 @@ TEST(Rounding, AmountsCompareAfterRounding)
 
 TEST(NumberText, FifteenDigitsNoExponentNoTrailingZeros)
 {
-    const std::pair<double, const char *> cases[] = {
+    const std::pair<double, std::string> cases[] = {
         {0.1 + 0.2, "0.3"},
         {0, "0"},
         {-0.0, "0"},
@@ -54,6 +56,11 @@ TEST(NumberText, FifteenDigitsNoExponentNoTrailingZeros)
         {99999.999999999999, "100000"},
         {1234.5600, "1234.56"},
         {-0.5, "-0.5"},
+        {-7, "-7"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1000000000000000"},
+        {-999999999999999.5, "-1000000000000000"},
+        {1.7976931348623157e308, "179769313486232" + std::string(294, '0')},
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(Db::numberText(value).toStdString(), text) << value;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <functional>
 #include <iostream>
@@ -367,6 +368,57 @@ TEST(SheetTable, FarOffCellsDoNotFillMemory)
     EXPECT_EQ(table.cell(5, 5), QString());
 }
 
+// A table made straight from a list of cells, as the .xlsx reader makes
+// it, is the table of the same cells in a RawSheet: in any order, the later
+// of two cells at one place counting.
+TEST(SheetTable, CellsInAnyOrderMakeTheTableTheirSheetMakes)
+{
+    using Cells = QList<std::tuple<int, int, QString>>;
+    const Cells cases[] = {
+        {{1, 2, "编号"}, {1, 3, "名称"}, {2, 2, "001"}, {2, 3, " 台 "}, {4, 1, "left"}, {4, 5, "beyond"}},
+        {{4, 5, "beyond"}, {2, 3, " 台 "}, {1, 3, "名称"}, {4, 1, "left"}, {1, 2, "编号"}, {2, 2, "001"}},
+        {{0, 0, "编号"}, {1, 0, "first"}, {1, 1, "x"}, {1, 0, "second"}, {0, 0, "标题"}, {3, 0, "y"}},
+        {{5, 3, "only"}},
+        {},
+    };
+    for (const Cells &cells : cases) {
+        const Table expected(rawSheet(cells));
+        std::vector<Sheet::RawCell> list;
+        for (const auto &[row, column, text] : cells)
+            list.push_back({row, column, text});
+        const Table table(QStringLiteral("Sheet1"), list);
+        EXPECT_EQ(table.titles(), expected.titles());
+        ASSERT_EQ(table.rowCount(), expected.rowCount());
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column <= table.columnCount(); ++column)
+                EXPECT_EQ(table.cell(row, column), expected.cell(row, column)) << row << " " << column;
+        }
+    }
+}
+
+// The first sheet read alone is the first sheet of the whole book.
+TEST_F(XlsxReaderTest, TheFirstSheetAloneIsTheFirstSheetOfTheBook)
+{
+    HandBook book;
+    book.sharedStrings = "<si><t>编号</t></si><si><t>名称</t></si>";
+    book.add("Data", "<row r=\"3\"><c r=\"C3\" t=\"s\"><v>0</v></c><c r=\"B3\" t=\"s\"><v>1</v></c></row>"
+                     "<row r=\"2\"><c r=\"D2\"><v>1</v></c></row>"
+                     "<row r=\"5\"><c r=\"B5\"><v>2</v></c><c r=\"B5\"><v>3</v></c><c><v>4</v></c></row>");
+    const QString path = file(QStringLiteral("order.xlsx"));
+    writeZip(path, book.parts());
+    const Table alone = Sheet::readFirstSheet(path);
+    const Table fromBook(Sheet::readBook(path).sheets.first());
+    EXPECT_EQ(alone.titles(), (QStringList{"", "", "1"}));
+    EXPECT_EQ(alone.titles(), fromBook.titles());
+    ASSERT_EQ(alone.rowCount(), fromBook.rowCount());
+    for (int row = 0; row < alone.rowCount(); ++row) {
+        for (int column = 0; column < alone.columnCount(); ++column)
+            EXPECT_EQ(alone.cell(row, column), fromBook.cell(row, column)) << row << " " << column;
+    }
+    EXPECT_EQ(alone.cell(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(alone.cell(2, 1), QStringLiteral("4"));
+}
+
 // ---------------------------------------------------------------------------
 // .xlsx files
 
@@ -581,6 +633,72 @@ TEST_F(XlsxReaderTest, ReadsWhatOtherWritersWrite)
     EXPECT_EQ(raw.sheets[1].cells.value(0).value(0), QStringLiteral("other"));
 }
 
+// Worksheet XML as any writer may write it reads as XML says; XML that is
+// not well formed is refused.
+TEST_F(XlsxReaderTest, ReadsWorksheetXmlAsXmlSaysAndRefusesDamagedXml)
+{
+    const QByteArray ns = "xmlns=\"" + MainNs + "\"";
+    auto sheetOf = [&](const QByteArray &rows) { return "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"; };
+    auto inlineCell = [&](const QByteArray &t) {
+        return sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>");
+    };
+    QStringEncoder toGbk("GBK");
+    ASSERT_TRUE(toGbk.isValid());
+    const QByteArray gbk = toGbk.encode(QStringLiteral("商品"));
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16.encode(QString::fromUtf8(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + inlineCell("宽字符")));
+
+    struct Case
+    {
+        const char *what;
+        QByteArray part; // the whole worksheet part
+        const char *a1;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"entity and character references", inlineCell("a&amp;b&lt;&#x4E2D;&#25991;&quot;&apos;&gt;"), "a&b<中文\"'>"},
+        {"a CDATA section beside text", inlineCell("<![CDATA[<x> & y]]>z"), "<x> & yz"},
+        {"line ends as written and as references", inlineCell("a\r\nb\rc&#13;&#10;d"), "a\nb\nc\r\nd"},
+        {"prefixed elements",
+         "<x:worksheet xmlns:x=\"" + MainNs + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is>"
+         "<x:t>前缀</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>",
+         "前缀"},
+        {"single quotes and blanks around =",
+         sheetOf("<row r = '1'>\n<c r='A1' t = 'inlineStr' s='0'><is><t>引号</t></is></c></row>"), "引号"},
+        {"a reference in an attribute, a number with blanks", sheetOf("<row r=\"1\"><c r=\"A&#49;\"><v> 12.50 </v></c></row>"), "12.5"},
+        {"a part in GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>" + inlineCell(gbk), "商品"},
+        {"a part in UTF-16", utf16, "宽字符"},
+        {"an end tag that closes another element", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), nullptr},
+        {"an entity XML does not know", inlineCell("a&nbsp;b"), nullptr},
+        {"a character reference to NUL", inlineCell("a&#0;b"), nullptr},
+        {"an attribute given twice", sheetOf("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>"), nullptr},
+        {"an attribute without quotes", sheetOf("<row r=\"1\"><c r=A1><v>1</v></c></row>"), nullptr},
+        {"< in an attribute", sheetOf("<row r=\"1\"><c r=\"A<1\"><v>1</v></c></row>"), nullptr},
+        {"a second document element", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") + "<worksheet/>", nullptr},
+        {"an unterminated CDATA section", inlineCell("<![CDATA[abc"), nullptr},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"no-such-code\"?>" + inlineCell("x"), nullptr},
+    };
+    for (const Case &c : cases) {
+        QList<Part> parts = HandBook().add("Sheet1", "").parts();
+        for (Part &part : parts) {
+            if (part.name == QStringLiteral("xl/worksheets/sheet1.xml"))
+                part.data = c.part;
+        }
+        const QString path = file(QStringLiteral("xml.xlsx"));
+        writeZip(path, parts);
+        try {
+            const Table table = Sheet::readFirstSheet(path);
+            if (c.a1) {
+                EXPECT_EQ(table.titles().value(0), QString::fromUtf8(c.a1)) << c.what;
+            } else {
+                ADD_FAILURE() << c.what << ": read as \"" << table.titles().value(0).toStdString() << "\"";
+            }
+        } catch (const SheetError &e) {
+            EXPECT_EQ(c.a1, nullptr) << c.what << ": " << e.reason().toStdString();
+        }
+    }
+}
+
 TEST_F(XlsxReaderTest, LeavesChartSheetsOut)
 {
     HandBook book;
@@ -698,6 +816,111 @@ TEST_F(XlsxReaderTest, RefusesAnOversizedPart)
         ADD_FAILURE() << "an oversized part was read";
     } catch (const SheetError &e) {
         EXPECT_TRUE(e.reason().contains(QStringLiteral("too large"))) << e.reason().toStdString();
+    }
+}
+
+// The most the process's resident memory has been above what it was before
+// `work`, in KiB: the peak is reset first (Linux's clear_refs), so a peak of
+// an earlier test does not hide this one. -1 where the peak cannot be reset.
+qint64 peakGrowthKb(const std::function<void()> &work)
+{
+    auto status = [](const char *key) {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+        }
+        return qint64(-1);
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const qint64 before = status("VmRSS:");
+    work();
+    const qint64 peak = status("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// A small file whose worksheet inflates to up to 190 MB of what the reader
+// never needs, or of what no cell can hold: read or refused within a second
+// of processor time and without the part ever being held whole.
+TEST_F(XlsxReaderTest, HostilePartsAreReadOrRefusedQuicklyInLittleMemory)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    struct Case
+    {
+        const char *what;
+        QByteArray before; // the worksheet's XML before the filler
+        QByteArray filler; // repeated to `size`
+        qint64 size;
+        QByteArray after;
+        bool read; // true: the one data row is read; false: refused
+    };
+    const QByteArray head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>";
+    const QByteArray tail = "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>";
+    const Case cases[] = {
+        {"blanks between elements", head, " \r\n\t", 190 * MB, tail, true},
+        {"blanks inside a tag", head + "<row r=\"2\"", " ", 190 * MB, "><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>",
+         true},
+        {"a comment", head + "<!--", "-=", 190 * MB, "-->" + tail, true},
+        {"text of an element not read", head + "<row r=\"2\"><c r=\"A2\"><f>", "A", 190 * MB,
+         "</f><v>7</v></c></row></sheetData></worksheet>", true},
+        {"a value longer than a cell", head + "<row r=\"2\"><c r=\"A2\"><v>", " ", 8 * MB,
+         "7</v></c></row></sheetData></worksheet>", false},
+        {"an attribute longer than a tag", head + "<row r=\"2\" spans=\"", "1", 8 * MB,
+         "\"><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = file(QString::fromUtf8(c.what) + QStringLiteral(".xlsx"));
+        QList<Part> parts = HandBook().add("Sheet1", "").parts();
+        parts.removeIf([](const Part &p) { return p.name == QStringLiteral("xl/worksheets/sheet1.xml"); });
+        writeZip(path, parts);
+        zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_ADDINZIP);
+        ASSERT_NE(zip, nullptr);
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_BEST_SPEED, 1),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, c.before.constData(), unsigned(c.before.size()));
+        const QByteArray filler = c.filler.repeated(int(MB / c.filler.size()));
+        for (qint64 written = 0; written < c.size; written += filler.size())
+            ASSERT_EQ(zipWriteInFileInZip(zip, filler.constData(), unsigned(filler.size())), ZIP_OK);
+        zipWriteInFileInZip(zip, c.after.constData(), unsigned(c.after.size()));
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+        ASSERT_LT(QFileInfo(path).size(), 2 * MB) << c.what;
+
+        Table table;
+        QString refusal;
+        qint64 cpuMs = 0;
+        const qint64 growthKb = peakGrowthKb([&] {
+            const qint64 start = threadCpuMs();
+            try {
+                table = Sheet::readFirstSheet(path);
+            } catch (const SheetError &e) {
+                refusal = e.reason();
+            }
+            cpuMs = threadCpuMs() - start;
+        });
+        std::cout << "[ hostile  ] " << c.what << ": " << cpuMs << " ms of processor time, peak "
+                  << growthKb / 1024 << " MB above the start\n";
+        if (c.read) {
+            EXPECT_TRUE(refusal.isEmpty()) << c.what << ": " << refusal.toStdString();
+            EXPECT_EQ(table.titles(), QStringList{"编号"}) << c.what;
+            EXPECT_EQ(table.cell(0, 0), QStringLiteral("7")) << c.what;
+        } else {
+            EXPECT_FALSE(refusal.isEmpty()) << c.what;
+        }
+#ifndef __SANITIZE_ADDRESS__
+        EXPECT_LT(cpuMs, 1000) << c.what;
+#endif
+        if (growthKb >= 0) {
+            EXPECT_LT(growthKb, 100 * 1024) << c.what;
+        }
+        QFile::remove(path);
     }
 }
 

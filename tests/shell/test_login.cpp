@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -646,6 +648,115 @@ TEST_F(StartUpTest, ASecondCopyLeavesAtOnceWithZero)
     EXPECT_EQ(Startup::run(options(calls)), 0);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(anyWindow);
+}
+
+// The window is made, the built-in set opened and the first skin applied
+// while the splash shows, not after it: the login follows the splash at
+// once, and the splash still takes its three steps.
+TEST_F(StartUpTest, TheWindowIsMadeAndTheSetOpenedWhileTheSplashShows)
+{
+    QStringList calls;
+    auto modalName = [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() ? modal->objectName() : u"none"_s;
+    };
+    class SplashWatchingWindow : public RecordingMainWindow
+    {
+    public:
+        SplashWatchingWindow(QStringList &calls, std::function<QString()> modal)
+            : RecordingMainWindow(calls), m_calls(calls), m_modal(std::move(modal)) {}
+        void firstShow() override
+        {
+            RecordingMainWindow::firstShow();
+            m_calls << u"firstShow under "_s + m_modal() + u" on "_s + openFile();
+        }
+
+    private:
+        QStringList &m_calls;
+        std::function<QString()> m_modal;
+    };
+    Startup::Options o = options(calls);
+    o.splashTickMs = 60;
+    o.makeMainWindow = [&]() -> std::unique_ptr<Startup::MainWindow> {
+        calls << u"made under "_s + modalName();
+        return std::make_unique<SplashWatchingWindow>(calls, modalName);
+    };
+    QElapsedTimer clock;
+    qint64 loginShownMs = -1;
+    ModalDriver driver([&](QWidget *w) {
+        if (w->objectName() == u"TF_Login"_s && loginShownMs < 0)
+            loginShownMs = clock.elapsed();
+        return clickIn(w, u"TF_Login"_s, u"btnOK"_s);
+    });
+    clock.start();
+    EXPECT_EQ(Startup::run(o), 7);
+    EXPECT_EQ(calls, (QStringList{u"made under TF_Loading"_s, u"firstShow"_s,
+                                  u"firstShow under TF_Loading on jxc.db"_s, u"loggedIn admin@默认帐套"_s,
+                                  u"activate"_s, u"exec"_s}));
+    EXPECT_GE(loginShownMs, 3 * 60) << "the splash was cut short";
+}
+
+// A built-in set that cannot be opened ends the start while the splash
+// shows, without waiting out the splash's time and without a login.
+TEST_F(StartUpTest, ABuiltInSetThatCannotBeOpenedEndsTheStartWithOne)
+{
+    QTemporaryDir otherHome;
+    ASSERT_TRUE(otherHome.isValid());
+    qputenv("PALVEX_HOME", otherHome.path().toUtf8());
+    AppPaths::reset();
+    ASSERT_TRUE(QDir(otherHome.path()).mkpath(u"data"_s));
+    QFile damaged(AppPaths::dataFile(u"jxc.db"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+
+    // The error shows with the splash out of the way: the splash stays on
+    // top and would hide it.
+    class SplashWatchingMessages : public Dialogs::ScriptedMessages
+    {
+    public:
+        void plain(const QString &text, const QString &title) override
+        {
+            splashUp = splashUp || splashVisible();
+            ScriptedMessages::plain(text, title);
+        }
+        void information(const QString &text, const QString &title) override
+        {
+            splashUp = splashUp || splashVisible();
+            ScriptedMessages::information(text, title);
+        }
+        static bool splashVisible()
+        {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == u"TF_Loading"_s && w->isVisible())
+                    return true;
+            }
+            return false;
+        }
+        bool splashUp = false;
+    } messages;
+    Dialogs::setMessages(&messages);
+
+    QStringList calls;
+    Startup::Options o = options(calls);
+    o.splashTickMs = 2000;
+    bool loginShown = false;
+    ModalDriver driver([&](QWidget *w) {
+        loginShown = loginShown || w->objectName() == u"TF_Login"_s;
+        return false;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Startup::run(o), 1);
+    EXPECT_LT(clock.elapsed(), 3 * 2000 - 1000) << "the splash waited out its time";
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(calls, QStringList{u"made"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"数据库格式不可识别！\r\n\r\n系统将退出！"_s});
+    EXPECT_FALSE(messages.splashUp);
+    Dialogs::setMessages(&m_messages);
+
+    qputenv("PALVEX_HOME", home().toUtf8());
+    AppPaths::reset();
 }
 
 TEST_F(LoginTest, Screenshot)
