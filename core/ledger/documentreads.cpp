@@ -66,49 +66,13 @@ const Kind &listKind(const QString &code, const char *routine)
     return k;
 }
 
-// "%text%" for LIKE ... ESCAPE '\', the text matched as typed.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-// The forms a typed text is looked for in: as typed, and as stored texts
-// escape it (Text::sanitizeText) when that differs.
-QStringList typedForms(const QString &text)
-{
-    QStringList forms{text};
-    const QString escaped = Text::sanitizeText(text);
-    if (escaped != text)
-        forms << escaped;
-    return forms;
-}
-
-// " and (<column> like ? or ...)" over the columns and the text's forms;
-// nothing for an empty text.
-QString containsCondition(const QStringList &columns, const QString &typed, Db::Params &params)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : typedForms(text)) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << containsPattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
-}
-
 QString partyCondition(const Partner &p, const QString &alias, const QString &party,
                        Db::Params &params)
 {
     QStringList columns{alias + p.code, alias + p.name};
     if (!p.shortCode.isEmpty())
         columns << alias + p.shortCode;
-    return containsCondition(columns, party, params);
+    return Text::containsCondition(columns, party, params);
 }
 
 // Kinds that share their tables (LY/LT, SC/ST) see only their own rows.
@@ -170,7 +134,7 @@ Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString
     const QString own = ownRows(k, u"a."_s, params);
     const QString partyTest = partyCondition(p, u"b."_s, party, params);
     const QString keyTest =
-        containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
+        Text::containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
     return Db::openQuerySelect(
         u"select a.*, b.%1, %2 as wfje from %3 a join %4 b on a.%5=b.%6 "
         u"where a.%7=0%8%9%10 order by a.gl_djh, a.id"_s.arg(
@@ -277,6 +241,29 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
 
 // ---- Barcode entry ----------------------------------------------------------------
 
+QString goodsForBarcode(const QString &text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty() || code == Ledger::discountGoods)
+        return {};
+    // In match order; the first that finds a goods record wins.
+    QStringList lookups{
+        u"select g_sn from jxc_goods where g_sn=? and g_sn<>? limit 1"_s,
+        u"select g_sn from jxc_goods where g_sptm=? and g_sn<>? order by id limit 1"_s};
+    if (Session::isTrue(Session::state().paramAuxUnits)) {
+        lookups << u"select a.g_sn from jxc_goodsdw a join jxc_goods b on a.g_sn=b.g_sn "
+                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s
+                << u"select a.g_sn from jxc_goodstm a join jxc_goods b on a.g_sn=b.g_sn "
+                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s;
+    }
+    for (const QString &sql : std::as_const(lookups)) {
+        const QString goods = Db::getSqlValue(sql, {code, Ledger::discountGoods});
+        if (!goods.isEmpty())
+            return goods;
+    }
+    return {};
+}
+
 std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text)
 {
     const QString code = text.trimmed();
@@ -284,23 +271,7 @@ std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text)
         return std::nullopt;
     const Session::State &s = Session::state();
     const bool auxUnits = Session::isTrue(s.paramAuxUnits);
-
-    // In match order; the first that finds a goods record wins.
-    QStringList lookups{
-        u"select g_sn from jxc_goods where g_sn=? and g_sn<>? limit 1"_s,
-        u"select g_sn from jxc_goods where g_sptm=? and g_sn<>? order by id limit 1"_s};
-    if (auxUnits) {
-        lookups << u"select a.g_sn from jxc_goodsdw a join jxc_goods b on a.g_sn=b.g_sn "
-                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s
-                << u"select a.g_sn from jxc_goodstm a join jxc_goods b on a.g_sn=b.g_sn "
-                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s;
-    }
-    QString goods;
-    for (const QString &sql : lookups) {
-        goods = Db::getSqlValue(sql, {code, Ledger::discountGoods});
-        if (!goods.isEmpty())
-            break;
-    }
+    const QString goods = goodsForBarcode(code);
     if (goods.isEmpty())
         return std::nullopt;
 

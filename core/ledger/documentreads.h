@@ -93,4 +93,9 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
 // nothing matches.
 std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text);
 
+// The goods a scanned or typed text names, matched in the order above (goods
+// code, goods barcode, then with paramAuxUnits an auxiliary unit's barcode or
+// an extra barcode); never the discount goods; "" when nothing matches.
+QString goodsForBarcode(const QString &text);
+
 } // namespace DocumentReads

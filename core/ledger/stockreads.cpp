@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/numbers.h"
 #include "db/sql.h"
+#include "ledger/documentreads.h"
 #include "ledger/kinds.h"
 #include "ledger/stockledger.h"
 #include "services/session.h"
@@ -24,33 +25,6 @@ const Kind &departmentKind(const QString &code, const char *routine)
         throw DbError(DbError::Kind::Usage, QString::fromLatin1(routine),
                       u"not a department document kind: "_s + code);
     return k;
-}
-
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-// " and (<column> like ? or ...)" over the columns, the text as typed and
-// as stored texts escape it; nothing for an empty text.
-QString containsCondition(const QStringList &columns, const QString &typed, Db::Params &params)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QStringList forms{text};
-    if (const QString escaped = Text::sanitizeText(text); escaped != text)
-        forms << escaped;
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : std::as_const(forms)) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << containsPattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
 }
 
 QString ownRows(const Kind &k, const QString &alias, Db::Params &params)
@@ -87,7 +61,7 @@ Db::Rows pendingDocuments(const QString &kind, const QString &key)
     Db::Params params;
     const QString lineOwn = ownRows(k, u"s."_s, params);
     const QString own = ownRows(k, u"a."_s, params);
-    const QString keyTest = containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
+    const QString keyTest = Text::containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
     return Db::openQuerySelect(
         u"select a.*, d.de_name, l.zsl, %1 as zje from %2 a "
         u"join (select s.gl_djh, sum(coalesce(s.%3,0)) as zsl from %4 s where 1=1%5 "
@@ -106,7 +80,7 @@ Db::Rows reviewedDocuments(const QString &kind, const Range &range)
     const QString lineOwn = ownRows(k, u"s."_s, params);
     params << range.from.trimmed() << rangeEnd(range.to);
     const QString own = ownRows(k, u"a."_s, params);
-    const QString keyTest = containsCondition({u"a.gl_djh"_s}, range.key, params);
+    const QString keyTest = Text::containsCondition({u"a.gl_djh"_s}, range.key, params);
     const QString dept = departmentCondition(u"a.de_sn"_s, range.department, params);
     return Db::openQuerySelect(
         u"select a.*, a.gl_djh as djh, d.de_name, coalesce(l.zsl,0) as zsl, %1 as zje from %2 a "
@@ -127,7 +101,7 @@ Db::Rows goodsSummary(const QString &kind, const Range &range)
     const QString own = ownRows(k, u"a."_s, params);
     const QString lineOwn = ownRows(k, u"s."_s, params);
     const QString keyTest =
-        containsCondition({u"g.g_sn"_s, u"g.g_name"_s, u"g.g_jm"_s}, range.key, params);
+        Text::containsCondition({u"g.g_sn"_s, u"g.g_name"_s, u"g.g_jm"_s}, range.key, params);
     const QString dept = departmentCondition(u"a.de_sn"_s, range.department, params);
     return Db::openQuerySelect(
         u"select g.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, a.de_sn, "
@@ -165,7 +139,7 @@ Db::Rows ledgerRows(const QString &kind, const Range &range)
     const Kind &k = departmentKind(kind, "ledgerRows");
     Db::Params params{k.ledgerFlag, range.from.trimmed(), rangeEnd(range.to)};
     const QString keyTest =
-        containsCondition({u"g_sn"_s, u"g_name"_s, u"g_jm"_s}, range.key, params);
+        Text::containsCondition({u"g_sn"_s, u"g_name"_s, u"g_jm"_s}, range.key, params);
     const QString dept = departmentCondition(u"ghs_sn"_s, range.department, params);
     return Db::openQuerySelect(
         u"select * from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=?%1%2 "
@@ -179,7 +153,7 @@ Db::Rows combinedLines(const QString &kind, const Range &range)
     Db::Params params{range.from.trimmed(), rangeEnd(range.to)};
     const QString own = ownRows(k, u"a."_s, params);
     const QString lineOwn = ownRows(k, u"s."_s, params);
-    const QString keyTest = containsCondition(
+    const QString keyTest = Text::containsCondition(
         {u"s.gl_djh"_s, u"a."_s + k.noteColumn, u"s.g_sn"_s, u"g.g_jm"_s, u"g.g_name"_s}, range.key,
         params);
     const QString dept = departmentCondition(u"a.de_sn"_s, range.department, params);
@@ -206,23 +180,7 @@ std::optional<ScannedLine> costBarcodeLine(const QString &text, const QString &d
         return std::nullopt;
     const Session::State &s = Session::state();
     const bool auxUnits = Session::isTrue(s.paramAuxUnits);
-
-    // In match order; the first that finds a goods record wins.
-    QStringList lookups{
-        u"select g_sn from jxc_goods where g_sn=? and g_sn<>? limit 1"_s,
-        u"select g_sn from jxc_goods where g_sptm=? and g_sn<>? order by id limit 1"_s};
-    if (auxUnits) {
-        lookups << u"select a.g_sn from jxc_goodsdw a join jxc_goods b on a.g_sn=b.g_sn "
-                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s
-                << u"select a.g_sn from jxc_goodstm a join jxc_goods b on a.g_sn=b.g_sn "
-                   u"where a.g_sptm=? and a.g_sn<>? order by a.id limit 1"_s;
-    }
-    QString goods;
-    for (const QString &sql : std::as_const(lookups)) {
-        goods = Db::getSqlValue(sql, {code, Ledger::discountGoods});
-        if (!goods.isEmpty())
-            break;
-    }
+    const QString goods = DocumentReads::goodsForBarcode(code);
     if (goods.isEmpty())
         return std::nullopt;
 

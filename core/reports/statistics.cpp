@@ -8,14 +8,6 @@ namespace Reports {
 
 namespace {
 
-// "%text%" for LIKE ... ESCAPE '\', the text matched as it stands.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
 QString marks(qsizetype count)
 {
     QStringList list;
@@ -54,25 +46,6 @@ QString rangeEnd(const QString &to)
     return t.size() == 10 ? t + u" 23:59:59"_s : t;
 }
 
-QString keywordCondition(const QStringList &columns, const QString &keyword, Db::Params &params)
-{
-    const QString text = keyword.trimmed();
-    if (text.isEmpty() || columns.isEmpty())
-        return {};
-    QStringList forms{text};
-    const QString escaped = Text::sanitizeText(text);
-    if (escaped != text)
-        forms << escaped;
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : forms) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << containsPattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
-}
-
 QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params)
 {
     const bool joined = query.withClassName || !query.classCode.isEmpty();
@@ -99,7 +72,7 @@ QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params)
         Db::requireIdentifier(column, "ledgerRows");
         keywordColumns << a + column;
     }
-    sql += keywordCondition(keywordColumns, query.keyword, params);
+    sql += Text::containsCondition(keywordColumns, query.keyword, params);
 
     const QString party = query.party.trimmed();
     if (party.isEmpty()) {

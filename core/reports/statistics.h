@@ -27,7 +27,7 @@ struct LedgerRowQuery
     // "" for every party of every flag; a partner code for its partner
     // flags only; "d" + a department code for its department flags only.
     QString party;
-    // Columns the keyword is looked for in (contains, see keywordCondition).
+    // Columns the keyword is looked for in (contains, see Text::containsCondition).
     QStringList keywordColumns;
     QString keyword;
     // Adds the goods' class name `gc_name`; rows whose goods or class is
@@ -47,11 +47,6 @@ Db::Rows ledgerRows(const LedgerRowQuery &query, Db::Connection &connection = Db
 // The statement ledgerRows runs and its values (for query plans and
 // benchmarks).
 QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params);
-
-// " and (<column> like ? escape '\' or ...)" over the columns, matching the
-// trimmed keyword as typed or as stored texts escape it (Text::sanitizeText),
-// with %, _ and \ taken literally; "" for an empty keyword.
-QString keywordCondition(const QStringList &columns, const QString &keyword, Db::Params &params);
 
 // The parties a report window chooses from: the partners of a side that
 // are not forbidden, with columns code, name, contact, tele, address,

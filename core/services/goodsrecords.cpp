@@ -45,33 +45,6 @@ const QString listBase =
     u"select a.*, b.gc_name from jxc_goods a join jxc_goodsclass b on a.gc_sn=b.gc_sn where 1=1"_s;
 const QString enabledOnly = u" and a.g_jy=0 and a.g_sn<>'00000000'"_s;
 
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-// " and (<column> like ? or ...)" over the columns, for the text as typed
-// and as stored texts escape it; nothing for an empty text.
-QString containsCondition(const QStringList &columns, const QString &typed, Db::Params &params)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QStringList forms{text};
-    if (Text::sanitizeText(text) != text)
-        forms << Text::sanitizeText(text);
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : forms) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << containsPattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
-}
-
 // Lines of these tables name the goods on a document, reviewed or not, in
 // the order they are looked at.
 const char16_t *const lineTables[] = {u"jxc_jhsp",   u"jxc_lsxssp", u"jxc_thsp",  u"jxc_xsthsp",
@@ -167,7 +140,7 @@ Db::Rows listGoods(const ListQuery &query)
     QString sql = listBase;
     if (!query.showDisabled)
         sql += enabledOnly;
-    sql += containsCondition({u"a.g_sn"_s, u"a.g_name"_s, u"a.g_jm"_s, u"a.g_sptm"_s,
+    sql += Text::containsCondition({u"a.g_sn"_s, u"a.g_name"_s, u"a.g_jm"_s, u"a.g_sptm"_s,
                               u"a.gg_name"_s, u"a.color_name"_s},
                              query.search.toUpper(), params);
     QString order = u"a.g_sn"_s;
@@ -306,7 +279,7 @@ Db::Rows priceTagRows(const QString &search, const QString &classCode, bool show
     Db::Params params{Session::state().companyShortName};
     QString sql = priceTagBase + u" where a.g_sn<>'00000000'"_s;
     if (!search.trimmed().isEmpty()) {
-        sql += containsCondition({u"a.g_name"_s, u"a.g_sn"_s, u"a.g_jm"_s, u"a.gg_name"_s},
+        sql += Text::containsCondition({u"a.g_name"_s, u"a.g_sn"_s, u"a.g_jm"_s, u"a.gg_name"_s},
                                  search, params);
     } else if (!classCode.isEmpty()) {
         sql += u" and a.gc_sn=?"_s;

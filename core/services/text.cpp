@@ -226,6 +226,33 @@ QString Text::sanitizeTextLight(const QString &text)
     return sanitize(text, true);
 }
 
+// ---- Searches -------------------------------------------------------------------
+
+QString Text::containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+QString Text::containsCondition(const QStringList &columns, const QString &typed, QVariantList &params)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || columns.isEmpty())
+        return {};
+    QStringList forms{text};
+    if (const QString escaped = sanitizeText(text); escaped != text)
+        forms << escaped;
+    QStringList tests;
+    for (const QString &column : columns) {
+        for (const QString &form : std::as_const(forms)) {
+            tests << column + u" like ? escape '\\'"_s;
+            params << containsPattern(form);
+        }
+    }
+    return u" and ("_s + tests.join(u" or "_s) + u')';
+}
+
 // ---- Capitals -------------------------------------------------------------------
 
 QString Text::getCapitalDigit(QChar digit)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 // Text services shared by every form: the two escapers typed text passes
 // through before it is stored or searched, amounts in Chinese financial
@@ -18,6 +20,18 @@ QString sanitizeText(const QString &text);
 // The same, except that . ( ) + - / stay as typed (telephone numbers,
 // addresses, passwords).
 QString sanitizeTextLight(const QString &text);
+
+// ---- Searches over stored texts -------------------------------------------
+
+// "%text%" for LIKE ... ESCAPE '\', with %, _ and \ of the text taken
+// literally.
+QString containsPattern(const QString &text);
+// " and (<column> like ? escape '\' or ...)" over the columns, matching the
+// trimmed text as typed and, when that differs, as stored texts escape it
+// (sanitizeText), so a code imported as "A-01" and one typed and stored as
+// "A－01" are both found. Appends the patterns to `params`; "" for an empty
+// text or no columns.
+QString containsCondition(const QStringList &columns, const QString &typed, QVariantList &params);
 
 // ---- Amounts in Chinese capitals ------------------------------------------
 
