@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "db/datamodule.h"
+#include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
 #include "instancelock.h"
@@ -117,8 +118,14 @@ int run(const Options &options)
     }
     setMainWindow(window.get());
 
-    if (!Errors::guard([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
+    // The books an interrupted restore left aside are put back (or named,
+    // when their place cannot be told) before anyone logs in.
+    FirstStart::Report started;
+    if (!Errors::guard([&started] { started = FirstStart::openBuiltInSet(); })
+        || Errors::terminating())
         return 1;
+    for (const QString &text : started.messages())
+        Dialogs::messages().information(text);
 
     if (window)
         Errors::guard([&window] { window->firstShow(); });
