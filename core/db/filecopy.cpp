@@ -143,7 +143,10 @@ int countTables(const QString &path)
         return -1;
     sqlite3_busy_timeout(db.get(), 5000);
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", -1,
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT count(*) FROM sqlite_master WHERE type='table'"
+                           " AND name NOT LIKE 'sqlite%'",
+                           -1,
                            &stmt, nullptr)
         != SQLITE_OK)
         return -1;
