@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstdio>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -301,6 +302,37 @@ TEST_F(RestoreTest, ASetAnotherConnectionHasOpenIsNotRestoredAndItsWorkGoesOn)
     // With the file no longer open elsewhere, the restore goes ahead.
     EXPECT_EQ(Restore::restoreDatabase(backup, u"jxc.db"_s), QString());
     EXPECT_EQ(companyName(), u"现在的公司"_s);
+}
+
+TEST_F(RestoreTest, AnOpeningThatMeetsAnotherProcesssSwapHoldsTheNewFile)
+{
+    // The other process renames its restored copy over the name just after
+    // this one opened the file and before it read it.
+    exec(u"update jxc_company set c_name=?"_s, {u"恢复的公司"_s});
+    const QString restored = backupOfLiveSet();
+    exec(u"update jxc_company set c_name=?"_s, {u"原来的公司"_s});
+    m_dataModule->accountSet().close();
+    const QString staged = AppPaths::dataFile(u".staged.tmp"_s);
+    writeBytes(staged, bytes(restored));
+    bool swapped = false;
+    Db::setFileStepHook([&](const char *step) {
+        if (!swapped && QByteArray(step) == "connection-opened")
+            swapped = std::rename(QFile::encodeName(staged).constData(),
+                                  QFile::encodeName(liveFile()).constData())
+                == 0;
+    });
+    Db::openAccountSet(u"jxc.db"_s);
+    Db::setFileStepHook({});
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+
+    // What is read and written is the file under the name.
+    EXPECT_EQ(companyName(), u"恢复的公司"_s);
+    exec(u"update jxc_company set c_name=?"_s, {u"之后的公司"_s});
+    EXPECT_EQ(dumpFile(liveFile()), TestDb::dump(Db::accountSet()));
+    m_dataModule->accountSet().close();
+    Db::openAccountSet(u"jxc.db"_s);
+    EXPECT_EQ(companyName(), u"之后的公司"_s);
 }
 
 // ---- Killed restores and the start after them -------------------------------
