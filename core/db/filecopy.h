@@ -62,7 +62,11 @@ QString checkPages(sqlite3 *db, bool full);
 
 // Named points in the routines that replace or create database files. A
 // test sets a hook to stop the process at one of them (as a kill at that
-// moment would); without a hook passing a point does nothing.
+// moment would); without a hook passing a point does nothing. The points:
+// "restore-locked", "restore-aside", "restore-swapped" (services/restore),
+// "first-start-created", "first-start-filled" (schema/firststart, once for
+// the catalogue, then for the built-in set) and "connection-opened"
+// (Connection::open, the file opened and not yet read).
 void setFileStepHook(std::function<void(const char *step)> hook);
 void fileStep(const char *step);
 

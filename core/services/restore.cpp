@@ -269,13 +269,16 @@ public:
         return {};
     }
 
-    void release()
+    // Lets the file go; `backToWal` when it stays in place (nothing was
+    // swapped), so that it is in WAL mode again for the next one to open it.
+    void release(bool backToWal = false)
     {
-        if (m_locked) {
-            int code = SQLITE_OK;
+        int code = SQLITE_OK;
+        if (m_locked)
             firstText(m_db.get(), "ROLLBACK", code);
-            m_locked = false;
-        }
+        if (m_locked && backToWal)
+            firstText(m_db.get(), "PRAGMA journal_mode=WAL", code);
+        m_locked = false;
         m_db.close();
     }
 
@@ -445,7 +448,7 @@ QString restoreDatabase(const QString &backupFile, const QString &targetFileName
         } else {
             aside.remove();
         }
-        lock.release();
+        lock.release(!swapped);
         aside.close();
         Db::removeDatabaseFiles(copy);
         if (wasOpen) {

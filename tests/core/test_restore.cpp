@@ -299,6 +299,21 @@ TEST_F(RestoreTest, ASetAnotherConnectionHasOpenIsNotRestoredAndItsWorkGoesOn)
         EXPECT_TRUE(TestDb::integrityOk(Db::accountSet()));
     }
 
+    // A set not open here that another process holds is refused alike, and
+    // stays in WAL mode for that process.
+    const QString other = AppPaths::dataFile(u"jxc_100002.db"_s);
+    writeBytes(other, bytes(backup));
+    {
+        Child child(home(), {u"hold"_s, other});
+        ASSERT_EQ(child.waitForLine(), u"ready"_s);
+        EXPECT_EQ(Restore::restoreDatabase(backup, u"jxc_100002.db"_s), Restore::Texts::inUse);
+    }
+    {
+        Db::Connection c(u"mode"_s);
+        c.open(other);
+        EXPECT_EQ(Db::getSqlValue(c, u"pragma journal_mode"_s), u"wal"_s);
+    }
+
     // With the file no longer open elsewhere, the restore goes ahead.
     EXPECT_EQ(Restore::restoreDatabase(backup, u"jxc.db"_s), QString());
     EXPECT_EQ(companyName(), u"现在的公司"_s);
