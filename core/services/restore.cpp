@@ -382,6 +382,11 @@ private:
 
 } // namespace
 
+QString failureText(const QString &reason)
+{
+    return reason == Texts::inUse ? reason : Texts::failed + reason;
+}
+
 QString checkBackupFile(const QString &file, Expect expect)
 {
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())

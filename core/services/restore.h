@@ -46,6 +46,10 @@ inline const QString failed = QStringLiteral("恢复失败：");
 inline const QString inUse = QStringLiteral("该帐套正在被其他程序使用，不能恢复！");
 } // namespace Texts
 
+// What the restore windows show for a failed restore: the refusal of a
+// set in use as it is, any other reason after Texts::failed.
+QString failureText(const QString &reason);
+
 // What a database file must be.
 enum class Expect {
     AccountSet, // an account set's books
