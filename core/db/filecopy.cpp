@@ -72,16 +72,27 @@ QString copyDatabaseFile(const QString &source, const QString &target,
         sqlite3_sleep(250);
     }
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return QStringLiteral("无法复制数据库：%1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // A malformed page is the source's damage, whichever step meets it.
+    const auto damaged = [&](int code, const QString &text) {
+        return (code & 0xff) == SQLITE_CORRUPT
+            ? QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(source), text)
+            : QString();
+    };
+    if (rc != SQLITE_DONE) {
+        const QString text = QString::fromUtf8(sqlite3_errstr(rc));
+        const QString damage = damaged(rc, text);
+        return damage.isEmpty() ? QStringLiteral("无法复制数据库：%1").arg(text) : damage;
+    }
     from.close();
 
     char *error = nullptr;
-    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error)
-        != SQLITE_OK) {
+    rc = sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        return QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text);
+        const QString damage = damaged(rc, text);
+        return damage.isEmpty() ? QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text)
+                                : damage;
     }
     if (check) {
         const QString refusal = check(to.get());
