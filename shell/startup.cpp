@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "db/datamodule.h"
+#include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
 #include "instancelock.h"
@@ -151,6 +152,9 @@ int run(const Options &options)
     // file when made, so the window may find it from its first moment; the
     // built-in set is opened after the window.
     bool ready = false;
+    // The books an interrupted restore left aside are put back (or named,
+    // when their place cannot be told) before anyone logs in.
+    FirstStart::Report started;
     std::optional<TF_Loading> splash(std::in_place, options.splashTickMs);
     // An error is shown with the splash out of the way: it stays on top and
     // would hide the message until its time is up.
@@ -176,7 +180,7 @@ int run(const Options &options)
             }
         });
         setMainWindow(window.get());
-        if (!made || !guarded([] { FirstStart::openBuiltInSet(); }) || Errors::terminating())
+        if (!made || !guarded([&started] { started = FirstStart::openBuiltInSet(); }) || Errors::terminating())
             return;
         if (window)
             guarded([&window] { window->firstShow(); });
@@ -198,6 +202,8 @@ int run(const Options &options)
     splash.reset();
     if (!ready || Errors::terminating())
         return 1;
+    for (const QString &text : started.messages())
+        Dialogs::messages().information(text);
 
     if (!startupLogin())
         return Errors::terminating() ? 1 : 0;

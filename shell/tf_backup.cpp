@@ -251,7 +251,7 @@ void TF_Backup::restoreCurrentSet()
     progressBar1->setValue(0);
     const QString failed = Restore::restoreDatabase(file, Session::state().curDbFileName);
     if (!failed.isEmpty()) {
-        Dialogs::messages().information(Restore::Texts::failed + failed);
+        Dialogs::messages().information(Restore::failureText(failed));
         return;
     }
     // The restored file may come from an earlier release, and holds its own

@@ -149,7 +149,7 @@ void TF_Ztgl_Restore::btnOKClick()
     progressBar->setValue(0);
     const QString failed = Restore::restoreDatabase(file, dbFileName());
     if (!failed.isEmpty()) {
-        Dialogs::messages().information(Restore::Texts::failed + failed);
+        Dialogs::messages().information(Restore::failureText(failed));
         return;
     }
     progressBar->setValue(100);

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dberror.h"
+#include "filecopy.h"
 #include "sqlfunctions.h"
 #include "statementcache.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace Db {
 
@@ -46,6 +48,15 @@ void runPragma(QSqlDatabase &db, const QString &sql, const QString &path)
     }
 }
 
+// The device and inode of a file; both 0 when it cannot be read.
+FileIdentity fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 } // namespace
 
 Connection::Connection(const QString &role, QObject *parent)
@@ -75,37 +86,58 @@ void Connection::open(const QString &path)
 {
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(uri(absolute, QStringLiteral("rw")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        try {
-            if (!db.open()) {
-                const QSqlError e = db.lastError();
-                throw DbError(DbError::Kind::Open, QStringLiteral("open"), errorMessage(e), {},
-                              errorCode(e), absolute, DbError::Source::Driver);
-            }
-            // SQLite reads the header lazily: these statements are where a
-            // file that is not a database fails.
-            runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"), absolute);
-            runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"), absolute);
-            runPragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"), absolute);
-            // Savepoints of nested transactions keep their undo in memory.
-            runPragma(db, QStringLiteral("PRAGMA temp_store=MEMORY"), absolute);
-            runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), absolute);
-            registerFunctions(db);
-            m_handle = sqliteHandle(db);
-            m_statements->attach(m_handle, absolute);
-        } catch (...) {
-            m_statements->detach();
-            m_handle = nullptr;
+    // Another process's restore renames a new file over this name while it
+    // holds the old file locked: an opening that waited for that lock then
+    // holds the file that was replaced, and any write on it would be lost.
+    // The file read first is compared with the one under the name before
+    // anything is written (WAL mode writes the header and makes the -wal of
+    // the name), and opened again when they differ.
+    for (int attempt = 1;; ++attempt) {
+        if (openOnce(absolute, attempt == maxOpenAttempts))
+            break;
+    }
+    m_path = absolute;
+}
+
+bool Connection::openOnce(const QString &absolute, bool lastAttempt)
+{
+    const FileIdentity before = fileIdentity(absolute);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(uri(absolute, QStringLiteral("rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    try {
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            throw DbError(DbError::Kind::Open, QStringLiteral("open"), errorMessage(e), {},
+                          errorCode(e), absolute, DbError::Source::Driver);
+        }
+        fileStep("connection-opened");
+        // SQLite reads the header lazily: these statements are where a
+        // file that is not a database fails.
+        runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"), absolute);
+        runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), absolute);
+        if (!lastAttempt && fileIdentity(absolute) != before) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw;
+            return false;
         }
+        runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"), absolute);
+        runPragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"), absolute);
+        // Savepoints of nested transactions keep their undo in memory.
+        runPragma(db, QStringLiteral("PRAGMA temp_store=MEMORY"), absolute);
+        registerFunctions(db);
+        m_handle = sqliteHandle(db);
+        m_statements->attach(m_handle, absolute);
+    } catch (...) {
+        m_statements->detach();
+        m_handle = nullptr;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw;
     }
-    m_path = absolute;
+    return true;
 }
 
 void Connection::close()

@@ -11,6 +11,14 @@ namespace Db {
 
 class StatementCache;
 
+// Which file a name leads to (device and inode).
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // One SQLite database file. A missing file is an error (the file is opened
 // with mode=rw); only create() makes a new file. Every open connection runs
 // in WAL mode with a busy timeout, no foreign keys, and the program's own
@@ -24,7 +32,8 @@ public:
 
     // Opens `path`, closing the current file first. Throws DbError (kind Open)
     // when the file is missing, unreadable or not a database; the connection
-    // is then closed.
+    // is then closed. A file renamed over the name while it is being opened
+    // (another process's restore) is the one opened.
     void open(const QString &path);
     // Closes the file. Everything that reads through this connection is told
     // first (aboutToClose), so no query or model keeps rows of the old file.
@@ -57,6 +66,12 @@ signals:
     void aboutToClose();
 
 private:
+    // How often an opening starts again when the file under the name was
+    // replaced while it was opened; the last attempt keeps what it opened.
+    static constexpr int maxOpenAttempts = 5;
+    // One attempt: false (and nothing open) when the file was replaced.
+    bool openOnce(const QString &absolute, bool lastAttempt);
+
     QString m_name;
     QString m_path;
     sqlite3 *m_handle = nullptr;

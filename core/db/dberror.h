@@ -25,10 +25,23 @@ public:
     };
 
     // SQLite primary result codes the program tests for.
+    static constexpr int Busy = 5;
+    static constexpr int Locked = 6;
     static constexpr int Corrupt = 11;
+    static constexpr int Full = 13;
     static constexpr int CantOpen = 14;
     static constexpr int NotADatabase = 26;
 
+    // What the user is told when another process holds the write lock
+    // longer than the busy timeout, and when the disk is full. The driver's
+    // words for these ("database is locked", "database or disk is full")
+    // are replaced by these texts of the program.
+    static const QString &busyText();
+    static const QString &diskFullText();
+
+    // A driver error whose code is SQLITE_BUSY, SQLITE_LOCKED or SQLITE_FULL
+    // carries busyText() or diskFullText() as a text of the program; the
+    // driver's message stays in driverMessage().
     DbError(Kind kind, QString routine, QString message, QString sql = {}, int code = -1,
             QString file = {}, Source source = Source::Program);
 
@@ -40,6 +53,12 @@ public:
     const QString &file() const { return m_file; }
     Source source() const { return m_source; }
     bool fromDriver() const { return m_source == Source::Driver; }
+    // The driver's own message, also when message() is the program's text.
+    const QString &driverMessage() const { return m_driverMessage; }
+    // Another process held the database longer than the busy timeout.
+    bool busy() const;
+    // The disk (or the file system's quota) had no room for the write.
+    bool diskFull() const;
 
     // The file is unusable as a database: it cannot be opened, is not a
     // database or is damaged.
@@ -56,4 +75,5 @@ private:
     int m_code;
     QString m_file;
     Source m_source;
+    QString m_driverMessage;
 };

@@ -4,9 +4,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace Db {
+
+namespace {
+
+std::function<void(const char *)> &fileStepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+} // namespace
 
 QString SqliteHandle::message() const
 {
@@ -53,16 +72,27 @@ QString copyDatabaseFile(const QString &source, const QString &target,
         sqlite3_sleep(250);
     }
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return QStringLiteral("无法复制数据库：%1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // A malformed page is the source's damage, whichever step meets it.
+    const auto damaged = [&](int code, const QString &text) {
+        return (code & 0xff) == SQLITE_CORRUPT
+            ? QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(source), text)
+            : QString();
+    };
+    if (rc != SQLITE_DONE) {
+        const QString text = QString::fromUtf8(sqlite3_errstr(rc));
+        const QString damage = damaged(rc, text);
+        return damage.isEmpty() ? QStringLiteral("无法复制数据库：%1").arg(text) : damage;
+    }
     from.close();
 
     char *error = nullptr;
-    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error)
-        != SQLITE_OK) {
+    rc = sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        return QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text);
+        const QString damage = damaged(rc, text);
+        return damage.isEmpty() ? QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text)
+                                : damage;
     }
     if (check) {
         const QString refusal = check(to.get());
@@ -72,6 +102,96 @@ QString copyDatabaseFile(const QString &source, const QString &target,
     if (to.close() != SQLITE_OK)
         return QStringLiteral("无法写入文件 %1").arg(shown(target));
     return {};
+}
+
+QString checkFileSize(const QString &path, bool *notADatabase)
+{
+    const auto shown = [](const QString &p) { return QDir::toNativeSeparators(p); };
+    if (notADatabase)
+        *notADatabase = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件 %1：%2").arg(shown(path), file.errorString());
+    const qint64 size = file.size();
+    if (size == 0)
+        return {};
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        if (notADatabase)
+            *notADatabase = true;
+        return QStringLiteral("不是有效的数据库文件：%1").arg(shown(path));
+    }
+    // Bytes 16-17: the page size (1 stands for 65536); 28-31: the page
+    // count, valid when the change counter (24-27) equals the number at
+    // 92-95, which every writer since 2010 keeps so.
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const bool sizeValid = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool countValid = pages > 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    const bool whole = sizeValid
+        && (countValid ? size == qint64(pageSize) * pages : size % pageSize == 0);
+    if (!whole)
+        return QStringLiteral("数据库文件已损坏：%1（文件大小与页数不符）").arg(shown(path));
+    return {};
+}
+
+int countTables(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return -1;
+    if (info.size() == 0)
+        return 0;
+    if (!checkFileSize(path).isEmpty())
+        return -1;
+    SqliteHandle db;
+    const QByteArray uri = Connection::uri(path, QStringLiteral("rw")).toUtf8();
+    if (sqlite3_open_v2(uri.constData(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK)
+        return -1;
+    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT count(*) FROM sqlite_master WHERE type='table'"
+                           " AND name NOT LIKE 'sqlite%'",
+                           -1,
+                           &stmt, nullptr)
+        != SQLITE_OK)
+        return -1;
+    const int count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return count;
+}
+
+QString checkPages(sqlite3 *db, bool full)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)",
+                                -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    rc = sqlite3_step(stmt);
+    QString text;
+    if (rc == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    else
+        text = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return text == QStringLiteral("ok") ? QString() : text;
+}
+
+void setFileStepHook(std::function<void(const char *step)> hook)
+{
+    fileStepHook() = std::move(hook);
+}
+
+void fileStep(const char *step)
+{
+    if (fileStepHook())
+        fileStepHook()(step);
 }
 
 void removeDatabaseFiles(const QString &path)

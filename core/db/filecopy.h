@@ -41,4 +41,33 @@ QString copyDatabaseFile(const QString &source, const QString &target,
 // Removes the database file with its -journal, -wal and -shm files.
 void removeDatabaseFiles(const QString &path);
 
+// Why the file at `path` cannot be a whole SQLite database by its size, for
+// the user; "" when it can. SQLite reads bytes missing at the end of a file
+// as zeros and its checks then pass, so a file cut short is only seen here:
+// its size must be the page size times the page count its header gives
+// (when the header's count is valid; else a whole number of pages). An
+// empty file is an empty database. `notADatabase` is set when the file does
+// not begin with SQLite's header at all.
+QString checkFileSize(const QString &path, bool *notADatabase = nullptr);
+
+// The number of tables in the database file at `path`: 0 for an empty
+// file, -1 when it is missing or cannot be read as a whole database. Opens
+// the file read-write (its WAL, if any, is read and checkpointed), so it is
+// for the program's own files in data/ only.
+int countTables(const QString &path);
+
+// PRAGMA quick_check (or integrity_check when `full`) on an open handle:
+// "" when it says ok, else its first complaint or SQLite's message.
+QString checkPages(sqlite3 *db, bool full);
+
+// Named points in the routines that replace or create database files. A
+// test sets a hook to stop the process at one of them (as a kill at that
+// moment would); without a hook passing a point does nothing. The points:
+// "restore-locked", "restore-aside", "restore-swapped" (services/restore),
+// "first-start-created", "first-start-filled" (schema/firststart, once for
+// the catalogue, then for the built-in set) and "connection-opened"
+// (Connection::open, the file opened and not yet read).
+void setFileStepHook(std::function<void(const char *step)> hook);
+void fileStep(const char *step);
+
 } // namespace Db

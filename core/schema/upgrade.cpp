@@ -7,6 +7,8 @@
 #include "schema.h"
 #include "services/pinyin.h"
 
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Upgrade {
@@ -386,6 +388,52 @@ bool hasColumn(Db::Connection &connection, const QString &table, const QString &
     return Db::exists(connection,
                       u"select 1 from pragma_table_info(?) where lower(name)=lower(?)"_s,
                       {table, column});
+}
+
+QMap<QString, QStringList> baselineTables()
+{
+    QSet<QString> madeLater;          // tables a step creates
+    QSet<QString> addedLater;         // "table.column" a step adds
+    const auto added = [&](const QString &table, const QStringList &columns) {
+        for (const QString &c : columns)
+            addedLater.insert(table + u'.' + c.toLower());
+    };
+    const auto note = [&](const Action &action) {
+        if (action.kind == Action::Kind::Recreate)
+            madeLater.insert(action.table);
+        else if (action.kind == Action::Kind::AddColumns)
+            added(action.table, action.columns);
+    };
+    for (const Step &step : steps()) {
+        for (const Action &action : step.always)
+            note(action);
+        for (const Repair &repair : step.repairs)
+            for (const Action &action : repair.actions)
+                note(action);
+    }
+    // What the routines of the steps create and add.
+    for (const QString &table : {u"jxc_tempspxf"_s, u"jxc_goodstm"_s, u"jxc_goodsdw"_s,
+                                 u"jxc_goodsdwtmp"_s, u"jxc_goodstmp"_s})
+        madeLater.insert(table);
+    added(u"jxc_goodslist"_s, {u"id2"_s, u"gl_cbj"_s, u"gl_zcb"_s});
+    for (const UnitLines &lines : unitLines())
+        added(lines.table, lines.columns);
+
+    QMap<QString, QStringList> baseline;
+    for (const Schema::Table &table : Schema::allTables()) {
+        if (madeLater.contains(table.name))
+            continue;
+        QStringList columns;
+        if (table.name == u"jxc_xtcs"_s) {
+            columns << u"cs_employdate"_s;
+        } else {
+            for (const Schema::Column &c : table.columns)
+                if (!addedLater.contains(table.name + u'.' + c.name.toLower()))
+                    columns << c.name.toLower();
+        }
+        baseline.insert(table.name, columns);
+    }
+    return baseline;
 }
 
 void upgradeDatabase(Db::Connection &connection)

@@ -3,6 +3,7 @@
 #include "db/datamodule.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,14 @@ const QList<Step> &steps();
 // back, the later ones do not run, the error's routine names the step's
 // date, and the caller shows error.text(). The steps before it stay done.
 void upgradeDatabase(Db::Connection &connection = Db::accountSet());
+
+// The tables every account set has had since it was first made, each with
+// the columns it has had since then (lower case, without `id`): the
+// schema's tables and columns less every table a step creates and every
+// column a step adds, since the next login's upgrade adds those. The
+// parameter table, which a step re-creates, keeps only the version column
+// upgradeDatabase reads. A backup must hold these to be restored.
+QMap<QString, QStringList> baselineTables();
 
 // True when the table exists and has the column.
 bool hasColumn(Db::Connection &connection, const QString &table, const QString &column);

@@ -75,7 +75,16 @@ Copy copyDatabase(const QString &sourceFile, const QString &folder, const QStrin
         temporary = reserve.fileName();
     }
 
-    QString error = Db::copyDatabaseFile(sourceFile, temporary);
+    // The copy is checked before it takes a backup's name: every page read
+    // back, and its size that of the pages its header counts.
+    QString error = Db::copyDatabaseFile(sourceFile, temporary, [&](sqlite3 *copy) {
+        const QString damage = Db::checkPages(copy, false);
+        return damage.isEmpty()
+            ? QString()
+            : QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(sourceFile), damage);
+    });
+    if (error.isEmpty())
+        error = Db::checkFileSize(temporary);
     if (error.isEmpty()) {
         QFile copy(temporary);
         if (copy.open(QIODevice::ReadWrite))

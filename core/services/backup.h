@@ -16,8 +16,10 @@
 // while it is copied, so the file is never copied as a file: a separate
 // read-only connection reads the last committed state through SQLite's
 // backup API into a temporary file beside the target, which is then renamed
-// over it. A half-written copy therefore never carries a backup's name, and
-// what the session has not committed is never in the copy.
+// over it once it passes PRAGMA quick_check and its size is that of the
+// pages its header counts. A half-written or damaged copy therefore never
+// carries a backup's name, and what the session has not committed is never
+// in the copy.
 namespace Backup {
 
 // What a copy did: the file made, or why there is none.

@@ -137,7 +137,7 @@ TEST_F(SchemaTest, ASecondStartChangesNothing)
     const QString catalogueBefore = TestDb::dump(Db::catalogue());
     Db::closeCatalogue();
 
-    EXPECT_TRUE(FirstStart::ensureDatabases().isEmpty());
+    EXPECT_TRUE(FirstStart::ensureDatabases().created.isEmpty());
     FirstStart::openBuiltInSet();
     EXPECT_EQ(TestDb::dump(Db::accountSet()), before);
     Db::openCatalogue();
@@ -283,7 +283,7 @@ TEST_F(SchemaTest, AFailedFirstStartLeavesNoHalfDatabase)
     EXPECT_THROW(FirstStart::ensureDatabases(), std::runtime_error);
     Db::setWriteHook({});
     EXPECT_FALSE(QFileInfo::exists(AppPaths::dataFile(QStringLiteral("jxc.db"))));
-    EXPECT_EQ(FirstStart::ensureDatabases(), QStringList{QStringLiteral("jxc.db")});
+    EXPECT_EQ(FirstStart::ensureDatabases().created, QStringList{QStringLiteral("jxc.db")});
     FirstStart::openBuiltInSet();
     EXPECT_EQ(q("select count(*) from jxc_goods"), QStringLiteral("1"));
 }

@@ -7,6 +7,7 @@
 #include "formregistry.h"
 #include "instancelock.h"
 #include "schema/schema.h"
+#include "services/backup.h"
 #include "services/session.h"
 #include "services/text.h"
 #include "skins.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -636,6 +638,35 @@ TEST_F(StartUpTest, ALoginShowsTheMainWindowAndRunsTheMessageLoop)
                                   u"activate"_s, u"exec"_s}));
     EXPECT_EQ(Session::state().curDbFileName, u"jxc.db"_s);
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(StartUpTest, WhatAnInterruptedRestoreLeftIsPutBackAndNamedBeforeTheLogin)
+{
+    // A set's old file aside with its own file missing, and an old file
+    // whose name tells no set.
+    const QString folder = home() + u"/copies"_s;
+    QDir().mkpath(folder);
+    const QString copy = Backup::copyDatabase(AppPaths::dataFile(u"jxc.db"_s), folder, u"x"_s).file;
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_TRUE(QFile::copy(copy, AppPaths::dataFile(u".palvex-old-jxc_100002.db-Ab12Cd.tmp"_s)));
+    ASSERT_TRUE(QFile::copy(copy, AppPaths::dataFile(u".palvex-old-Mn78Op.tmp"_s)));
+    m_dataModule->accountSet().close();
+
+    QStringList calls;
+    QStringList seenBeforeLogin;
+    ModalDriver driver([&](QWidget *w) {
+        if (w->objectName() == u"TF_Login"_s && seenBeforeLogin.isEmpty())
+            seenBeforeLogin = m_messages.texts();
+        return clickIn(w, u"TF_Login"_s, u"btnOK"_s);
+    });
+    EXPECT_EQ(Startup::run(options(calls, 7)), 7);
+    ASSERT_EQ(seenBeforeLogin.size(), 2);
+    EXPECT_TRUE(seenBeforeLogin[0].contains(u".palvex-old-jxc_100002.db-Ab12Cd.tmp"_s));
+    EXPECT_TRUE(seenBeforeLogin[0].contains(u"jxc_100002.db"_s));
+    EXPECT_TRUE(seenBeforeLogin[1].contains(u".palvex-old-Mn78Op.tmp"_s));
+    EXPECT_TRUE(QFileInfo::exists(AppPaths::dataFile(u"jxc_100002.db"_s)));
+    EXPECT_TRUE(QFileInfo::exists(AppPaths::dataFile(u".palvex-old-Mn78Op.tmp"_s)));
+    EXPECT_EQ(Session::state().curDbFileName, u"jxc.db"_s);
 }
 
 TEST_F(StartUpTest, ASecondCopyLeavesAtOnceWithZero)

@@ -562,6 +562,28 @@ TEST_F(BackupWindowTest, TheRestorePageReplacesTheSetInUseAndLoadsItsSettings)
     EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"恢复后"_s);
 }
 
+TEST_F(BackupWindowTest, ARestoreOfTheSetInUseElsewhereIsRefusedInItsOwnWords)
+{
+    const Backup::Copy good = Backup::copyDatabase(liveFile(), m_folder, u"总店"_s);
+    ASSERT_TRUE(good.ok());
+    exec(u"update jxc_company set c_name=?"_s, {u"现在的公司"_s});
+    // Another copy of the program on this machine has the set open.
+    Db::Connection other(u"other program"_s);
+    other.open(liveFile());
+    Db::getSqlValue(other, u"select count(*) from jxc_log"_s);
+    const QString liveBefore = TestDb::dump(Db::accountSet());
+
+    TF_Backup f;
+    f.formActivate();
+    f.show();
+    f.cxPage->setCurrentIndex(1);
+    f.tPath1->setText(good.file);
+    f.btnOKClick();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"该帐套正在被其他程序使用，不能恢复！"_s});
+    EXPECT_EQ(TestDb::dump(Db::accountSet()), liveBefore);
+    EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"现在的公司"_s);
+}
+
 TEST_F(BackupWindowTest, TheExplanationPanelClosesBeforeTheWindow)
 {
     TF_Backup f;
