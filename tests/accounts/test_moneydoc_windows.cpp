@@ -7,6 +7,8 @@
 #include "ledger/moneydocs.h"
 #include "ledgerfixture.h"
 #include "lookuppanel.h"
+#include "preview.h"
+#include "report.h"
 #include "reportseam.h"
 #include "services/session.h"
 #include "tf_yskdj.h"
@@ -212,6 +214,12 @@ TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
     EXPECT_EQ(m_inputs.variables.value(u"yf"_s), u"壹佰贰拾元整"_s);
     ASSERT_EQ(m_inputs.datasets.size(), 1);
     EXPECT_EQ(m_inputs.datasets[0].name, u"ysyfkd"_s);
+    // The voucher as the preview shows it.
+    TF_Preview preview(
+        Report::render(Report::loadTemplate(Report::templatePath(u"ysyfyfk"_s)), m_inputs),
+        u"应付款单"_s);
+    preview.resize(900, 700);
+    saveScreenshot(preview, u"moneydoc_yf_voucher_preview"_s);
 
     // Delete asks the kind's question.
     m_messages.queue(Dialogs::Answer::Yes);
