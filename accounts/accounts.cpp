@@ -4,6 +4,7 @@
 #include "tf_bqjl.h"
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
+#include "tf_yskdj.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,10 @@ void registerForms()
     forms.add<TF_Cktktj>(u"TF_Cktktj"_s);
     forms.add<TF_Shdzd>(u"TF_Shdzd"_s);
     forms.add<TF_Fhdzd>(u"TF_Fhdzd"_s);
+    forms.add<TF_Yskdj>(u"TF_Yskdj"_s);
+    forms.add<TF_Ysksk>(u"TF_Ysksk"_s);
+    forms.add<TF_Yfkdj>(u"TF_Yfkdj"_s);
+    forms.add<TF_Yfkfk>(u"TF_Yfkfk"_s);
 }
 
 } // namespace Accounts

@@ -349,7 +349,8 @@ void ReportWindow::copyNumber()
 void ReportWindow::updateActions()
 {
     for (const Action &action : m_actions)
-        action.widget->setEnabled(granted(action.spec.rights));
+        action.widget->setEnabled(granted(action.spec.rights)
+                                  && (!action.spec.allowed || action.spec.allowed()));
 }
 
 // ---- Opening and keys ------------------------------------------------------------

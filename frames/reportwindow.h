@@ -37,6 +37,8 @@ struct ReportAction
     // Grid::Right flags the login must grant; without them the command is
     // disabled.
     int rights = Grid::NoRight;
+    // A further condition of the window (a login right); unset: none.
+    std::function<bool()> allowed;
 };
 
 // The party box of a report window: a line edit, a chooser button and a

@@ -263,6 +263,7 @@ QStringList names()
 {
     QStringList all = Build::documentNames();
     all << barcodeLabelName << priceTagName;
+    all << Build::moneyVoucherNames();
     for (const ListSpec &spec : listSpecs())
         all << spec.name;
     return all;
@@ -276,6 +277,8 @@ Template byName(const QString &name)
         return Build::barcodeLabels();
     if (name == priceTagName)
         return Build::priceTags();
+    if (Build::moneyVoucherNames().contains(name))
+        return Build::moneyVoucher(name);
     for (const ListSpec &spec : listSpecs()) {
         if (spec.name == name)
             return makeListTemplate(spec);

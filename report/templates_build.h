@@ -50,5 +50,12 @@ QStringList documentNames();                // cgjh ... kcpdd
 Template documentTemplate(const QString &name);
 Template barcodeLabels();                   // txm
 Template priceTags();                       // goodsprice
+QStringList moneyVoucherNames();            // ysyfysk ysyfskd ysyfyfk ysyffkd
+Template moneyVoucher(const QString &name);
 
 } // namespace Report::Templates::Build
+
+namespace Report::Templates {
+// The lists of the money document windows (yskdjb skdjb yfkdjb fkdjb).
+QList<ListSpec> moneyListSpecs();
+} // namespace Report::Templates

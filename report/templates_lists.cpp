@@ -320,7 +320,7 @@ QList<ListSpec> listSpecs()
                            suppliers,      customers,        returnsPending, returnsDocuments,
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
                            lySummary,      lyDetail,         lyCombined}
-           + statisticsListSpecs();
+           + statisticsListSpecs() + moneyListSpecs();
 }
 
 } // namespace Report::Templates

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "clock.h"
 #include "kinds.h"
+#include "moneydocs.h"
 #include "posting.h"
 #include "stockledger.h"
 
@@ -720,6 +721,9 @@ Outcome refusedOutcome(const QString &number, const Refusal &refusal)
 
 Check checkReview(const QString &code, qint64 headerId)
 {
+    // A money document asks nothing: its window asks the review question.
+    if (kind(code).family == Family::Money)
+        return {};
     if (kind(code).family == Family::Stock)
         return checkStockReview(code, headerId);
     const Kind &k = tradeKind(code, "checkReview");
@@ -735,6 +739,15 @@ Check checkReview(const QString &code, qint64 headerId)
 
 Outcome review(const QString &code, qint64 headerId, const ReviewInput &input)
 {
+    if (kind(code).family == Family::Money) {
+        if (input.dialog)
+            usage("review", u"a money document has no review dialog: "_s + code);
+        const QString stored =
+            Db::getSqlValue(u"select k_djlx from jxc_ysyfk_dj where id=?"_s, {headerId});
+        if (!stored.isEmpty() && stored != code)
+            usage("review", u"document "_s + QString::number(headerId) + u" is not of kind "_s + code);
+        return MoneyDocs::review(headerId);
+    }
     if (kind(code).family == Family::Stock) {
         if (input.dialog)
             usage("review", u"a stock movement has no review dialog: "_s + code);

@@ -29,9 +29,9 @@
 // checkReview(kind, headerId), which choose the command by the kind's
 // family: the purchase and sales kinds (CJ CT XS XT) and the stock movements
 // (LY LT SC ST PD, checkStockReview and reviewStockDocument) are reviewed
-// here. The money documents (YS SK YF FK) add their own review command
-// behind the same entry; until then both entries refuse them as a usage
-// error.
+// here. The money documents (YS SK YF FK) are reviewed by their own
+// command behind the same entry (MoneyDocs::review, moneydocs.h, with
+// headerId the jxc_ysyfk_dj id); their check is empty.
 //
 // Cancel review has one entry for the nine stock kinds; the number tells
 // the kind. Money documents are un-reviewed by their own command. The bulk
@@ -123,7 +123,7 @@ struct ReviewInput
 // shortage (a question when negative stock is allowed, else a refusal); the
 // stock movements answer checkStockReview. Nothing to say (an empty check)
 // when the header is reviewed already or no longer exists: the run then
-// does nothing. A money kind is a DbError (Usage).
+// does nothing. A money kind asks nothing (an empty check).
 Check checkReview(const QString &kind, qint64 headerId);
 
 // Reviews the document of the header with id `headerId`, as one
@@ -145,7 +145,7 @@ Check checkReview(const QString &kind, qint64 headerId);
 //   - posts (posting.h); a goods missing from the goods records refuses.
 // Stock movements (LY LT SC ST PD) go to reviewStockDocument with the
 // answers; they have no review dialog, and a dialog input for them is a
-// DbError (Usage), as is a money kind.
+// DbError (Usage), as it is for a money kind (MoneyDocs::review).
 Outcome review(const QString &kind, qint64 headerId, const ReviewInput &input = {});
 
 // ---- Review of the stock movements -----------------------------------------

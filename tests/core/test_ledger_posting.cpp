@@ -453,7 +453,7 @@ TEST_F(PostingTest, RoutinesNeedATransactionAndAReviewedHeader)
         EXPECT_THROW(Ledger::postPurchaseReceipt(cj), DbError);
         EXPECT_THROW(Ledger::postStockMovement(u"LY"_s, ly), DbError);
         EXPECT_THROW(Ledger::postStockMovement(u"CJ"_s, cj), DbError);
-        EXPECT_THROW(Ledger::review(u"YS"_s, 1), DbError);
+        EXPECT_THROW(Ledger::review(u"YS"_s, 1, {Ledger::ReviewDialogInput{}, {}}), DbError);
     }
     EXPECT_EQ(dump(), before);
 }

@@ -179,16 +179,21 @@ TEST_F(ReviewTest, ReviewedOrVanishedHeaderHasNothingToCheckOrDo)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(ReviewTest, MoneyDocumentsAndStockDialogsAreNotReviewedThroughThisEntry)
+TEST_F(ReviewTest, MoneyAndStockDocumentsTakeNoReviewDialog)
 {
     const QString ly = makeDocument(
         {.kind = u"LY"_s, .date = u"2026-12-05"_s, .lines = {{.goods = u"G1"_s, .qty = 1, .price = 10}}});
     const qint64 lyId = headerId(u"LY"_s, ly);
+    const QString ys = makeMoneyDocument(u"YS"_s, u"2026-12-05"_s, u"100001"_s, 10);
+    const qint64 ysId = value(u"select id from jxc_ysyfk_dj where gl_djh=?"_s, {ys}).toLongLong();
     const QString before = dump();
     for (const QString &kind : {u"YS"_s, u"FK"_s}) {
-        EXPECT_THROW(Ledger::checkReview(kind, lyId), DbError) << kind.toStdString();
-        EXPECT_THROW(Ledger::review(kind, lyId), DbError) << kind.toStdString();
+        EXPECT_TRUE(Ledger::checkReview(kind, ysId).questions.isEmpty()) << kind.toStdString();
+        EXPECT_THROW(Ledger::review(kind, ysId, {Ledger::ReviewDialogInput{}, {}}), DbError)
+            << kind.toStdString();
     }
+    // The id of a document of another money kind is a usage error.
+    EXPECT_THROW(Ledger::review(u"FK"_s, ysId), DbError);
     // Stock movements are reviewed as they stand: no review dialog.
     EXPECT_THROW(Ledger::review(u"LY"_s, lyId, {Ledger::ReviewDialogInput{}, {}}), DbError);
     EXPECT_EQ(dump(), before);

@@ -1,0 +1,231 @@
+#include "apppaths.h"
+#include "datagrid.h"
+#include "db/sql.h"
+#include "db/tx.h"
+#include "edits.h"
+#include "ledger/commands.h"
+#include "ledger/moneydocs.h"
+#include "ledgerfixture.h"
+#include "lookuppanel.h"
+#include "preview.h"
+#include "report.h"
+#include "reportseam.h"
+#include "services/session.h"
+#include "tf_yskdj.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The money document windows on a fresh account set (clock 2026-12-12,
+// every right): customer 200001 学校, supplier 300001 纸厂.
+class MoneyDocWindowTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        AppPaths::installShipped(u":/shipped"_s);
+        makeCustomer(u"200001"_s, u"学校"_s);
+        makeSupplier(u"300001"_s, u"纸厂"_s);
+        ReportSeam::setHook([this](const QString &name, const Report::Inputs &inputs) {
+            m_shown << name;
+            m_inputs = inputs;
+        });
+    }
+    void TearDown() override
+    {
+        ReportSeam::setHook({});
+        LedgerTest::TearDown();
+    }
+
+    static void open(MoneyDocWindow &w) { static_cast<FormDialog &>(w).formActivate(); }
+
+    static void chooseParty(MoneyDocWindow &w, const QString &code)
+    {
+        LookupPanel *panel = w.partyPanel();
+        panel->showAll();
+        for (int row = 0; row < panel->shownRowCount(); ++row) {
+            panel->grid()->setCurrentIndex(panel->grid()->model()->index(row, 0));
+            if (panel->currentCode() == code) {
+                ASSERT_TRUE(panel->choose());
+                return;
+            }
+        }
+        FAIL() << "no party " << code.toStdString();
+    }
+
+    qint64 idOf(const QString &number)
+    {
+        return value(u"select id from jxc_ysyfk_dj where gl_djh=?"_s, {number}).toLongLong();
+    }
+
+    QStringList m_shown;
+    Report::Inputs m_inputs;
+};
+
+TEST_F(MoneyDocWindowTest, ListFooterAndPopupFollowTheDocuments)
+{
+    const QString a = makeMoneyDocument(u"YS"_s, u"2026-12-01"_s, u"200001"_s, 100, u"一"_s);
+    const QString b = makeMoneyDocument(u"YS"_s, u"2026-12-02"_s, u"100001"_s, 20.5);
+    const QString c = makeMoneyDocument(u"YS"_s, u"2026-12-03"_s, u"200001"_s, 30);
+    makeMoneyDocument(u"SK"_s, u"2026-12-03"_s, u"200001"_s, 9);
+    Ledger::review(u"YS"_s, idOf(b));
+
+    TF_Yskdj w;
+    open(w);
+    DataGrid *g = w.grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->currentText(u"gl_djh"_s), c);
+    EXPECT_EQ(g->footerText(u"gl_djh"_s), u"记录数：3"_s);
+    EXPECT_EQ(g->footerSum(u"k_yfje"_s), 150.5);
+    EXPECT_EQ(w.findChild<QLineEdit *>(u"tKhName1"_s)->placeholderText(), u"回车键开始查询"_s);
+
+    w.preparePopup();
+    const QList<QAction *> items = w.popupMenu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_EQ(items[3]->text(), u"审核(&Z)"_s);
+    g->locate(u"gl_djh"_s, b);
+    w.preparePopup();
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled());
+    EXPECT_EQ(items[3]->text(), u"取消审核(&Z)"_s);
+    EXPECT_TRUE(items[3]->isEnabled());
+
+    // A reviewed document is neither modified nor deleted.
+    w.modify();
+    w.remove();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_EQ(m_messages.shown()[0].text, u"该单据已审核，不能修改！"_s);
+    EXPECT_EQ(m_messages.shown()[1].text, u"该单据已审核，不能删除！"_s);
+    saveScreenshot(w, u"moneydoc_yskdj_list"_s);
+
+    // The party filters the list.
+    chooseParty(w, u"200001"_s);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(w.findChild<QLineEdit *>(u"tKhName1"_s)->text(), u"学校"_s);
+
+    // Without the review right review all is off and so is the popup's review.
+    makeRole(u"200"_s, {.wlzk = rightString({1})});
+    makeOperator(u"clerk"_s, u"200"_s);
+    loginAs(u"clerk"_s);
+    open(w);
+    w.preparePopup();
+    EXPECT_FALSE(w.findChild<QPushButton *>(u"btn_Check"_s)->isEnabled());
+    EXPECT_FALSE(items[3]->isEnabled());
+}
+
+TEST_F(MoneyDocWindowTest, ReviewAllReviewsTheListedNewestFirst)
+{
+    const QString a = makeMoneyDocument(u"YS"_s, u"2026-12-01"_s, u"200001"_s, 10);
+    const QString b = makeMoneyDocument(u"YS"_s, u"2026-12-02"_s, u"200001"_s, 20);
+    const QString c = makeMoneyDocument(u"YS"_s, u"2026-12-03"_s, u"200001"_s, 30);
+    Ledger::review(u"YS"_s, idOf(b));
+    TF_Yskdj w;
+    open(w);
+    m_messages.queue(Dialogs::Answer::Yes);
+    w.reviewAll();
+    ASSERT_FALSE(m_messages.shown().isEmpty());
+    EXPECT_EQ(m_messages.shown().last().text, u"审核完成，共 3 个单据，\r\n\r\n审核成功 2 个单据。"_s);
+    const qint64 newest = number(u"select id from jxc_ysyfk where gl_djh=?"_s, {c});
+    const qint64 oldest = number(u"select id from jxc_ysyfk where gl_djh=?"_s, {a});
+    EXPECT_LT(newest, oldest);
+    EXPECT_EQ(partyBalanceField(u"kh"_s, u"200001"_s), 60);
+}
+
+TEST_F(MoneyDocWindowTest, AddThroughTheEditorReviewsOnSaveByItsId)
+{
+    TF_Ysksk w;
+    open(w);
+    // No party chosen yet.
+    w.add();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.shown()[0].text, u"请选择客户！"_s);
+
+    chooseParty(w, u"200001"_s);
+    makeRole(u"200"_s, {.wlzk = rightString({2})});
+    makeOperator(u"clerk"_s, u"200"_s);
+    loginAs(u"clerk"_s);
+    Session::state().paramReviewOnSave = u"1"_s;
+
+    // The editor, dated outside the listed range.
+    bool shot = false;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        EXPECT_EQ(editor.windowTitle(), u"增加收款"_s);
+        EXPECT_EQ(editor.findChild<QLabel *>(u"lblName"_s)->text(), u"学校"_s);
+        EXPECT_EQ(editor.findChild<QLabel *>(u"lblBalance"_s)->text(), QString());
+        EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), u"SK26121210001"_s);
+        // Zero is refused and the editor stays.
+        editor.save();
+        EXPECT_EQ(m_messages.shown().last().text, u"收款不能为0！"_s);
+        EXPECT_FALSE(editor.result().saved);
+        editor.findChild<DateEdit *>(u"dateCg"_s)->setValueText(u"2026-10-05"_s);
+        editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(40);
+        editor.findChild<QLineEdit *>(u"tnote"_s)->setText(u"  现金 "_s);
+        if (!shot) {
+            saveScreenshot(editor, u"moneydoc_sk_editor_adding"_s);
+            shot = true;
+        }
+        editor.save();
+        return editor.result();
+    };
+    w.add();
+    const Db::Rows rows = Db::openQuerySelect(
+        u"select gl_djh, k_rq, k_check, k_checker, k_note from jxc_ysyfk_dj"_s);
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows[0].text(u"gl_djh"_s), u"SK26100510001"_s);
+    EXPECT_EQ(rows[0].integer(u"k_check"_s), 1);
+    EXPECT_EQ(rows[0].text(u"k_checker"_s), u"clerk"_s);
+    EXPECT_EQ(rows[0].text(u"k_note"_s), u"现金"_s);
+    EXPECT_EQ(partyBalanceField(u"kh"_s, u"200001"_s), -40);
+}
+
+TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
+{
+    const QString a = makeMoneyDocument(u"YF"_s, u"2026-12-01"_s, u"300001"_s, 100, u"旧"_s);
+    TF_Yfkdj w;
+    open(w);
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        EXPECT_EQ(editor.windowTitle(), u"修改应付款"_s);
+        EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), a);
+        EXPECT_EQ(editor.findChild<MoneyEdit *>(u"tgsj"_s)->value(), 100);
+        EXPECT_EQ(editor.findChild<QLineEdit *>(u"tnote"_s)->text(), u"旧"_s);
+        editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(120);
+        editor.save();
+        return editor.result();
+    };
+    w.modify();
+    EXPECT_EQ(number(u"select k_yfje from jxc_ysyfk_dj where gl_djh=?"_s, {a}), 120);
+    EXPECT_EQ(logNotes().last(), u"修改未审核应付款，供货商：纸厂，金额：120"_s);
+
+    w.viewVoucher();
+    ASSERT_EQ(m_shown, QStringList{u"ysyfyfk"_s});
+    EXPECT_EQ(m_inputs.variables.value(u"ysyfje"_s), u"120"_s);
+    EXPECT_EQ(m_inputs.variables.value(u"yf"_s), u"壹佰贰拾元整"_s);
+    ASSERT_EQ(m_inputs.datasets.size(), 1);
+    EXPECT_EQ(m_inputs.datasets[0].name, u"ysyfkd"_s);
+    // The voucher as the preview shows it.
+    TF_Preview preview(
+        Report::render(Report::loadTemplate(Report::templatePath(u"ysyfyfk"_s)), m_inputs),
+        u"应付款单"_s);
+    preview.resize(900, 700);
+    saveScreenshot(preview, u"moneydoc_yf_voucher_preview"_s);
+
+    // Delete asks the kind's question.
+    m_messages.queue(Dialogs::Answer::Yes);
+    w.remove();
+    EXPECT_EQ(m_messages.shown().last().text, u"您确定要删除该应付款信息吗！"_s);
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+}
+
+} // namespace
