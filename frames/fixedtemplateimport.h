@@ -62,6 +62,9 @@ protected:
     // The member's copy of the accepted rows (one transaction with the
     // staging cleared); returns the number the lines went under, if any.
     virtual std::optional<QString> copyAccepted() = 0;
+    // A member whose checks depend on an opener's parameter points at the
+    // descriptor built for it (same review columns).
+    void setDescriptor(const TemplateImport::Descriptor *descriptor) { m_m.descriptor = descriptor; }
 
     QString m_number;
     QString m_date;

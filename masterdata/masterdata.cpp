@@ -2,7 +2,9 @@
 
 #include "formregistry.h"
 #include "goodsdialogs.h"
+#include "goodsimportdialogs.h"
 #include "goodspictures.h"
+#include "importwizard.h"
 #include "lookupeditors.h"
 #include "lookuppickers.h"
 #include "tf_ghsgl.h"
@@ -59,6 +61,11 @@ void registerForms()
     registry.add<TF_Spxxgl_JmModi>(u"TF_Spxxgl_JmModi"_s);
     registry.add<TF_Spxxgl_Move>(u"TF_Spxxgl_Move"_s);
     registry.add<TF_Spxxgl_Pfj>(u"TF_Spxxgl_Pfj"_s);
+    registry.add<TF_Spxxgl_PlImport>(u"TF_Spxxgl_PlImport"_s);
+    registry.add<TF_Spxxgl_ImportFzdw>(u"TF_Spxxgl_ImportFzdw"_s);
+    registry.add<TF_Spxxgl_Import>(u"TF_Spxxgl_Import"_s);
+    registry.add<TF_Ghsgl_Import>(u"TF_Ghsgl_Import"_s);
+    registry.add<TF_Khgl_Import>(u"TF_Khgl_Import"_s);
     // The goods editors: one class, a kept form per mode.
     registry.add(u"TF_Spxxgl_Add"_s, [](QWidget *owner) -> FormDialog * {
         return new TF_Spxxgl_Add(TF_Spxxgl_Add::Mode::Add, owner);

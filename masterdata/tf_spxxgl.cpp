@@ -158,7 +158,10 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent)
     button(u"修改"_s, &TF_Spxxgl::modifyGoods);
     button(u"删除"_s, &TF_Spxxgl::deleteGoods);
     button(u"导出"_s, &TF_Spxxgl::exportList);
-    button(u"导入"_s, [] { FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Import"_s); });
+    button(u"导入"_s, [this] {
+        if (FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_Import"_s))
+            reloadList();
+    });
     button(u"打印"_s, &TF_Spxxgl::printList);
     button(u"条码"_s, [] { FormRegistry::instance().openIfBuilt(u"TF_Tmdy"_s); });
     toolbar->addWidget(m_importAux);

@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "formregistry.h"
 #include "goodsclasstree.h"
+#include "goodsimportdialogs.h"
 #include "goodspictures.h"
 #include "ledger/commands.h"
 #include "lookuppanel.h"
@@ -1011,8 +1012,13 @@ void TF_Spxxgl_Add::deleteIngredient()
 
 void TF_Spxxgl_Add::importIngredients()
 {
-    // The ingredient import adds lines under the editor's goods code.
-    FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_PlImport"_s);
+    // The ingredient import adds lines under the editor's goods code ("-1"
+    // until the goods is saved).
+    const QString kit = stagedOrOwn();
+    FormRegistry::instance().openIfBuilt(u"TF_Spxxgl_PlImport"_s, [&](FormDialog &f) {
+        if (auto *dialog = qobject_cast<TF_Spxxgl_PlImport *>(&f))
+            dialog->setKit(kit);
+    });
     reloadParts();
 }
 

@@ -27,6 +27,8 @@ int verdictOf(const Descriptor &descriptor, const RowView &view, QString &text)
     for (const Rule &rule : descriptor.rules) {
         if (!rule.applies || !rule.applies(view))
             continue;
+        if (descriptor.policy == VerdictPolicy::LastMatchNeverLower && rule.verdict < verdict)
+            continue;
         verdict = rule.verdict;
         text = rule.text;
         if (descriptor.policy == VerdictPolicy::FirstMatchWins)
@@ -70,7 +72,7 @@ ReadResult readFile(const Descriptor &descriptor, const QString &path)
             view.lookup = descriptor.lookup(view.cells);
         QString text;
         const int verdict = verdictOf(descriptor, view, text);
-        if (verdict == Refused)
+        if (!descriptor.copiedVerdicts.contains(verdict))
             ++result.failed;
         QVariantMap columns = descriptor.stage ? descriptor.stage(view) : QVariantMap{};
         columns.insert(u"ts_dzl"_s, verdict);
@@ -87,7 +89,7 @@ ReadResult readFile(const Descriptor &descriptor, const QString &path)
 Db::Rows reviewRows()
 {
     return Db::openQuerySelect(
-        u"select a.*, b.g_name, b.gg_name, b.color_name from jxc_tempspxf a "
+        u"select a.*, b.g_name, b.gg_name, b.color_name, b.dw_name as goods_dw_name from jxc_tempspxf a "
         u"left outer join jxc_goods b on a.g_sn=b.g_sn where a.a_name=? order by a.id"_s,
         {operatorName()});
 }
@@ -115,6 +117,17 @@ void copyAccepted(const Descriptor &descriptor,
     copy(accepted);
     Goods::clearTempLines();
     tx.commit();
+}
+
+QString summaryText(const Descriptor &descriptor, const ReadResult &result)
+{
+    const int imported = result.read - result.failed;
+    QString text = u"导入完毕\r\n\r\n共"_s + QString::number(result.read) + u"条记录"_s + u"\r\n\r\n"_s
+                 + u"成功导入"_s + QString::number(imported) + u"条"_s + u"\r\n\r\n"_s + u"失败"_s
+                 + QString::number(result.failed) + u"条"_s;
+    if (!descriptor.summaryNote.isEmpty())
+        text += u"\r\n\r\n"_s + descriptor.summaryNote;
+    return text;
 }
 
 QString summaryText(const ReadResult &result)

@@ -61,7 +61,10 @@ struct Rule
 
 enum class VerdictPolicy {
     LastMatchWins, // every rule in order; a later rule that applies overrides
-    FirstMatchWins // the first rule that applies decides
+    FirstMatchWins, // the first rule that applies decides
+    // every rule in order; a later rule that applies overrides unless its
+    // verdict is lower than the one it would replace
+    LastMatchNeverLower
 };
 
 struct ReviewColumn
@@ -86,12 +89,14 @@ struct Descriptor
     std::function<void(const RowView &, int verdict)> afterRow;
     QList<ReviewColumn> reviewColumns;
     QList<int> copiedVerdicts{Importable, Warning};
+    // The summary's last paragraph; none when empty.
+    QString summaryNote = QStringLiteral("重复的商品不能导入！");
 };
 
 struct ReadResult
 {
     int read = 0;    // data rows of the sheet
-    int failed = 0;  // rows with the verdict Refused
+    int failed = 0;  // rows whose verdict the member does not copy
 };
 
 // Reads the first sheet of `path` and stages its rows: the operator's
@@ -100,7 +105,7 @@ struct ReadResult
 ReadResult readFile(const Descriptor &descriptor, const QString &path);
 
 // The operator's scratch rows in staging order, with the goods' g_name,
-// gg_name and color_name, for the review grid.
+// gg_name, color_name and dw_name (as goods_dw_name), for the review grid.
 Db::Rows reviewRows();
 
 // The operator's scratch rows whose verdict the member copies, in staging
@@ -114,6 +119,8 @@ void copyAccepted(const Descriptor &descriptor,
 
 // "导入完毕…": the summary shown after an import.
 QString summaryText(const ReadResult &result);
+// The same with the member's note (none when its summaryNote is empty).
+QString summaryText(const Descriptor &descriptor, const ReadResult &result);
 
 // ---- The purchase receipt's import ----------------------------------------
 

@@ -357,7 +357,7 @@ TEST_F(PartnerFormsTest, CustomerPriceListAddsModifiesAndDeletesPrices)
 }
 
 // 打印 prints the shown partners only; 导出 writes the shown rows; 导入
-// opens the import wizard once it is part of the program.
+// opens the import wizard.
 TEST_F(PartnerFormsTest, PrintExportAndImportOfBothWindows)
 {
     AppPaths::installShipped(u":/shipped"_s);
@@ -395,8 +395,12 @@ TEST_F(PartnerFormsTest, PrintExportAndImportOfBothWindows)
         EXPECT_TRUE(QFile::exists(file));
 
         m_messages.clear();
-        w->runAction(u"btn_Import"_s);
-        EXPECT_EQ(m_messages.texts(), QStringList{FormRegistry::notYetText()});
+        {
+            ModalScript importScript({{c.key + u"_Import"_s, [](QWidget *wizard) { wizard->close(); }}});
+            w->runAction(u"btn_Import"_s);
+            EXPECT_TRUE(importScript.done());
+        }
+        EXPECT_TRUE(m_messages.texts().isEmpty());
         w->searchEdit()->clear();
         w->searchKeys();
     }
