@@ -1056,15 +1056,19 @@ void TF_Design::previewTemplate()
 
 bool TF_Design::formKeyDown(QKeyEvent *event)
 {
-    // Keys typed into the property panel's editors stay there.
-    QWidget *focus = focusWidget();
-    if (focus && stackProps->isAncestorOf(focus))
-        return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (ctrl && event->key() == Qt::Key_S) {
+        saveTemplateFile();
+        return true;
+    }
+    // The editing keys act on the page only; in the data tree and the
+    // property panel they stay with their control.
+    QWidget *focus = focusWidget();
+    if (focus && focus != m_canvas)
+        return false;
     if (ctrl) {
         switch (event->key()) {
-        case Qt::Key_S: saveTemplateFile(); return true;
         case Qt::Key_Z: undo(); return true;
         case Qt::Key_C: copySelected(); return true;
         case Qt::Key_V: paste(); return true;

@@ -2,8 +2,10 @@
 // mouse, keys and property panel, the close question, the unreadable file,
 // the table of template buttons; screenshots to look at.
 #include "designer.h"
+#include "export_recorder.h"
 #include "fixture.h"
 #include "modalscript.h"
+#include "preview.h"
 #include "report.h"
 #include "templates.h"
 #include "tf_bbsj.h"
@@ -87,6 +89,7 @@ TEST_F(DesignerWindowTest, MouseDragMovesAndKeysStepOnTheGrid)
     f->select(data, 0);
     const QRectF before = f->model().report().bands[data].objects[0].rectMm;
 
+    canvas(*f)->setFocus();
     QTest::keyClick(canvas(*f), Qt::Key_Right);
     QTest::keyClick(canvas(*f), Qt::Key_Right);
     EXPECT_EQ(f->model().report().bands[data].objects[0].rectMm.left(), before.left() + 2);
@@ -203,6 +206,25 @@ TEST_F(DesignerWindowTest, ListAndLabelTemplatesScreenshots)
     // The barcode's symbology changes through the panel.
     label->comSymbology->setCurrentIndex(label->comSymbology->findData(int(Symbology::Ean8)));
     EXPECT_EQ(label->model().report().bands[data].objects[barcode].symbology, Symbology::Ean8);
+}
+
+TEST_F(DesignerWindowTest, PreviewShowsEachFieldByItsNameInThreeRows)
+{
+    ship(u"spxs"_s);
+    auto f = open(u"spxs"_s);
+    int pages = -1;
+    ModalScript script({{u"TF_Preview"_s, [&pages](QWidget *w) {
+                             pages = static_cast<TF_Preview *>(w)->pageCount();
+                             const Document &doc = static_cast<TF_Preview *>(w)->document();
+                             int names = 0;
+                             for (const Record::Item &item : Record::recordPage(doc, 0))
+                                 names += item.text == u"g_name"_s;
+                             EXPECT_EQ(names, 3);
+                             static_cast<QDialog *>(w)->reject();
+                         }}});
+    f->previewTemplate();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(pages, 1);
 }
 
 // ---- The template window ------------------------------------------------------
