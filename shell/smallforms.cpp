@@ -2,6 +2,7 @@
 
 #include "formregistry.h"
 #include "tf_about.h"
+#include "tf_bbsj.h"
 #include "tf_mryt.h"
 #include "tf_rjbz.h"
 #include "tf_skin.h"
@@ -38,6 +39,7 @@ void registerSmallForms()
     forms.add<TF_Mryt>(u"TF_Mryt"_s);
     forms.add<TF_Rjbz>(u"TF_Rjbz"_s);
     forms.add<TF_About>(u"TF_About"_s);
+    forms.add<TF_Bbsj>(u"TF_Bbsj"_s);
     forms.add<TF_Xtsd>(u"TF_Xtsd"_s);
 }
 

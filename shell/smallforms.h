@@ -4,8 +4,8 @@
 #include <functional>
 
 // The small windows of the shell: the skin chooser TF_Skin, the daily tip
-// TF_Mryt, the help centre TF_Rjbz, the about box TF_About and the screen
-// lock TF_Xtsd.
+// TF_Mryt, the help centre TF_Rjbz, the about box TF_About, the screen
+// lock TF_Xtsd and the report template window TF_Bbsj.
 namespace Shell {
 
 // Registers the small windows in the FormRegistry under their class names,
