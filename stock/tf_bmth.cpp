@@ -357,7 +357,7 @@ Db::Rows TF_Bmth::queryRows(const QueryView &view, const QueryFilter &filter)
 {
     switch (view.source) {
     case QueryView::Source::Documents:
-        return StockReads::reviewedDocuments(kindCode, rangeOf(filter));
+        return RequisitionReturns::reviewedReturns(rangeOf(filter));
     case QueryView::Source::Summary:
         return StockReads::goodsSummary(kindCode, rangeOf(filter));
     case QueryView::Source::Detail:

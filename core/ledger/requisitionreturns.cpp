@@ -146,6 +146,26 @@ Db::Rows outstandingRequisitions(const StockReads::Range &range)
         params);
 }
 
+Db::Rows reviewedReturns(const StockReads::Range &range)
+{
+    Db::Params params{range.from.trimmed(), range.to.trimmed().left(10) + u" 23:59:59"_s};
+    const QString key = keyCondition({u"a.gl_djh"_s}, range.key, params);
+    QString dept;
+    if (!range.department.isEmpty()) {
+        dept = u" and a.de_sn=?"_s;
+        params << range.department;
+    }
+    return Db::openQuerySelect(
+        u"select a.*, a.gl_djh as djh, c.de_name, coalesce(d.zsl,0) as zsl, "
+        u"-coalesce(a.ly_zje,0) as zje from jxc_bmlyd a "
+        u"left join (select m.gl_djh, sum(coalesce(m.ly_zsl,0)) as zsl from jxc_bmlysp m "
+        u"where m.ly_flag=-1 group by m.gl_djh) d on d.gl_djh=a.gl_djh "
+        u"left join jxc_dept c on c.de_sn=a.de_sn "
+        u"where a.ly_flag=-1 and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=?%1%2 "
+        u"order by a.gl_djh desc, a.id desc"_s.arg(key, dept),
+        params);
+}
+
 Db::Rows outstandingLines(const QString &number)
 {
     return linesWhere(u" and c.ly_status=1 and b.gl_djh=? and "_s + outstanding(u"b."_s),

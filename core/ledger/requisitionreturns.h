@@ -30,6 +30,12 @@ namespace RequisitionReturns {
 // dtsl = Σ remaining × factor; zje the header's amount.
 Db::Rows outstandingRequisitions(const StockReads::Range &range);
 
+// The return window's 单据表: the reviewed returns dated in the range whose
+// number contains the key, of the department, number descending: every
+// header column, djh, de_name, zsl = Σ the lines' base quantity ly_zsl and
+// zje = the amount as the user sees it (positive).
+Db::Rows reviewedReturns(const StockReads::Range &range);
+
 // The outstanding lines of requisition `number` in line order: every line
 // column, the goods' g_name, g_jm, gg_name, color_name, and remaining (line
 // unit).

@@ -170,6 +170,12 @@ TEST_F(RequisitionReturnsTest, QuantityTestUsesTheSourceUnitAndItsRemainder)
     EXPECT_EQ(lines[0].text(u"dw_name"_s), u"箱"_s);
     const QString lt = saveReturn(entry);
     ASSERT_TRUE(post(u"LT"_s, lt).done());
+    // The document view counts base units.
+    const Db::Rows docs = RR::reviewedReturns(december);
+    ASSERT_EQ(docs.count(), 1);
+    EXPECT_EQ(docs[0].number(u"zsl"_s), 12);
+    EXPECT_EQ(docs[0].number(u"zje"_s), 24);
+    EXPECT_EQ(RR::reviewedReturns({u"2026-12-01"_s, u"2026-12-31"_s, {}, u"100001"_s}).count(), 0);
     EXPECT_EQ(stock(u"G1"_s), before + 12);
     EXPECT_EQ(value(u"select ly_hhsl from jxc_bmlysp where id=?"_s, {source}).toDouble(), 1);
     EXPECT_EQ(RR::checkQuantity(source, 1), u"退回数量不能大于剩余数量！"_s);
