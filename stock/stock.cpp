@@ -4,6 +4,7 @@
 #include "stockdialogs.h"
 #include "stockpickers.h"
 #include "tf_bmly.h"
+#include "tf_bmth.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +16,7 @@ void registerForms()
     forms.add<TF_Bmly>(u"TF_Bmly"_s);
     forms.add<TF_Bmly_Add>(u"TF_Bmly_Add"_s);
     forms.add<TF_Bmly_Sele>(u"TF_Bmly_Sele"_s);
+    forms.add<TF_Bmth>(u"TF_Bmth"_s);
     forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
 }
 
