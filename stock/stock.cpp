@@ -4,6 +4,7 @@
 #include "stockdialogs.h"
 #include "stockpickers.h"
 #include "tf_bmly.h"
+#include "tf_kcpd.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +17,8 @@ void registerForms()
     forms.add<TF_Bmly_Add>(u"TF_Bmly_Add"_s);
     forms.add<TF_Bmly_Sele>(u"TF_Bmly_Sele"_s);
     forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
+    forms.add<TF_Kcpd>(u"TF_Kcpd"_s);
+    forms.add<TF_ModiDate>(u"TF_ModiDate"_s);
 }
 
 } // namespace Stock

@@ -15,4 +15,12 @@ Frames::DateChangeMember departmentDateMember()
     return m;
 }
 
+Frames::DateChangeMember stocktakeDateMember()
+{
+    Frames::DateChangeMember m;
+    m.formName = u"TF_ModiDate"_s;
+    m.kind = u"PD"_s;
+    return m;
+}
+
 } // namespace Stock

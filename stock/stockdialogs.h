@@ -9,6 +9,10 @@ namespace Stock {
 // note of one pending document; the kind comes from the opener.
 Frames::DateChangeMember departmentDateMember();
 
+// The stock taking's date dialog: number and date of one pending stock
+// taking, no party.
+Frames::DateChangeMember stocktakeDateMember();
+
 } // namespace Stock
 
 class TF_ModiDateLy : public Frames::DateChangeDialog
@@ -17,6 +21,16 @@ class TF_ModiDateLy : public Frames::DateChangeDialog
 public:
     explicit TF_ModiDateLy(QWidget *parent = nullptr)
         : DateChangeDialog(Stock::departmentDateMember(), parent)
+    {
+    }
+};
+
+class TF_ModiDate : public Frames::DateChangeDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_ModiDate(QWidget *parent = nullptr)
+        : DateChangeDialog(Stock::stocktakeDateMember(), parent)
     {
     }
 };

@@ -160,8 +160,8 @@ Db::Rows reviewedDocuments(const QString &from, const QString &to, const QString
 {
     Db::Params params{from.trimmed().left(10), rangeEnd(to)};
     const QString condition = containsCondition({u"gl_djh"_s}, key, params);
-    return Db::openQuerySelect(u"select *, coalesce(pd_sl,0)-coalesce(kc_sl,0) as cysl from jxc_kcpd "
-                               u"where pd_status=1 and pd_rq>=? and pd_rq<=?"_s
+    return Db::openQuerySelect(u"select *, gl_djh as djh, coalesce(pd_sl,0)-coalesce(kc_sl,0) as cysl "
+                               u"from jxc_kcpd where pd_status=1 and pd_rq>=? and pd_rq<=?"_s
                                    + condition + u" order by gl_djh desc, id desc"_s,
                                params);
 }

@@ -38,7 +38,8 @@ Db::Rows documentCounts(const QString &number);
 Db::Rows entryCounts(const QString &number);
 
 // 单据表: the reviewed headers counted from `from` to `to` (the whole day)
-// whose number contains `key`, number descending: header columns and cysl.
+// whose number contains `key`, number descending: header columns, the
+// number again as djh, and cysl.
 Db::Rows reviewedDocuments(const QString &from, const QString &to, const QString &key);
 
 // 明细表: the lines of those reviewed documents whose goods code, short code
