@@ -213,7 +213,7 @@ void FixedTemplateImport::btnImportClick()
         return;
     }
     m_imported = copyAccepted();
-    const QString summary = TemplateImport::summaryText(m_read);
+    const QString summary = m_m.summary ? m_m.summary(m_read) : TemplateImport::summaryText(m_read);
     m_read = {};
     Dialogs::messages().information(summary);
     accept();

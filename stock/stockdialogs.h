@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datechangedialog.h"
+#include "fixedtemplateimport.h"
 
 namespace Stock {
 
@@ -33,4 +34,18 @@ public:
         : DateChangeDialog(Stock::stocktakeDateMember(), parent)
     {
     }
+};
+
+// "盘点数据导入": counts read from the stock-taking template into the
+// operator's entry; its checks depend on the entry's number, set at each
+// opening.
+class TF_Kcpd_Import : public Frames::FixedTemplateImport
+{
+    Q_OBJECT
+public:
+    explicit TF_Kcpd_Import(QWidget *parent = nullptr);
+    void formActivate() override;
+
+protected:
+    std::optional<QString> copyAccepted() override;
 };

@@ -215,6 +215,8 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
     }
     dueEdit()->setObjectName(u"tkcsl"_s);
     paidEdit()->setObjectName(u"tpdsl"_s);
+    if (QAbstractButton *date = button(u"btn_Date"_s))
+        date->setText(u"更改日期"_s);
     if (auto *note = findChild<FilteredLineEdit *>(u"tnote"_s))
         note->setMaxLength(100);
 

@@ -13,7 +13,11 @@
 #include "ledger/stocktake.h"
 #include "ledgerfixture.h"
 #include "services/session.h"
+#include "stockdialogs.h"
 #include "tf_kcpd.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -204,6 +208,47 @@ TEST_F(KcpdTest, BulkCancelWalksTheLaterDocumentsNewestFirstAndCountsWhatItCance
     m_messages.clear();
     w().btnUnChkAllClick();
     EXPECT_EQ(m_messages.texts(), QStringList{u"取消审核操作只能在“单据表”进行。"_s});
+}
+
+TEST_F(KcpdTest, ImportCopiesTheImportableCountsAndTheWindowShowsThem)
+{
+    makeGoods(u"A1"_s, u"甲"_s, u"个"_s, 1, 7);
+    makeGoods(u"A2"_s, u"乙"_s, u"个"_s, 1, 0);
+    makeGoods(u"A3"_s, u"丙"_s, u"个"_s, 1, 0);
+    const QString path = home() + u"/counts.xlsx"_s;
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "盘点数量", nullptr);
+    worksheet_write_string(ws, 0, 1, "商品编号", nullptr);
+    const char *codes[] = {"A1", "A2", "A3", "XX", "A1", "A2"};
+    for (int r = 0; r < 6; ++r)
+        worksheet_write_string(ws, lxw_row_t(r + 1), 1, codes[r], nullptr);
+    worksheet_write_number(ws, 1, 0, 5, nullptr);
+    worksheet_write_number(ws, 3, 0, -1, nullptr);
+    worksheet_write_number(ws, 4, 0, 0, nullptr);
+    worksheet_write_number(ws, 5, 0, 3, nullptr);
+    worksheet_write_string(ws, 6, 0, "abc", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    open();
+    TF_Kcpd_Import import;
+    import.setDocument(entryNo(), w().entryDate());
+    import.formActivate();
+    import.show();
+    saveScreenshot(import, u"kcpd_import_first"_s);
+    m_files.queue(path);
+    import.btnOpenClick();
+    import.btnNext3Click();
+    saveScreenshot(import, u"kcpd_import_second"_s);
+    m_messages.clear();
+    import.btnImportClick();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{u"导入完毕\r\n\r\n共6条记录\r\n\r\n成功导入1条\r\n\r\n失败5条"_s});
+    EXPECT_EQ(import.importedNumber(), std::optional<QString>(entryNo()));
+    w().openGridViewData(entryNo());
+    w().updateBottomJe();
+    EXPECT_DOUBLE_EQ(child<MoneyEdit>(u"tpdsl"_s)->value(), 5);
+    EXPECT_DOUBLE_EQ(child<MoneyEdit>(u"tkcsl"_s)->value(), 7);
 }
 
 } // namespace
