@@ -18,6 +18,7 @@ void registerForms()
     forms.add<TF_Bmly_Sele>(u"TF_Bmly_Sele"_s);
     forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
     forms.add<TF_Kcpd>(u"TF_Kcpd"_s);
+    forms.add<TF_Kcpd_Add>(u"TF_Kcpd_Add"_s);
     forms.add<TF_ModiDate>(u"TF_ModiDate"_s);
     forms.add<TF_Kcpd_Import>(u"TF_Kcpd_Import"_s);
 }

@@ -14,6 +14,7 @@
 #include "ledgerfixture.h"
 #include "services/session.h"
 #include "stockdialogs.h"
+#include "stockpickers.h"
 #include "tf_kcpd.h"
 
 #include <QFile>
@@ -21,7 +22,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -249,6 +252,49 @@ TEST_F(KcpdTest, ImportCopiesTheImportableCountsAndTheWindowShowsThem)
     w().updateBottomJe();
     EXPECT_DOUBLE_EQ(child<MoneyEdit>(u"tpdsl"_s)->value(), 5);
     EXPECT_DOUBLE_EQ(child<MoneyEdit>(u"tkcsl"_s)->value(), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KcpdTest, PickerRefusesCountedGoodsOnceAndStagesAtTheBookQuantity)
+{
+    makeGoods(u"G5"_s, u"负库存"_s, u"个"_s, 1, -3);
+    open();
+    count({{u"G1"_s, 100}, {u"G2"_s, 10}, {u"G3"_s, 8}});
+    TF_Kcpd_Add picker;
+    GoodsPicker::Params p;
+    p.number = entryNo();
+    p.date = w().entryDate();
+    picker.setParams(p);
+    picker.formActivate();
+    picker.show();
+    DataGrid *list = picker.goodsGrid();
+    // Select the three counted goods: one notice, nothing staged.
+    const auto select = [list](const QStringList &goods) {
+        QTableView *v = list->view();
+        v->clearSelection();
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QModelIndex index = v->model()->index(r, 0);
+            if (goods.contains(index.data().toString()))
+                v->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    };
+    select({u"G1"_s, u"G2"_s, u"G3"_s});
+    m_messages.clear();
+    picker.btnSeleClick();
+    EXPECT_EQ(m_messages.texts(), QStringList{Stocktake::Texts::duplicate});
+    EXPECT_EQ(value(u"select count(*) from jxc_tempspxf"_s), u"0"_s);
+
+    // G5 with another multi-selected: staged at its negative book quantity.
+    select({u"G5"_s, u"G1"_s});
+    picker.btnSeleClick();
+    EXPECT_EQ(value(u"select g_sn||' '||ts_sl||' '||ts_dj from jxc_tempspxf"_s), u"G5 -3.0 -3.0"_s);
+    saveScreenshot(picker, u"kcpd_picker"_s);
+    picker.btnOKClick();
+    EXPECT_EQ(picker.result().number, entryNo());
+    EXPECT_EQ(value(u"select pd_sl||' '||kc_sl from jxc_kcpdsp where g_sn='G5'"_s), u"-3.0 -3.0"_s);
 }
 
 } // namespace
