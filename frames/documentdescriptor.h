@@ -246,6 +246,16 @@ struct DocumentDescriptor
     // on (only the ownership rule gives a fresh one).
     bool renumberForDate = true;
 
+    // ---- Stock taking ---------------------------------------------------------
+    // The query views' upper lists come from the member's queryRows().
+    bool memberQueryRows = false;
+    // The two total boxes show the book (tyfje) and counted (tsfje)
+    // quantity of the operator's lines, both read-only, and no amounts.
+    bool countTotals = false;
+    // Review all shows the refusals of the checks once, collected, after
+    // the others are reviewed (instead of one box per refused document).
+    bool collectReviewRefusals = false;
+
     // Parts of the frame the member names otherwise: {frame's objectName,
     // member's objectName}. runCommand, commandEnabled and button() take the
     // member's names; a frame name given away to another part is no longer

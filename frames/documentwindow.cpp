@@ -344,6 +344,7 @@ QWidget *DocumentWindow::buildEntryTab()
     m_paidLabel = label(m_d.paidCaption);
     m_paid = new MoneyEdit;
     m_paid->setObjectName(u"tsfje"_s);
+    m_paid->setReadOnly(m_d.countTotals);
     auto *noteRow = new QHBoxLayout;
     noteRow->addWidget(label(DocumentTexts::noteCaption));
     noteRow->addWidget(m_note, 1);
@@ -821,6 +822,21 @@ DocumentWindow::QueryFilter DocumentWindow::queryFilter() const
     return f;
 }
 
+Db::Rows DocumentWindow::entryLineRows(const QString &number)
+{
+    return Documents::entryLines(m_d.kind, number);
+}
+
+Db::Rows DocumentWindow::pendingLineRows(qint64 headerId)
+{
+    return Documents::pendingLines(m_d.kind, headerId);
+}
+
+Db::Rows DocumentWindow::documentLineRows(const QString &number)
+{
+    return Documents::documentLines(m_d.kind, number);
+}
+
 Db::Rows DocumentWindow::pendingRows(const QString &)
 {
     return {};
@@ -888,7 +904,7 @@ void DocumentWindow::applyPriceRight()
     }
     for (QWidget *w : {static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_dueLabel),
                        static_cast<QWidget *>(m_paid), static_cast<QWidget *>(m_paidLabel)})
-        w->setVisible(shown);
+        w->setVisible(shown || m_d.countTotals);
     if (m_d.singleTotal) {
         m_due->hide();
         m_dueLabel->hide();
@@ -1163,7 +1179,7 @@ void DocumentWindow::openGridViewData(const QString &number)
 {
     m_number = number;
     m_numberLabel->setText(number);
-    m_entryGrid->setRows(Documents::entryLines(m_d.kind, number));
+    m_entryGrid->setRows(entryLineRows(number));
 }
 
 void DocumentWindow::reloadEntry()
@@ -1199,6 +1215,12 @@ void DocumentWindow::updateBottomJe()
     setButtons();
     const Ledger::Kind &k = kind();
     const Documents::Totals totals = Documents::entryTotals(m_d.kind, m_number);
+    if (m_d.countTotals) {
+        // Book and counted quantity of the operator's lines.
+        m_due->setValue(totals.book);
+        m_paid->setValue(totals.qty);
+        return;
+    }
     m_due->setValue(totals.due);
     const Session::State &s = Session::state();
     const QString paidDefault = k.paidDefault == Ledger::PaidDefault::Purchase ? s.paramPurchasePaidDefault
@@ -1540,7 +1562,7 @@ void DocumentWindow::setShspList()
         m_pendingLines->clear();
     } else {
         m_pendingPartyLabel->setText(m_pendingGrid->currentText(kind().partnerNameColumn));
-        m_pendingLines->setRows(Documents::pendingLines(m_d.kind, id));
+        m_pendingLines->setRows(pendingLineRows(id));
     }
     const bool lines = id != 0 && m_pendingLines->rowCount() > 0;
     m_buttons.value(u"btnAdd"_s)->setEnabled(lines && granted(m_d.addGoodsRight));
@@ -1651,14 +1673,25 @@ void DocumentWindow::btn_CheckClick()
     QList<qint64> ids;
     for (int row : m_pendingGrid->shownRows())
         ids << m_pendingGrid->value(row, u"id"_s).toLongLong();
+    QString collected;
     try {
-        for (qint64 id : std::as_const(ids))
+        for (qint64 id : std::as_const(ids)) {
+            if (m_d.collectReviewRefusals) {
+                const Ledger::Check check = Ledger::checkReview(m_d.kind, id);
+                if (check.refused()) {
+                    collected += check.refusal;
+                    continue;
+                }
+            }
             checkDj(id);
+        }
     } catch (...) {
         reloadPending(0);
         throw;
     }
     reloadPending(0);
+    if (!collected.isEmpty())
+        inform(collected);
 }
 
 void DocumentWindow::btn_DeleClick()
@@ -1749,7 +1782,7 @@ void DocumentWindow::btnSearch1Click()
     // Every query starts unfiltered; a filter the user sets afterwards lasts
     // until the next query.
     g->clearFilter();
-    if (m_queryDepartment) {
+    if (m_queryDepartment || m_d.memberQueryRows) {
         g->setRows(queryRows(v, queryFilter()));
         if (v.source == QueryView::Source::Documents)
             setDjDetailList();
@@ -1796,7 +1829,7 @@ void DocumentWindow::setDjDetailList()
         if (m_lowerLabels.at(i))
             m_lowerLabels.at(i)->setText(number + m_d.views.at(i).lowerLabelSeparator
                                           + upper->currentText(kind().partnerNameColumn));
-        lower->setRows(m_d.views.at(i).lowerShowsLines ? Documents::documentLines(m_d.kind, number)
+        lower->setRows(m_d.views.at(i).lowerShowsLines ? documentLineRows(number)
                                                         : DocumentReads::documentLedgerRows(number));
     }
 }

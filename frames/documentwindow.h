@@ -228,7 +228,14 @@ protected:
     // Refills the department combo (departments in id order, then the add
     // item) and selects the code ("" the first department).
     void fillDepartments(const QString &code = {});
-    // Lists of members with memberPendingRows / queryDepartmentCombo.
+    // The rows of the entry grid, the pending lines and a query document's
+    // lines (lowerShowsLines): the store's lines unless the member adds
+    // columns of its own.
+    virtual Db::Rows entryLineRows(const QString &number);
+    virtual Db::Rows pendingLineRows(qint64 headerId);
+    virtual Db::Rows documentLineRows(const QString &number);
+    // Lists of members with memberPendingRows / queryDepartmentCombo /
+    // memberQueryRows.
     virtual Db::Rows pendingRows(const QString &key);
     virtual Db::Rows queryRows(const Frames::QueryView &view, const QueryFilter &filter);
     virtual Db::Rows summaryLowerRows(const QueryFilter &filter, const DataGrid &upper);

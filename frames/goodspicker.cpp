@@ -11,6 +11,7 @@
 #include "griddisplay.h"
 #include "ledger/commands.h"
 #include "ledger/staging.h"
+#include "ledger/stocktake.h"
 #include "services/session.h"
 
 #include <QCheckBox>
@@ -237,6 +238,13 @@ void GoodsPicker::formActivate()
     m_defaultQty->useSessionDecimals();
     m_defaultQty->setDecimals(2);
     m_defaultQty->setValue(1);
+    if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+        // Counts carry no price.
+        for (DataGrid *g : {m_list, m_classList})
+            g->setColumnAllowed(m_d.listPriceField, false);
+        for (const QString &field : {u"ts_dj"_s, u"ts_zje"_s})
+            m_staged->setColumnAllowed(field, false);
+    }
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
         m_tree->selectFirstLeaf();
@@ -257,6 +265,10 @@ void GoodsPicker::loadList()
         return;
     }
     Errors::guard([&] {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Count) {
+            grid->setRows(Stocktake::pickerGoods(classCode));
+            return;
+        }
         const Staging::GoodsFilter filter =
             m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
@@ -294,6 +306,16 @@ void GoodsPicker::search(const QString &text)
     grid->setFilter(criteria, Grid::Combine::Or);
 }
 
+// Staged already, or on the target: the entry's lines of the number, or the
+// pending document's (stock taking: the operator's own entry lines only).
+bool GoodsPicker::isDuplicate(const QString &goods) const
+{
+    if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count)
+        return Stocktake::isCounted(goods, m_params.number,
+                                    m_params.target == Target::Pending ? m_params.headerId : 0);
+    return Staging::isDuplicate(m_d.kind, goods, targetNumber());
+}
+
 QString GoodsPicker::targetNumber() const
 {
     if (m_params.target == Target::Entry)
@@ -308,6 +330,12 @@ bool GoodsPicker::stageGoods(int row)
     Dialogs::MessageService &messages = Dialogs::messages();
     DataGrid *grid = goodsGrid();
     const QString goods = grid->text(row, u"g_sn"_s);
+    if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::RefuseOnce && isDuplicate(goods)) {
+        if (m_duplicates == Answer::None)
+            messages.information(m_d.duplicateRefusal);
+        m_duplicates = Answer::No;
+        return false;
+    }
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
         && m_duplicates != Answer::Yes && Staging::isDuplicate(m_d.kind, goods, targetNumber())) {
         if (m_duplicates == Answer::No)
@@ -336,6 +364,10 @@ bool GoodsPicker::stageGoods(int row)
         }
     }
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
+    if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+        Stocktake::stageCount(goods);
+        return true;
+    }
     Staging::addStagedRow(m_d.pricing == GoodsPickerDescriptor::Pricing::CostAtDate
                               ? Staging::costRow(goods, m_params.date)
                               : Staging::pickedRow(goods, qty));
@@ -364,6 +396,15 @@ void GoodsPicker::btnSeleClick()
         return;
     }
     const QString goods = grid->text(rows.first(), u"g_sn"_s);
+    if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::RefuseOnce) {
+        bool counted = false;
+        if (!Errors::guard([&] { counted = isDuplicate(goods); }))
+            return;
+        if (counted) {
+            Dialogs::messages().information(m_d.duplicateRefusal);
+            return;
+        }
+    }
     bool duplicate = false;
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
         && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
@@ -444,7 +485,16 @@ void GoodsPicker::deleteAll()
 bool GoodsPicker::copy()
 {
     try {
-        if (m_params.target == Target::Entry) {
+        if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+            if (m_params.target == Target::Entry) {
+                const Documents::Added added = Stocktake::copyCountsToEntry(m_params.number, m_params.date);
+                m_result.number = added.number;
+                m_result.copied = !added.lineIds.isEmpty();
+            } else {
+                m_result.copied = Stocktake::copyCountsToPending(m_params.headerId).status
+                                  == Documents::Pending::Status::Done;
+            }
+        } else if (m_params.target == Target::Entry) {
             const Documents::Added added =
                 Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
             m_result.number = added.number;

@@ -32,13 +32,17 @@ struct GoodsPickerDescriptor
     enum class Lists {
         Receipt, // every goods; the tick box: goods on reviewed receipts of the supplier
         Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
-        Issue    // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
+        Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
+        Count    // stock taking: every enabled goods, the best-selling first; no tick box
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
     // command and keep the answer, or add it without a test.
-    enum class Duplicates { AskOnce, None };
+    // RefuseOnce: duplicateRefusal is shown once per add command and the
+    // goods left out.
+    enum class Duplicates { AskOnce, None, RefuseOnce };
     Duplicates duplicates = Duplicates::AskOnce;
+    QString duplicateRefusal;
     // Goods without stock (below 1) added from the list: no test, or the
     // return's shortage answer once per add command (refused when negative
     // stock is not allowed, else asked).
@@ -51,7 +55,10 @@ struct GoodsPickerDescriptor
     QString shortageQuestion;
     // Goods staged from the list: at the purchase price, or at the cost at
     // the document's date (the entry's, or the pending document's).
-    enum class Pricing { Purchase, CostAtDate };
+    // Count: a stock taking's count, staged at the book quantity (counted =
+    // book) and copied as counted and book quantity, goods already on the
+    // target left out.
+    enum class Pricing { Purchase, CostAtDate, Count };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
@@ -126,6 +133,7 @@ private:
     bool stageGoods(int row);
     bool copy();
     QString targetNumber() const;
+    bool isDuplicate(const QString &goods) const;
     bool openEditor(LineEditor::Mode mode, const QString &goods, qint64 rowId);
 
     GoodsPickerDescriptor m_d;

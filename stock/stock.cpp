@@ -5,6 +5,7 @@
 #include "stockpickers.h"
 #include "tf_bmly.h"
 #include "tf_bmth.h"
+#include "tf_kcpd.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +19,10 @@ void registerForms()
     forms.add<TF_Bmly_Sele>(u"TF_Bmly_Sele"_s);
     forms.add<TF_Bmth>(u"TF_Bmth"_s);
     forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
+    forms.add<TF_Kcpd>(u"TF_Kcpd"_s);
+    forms.add<TF_Kcpd_Add>(u"TF_Kcpd_Add"_s);
+    forms.add<TF_ModiDate>(u"TF_ModiDate"_s);
+    forms.add<TF_Kcpd_Import>(u"TF_Kcpd_Import"_s);
 }
 
 } // namespace Stock

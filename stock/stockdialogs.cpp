@@ -1,5 +1,7 @@
 #include "stockdialogs.h"
 
+#include "ledger/stocktake.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Stock {
@@ -15,4 +17,51 @@ Frames::DateChangeMember departmentDateMember()
     return m;
 }
 
+Frames::DateChangeMember stocktakeDateMember()
+{
+    Frames::DateChangeMember m;
+    m.formName = u"TF_ModiDate"_s;
+    m.kind = u"PD"_s;
+    return m;
+}
+
 } // namespace Stock
+
+namespace {
+
+// The checks of the entry the import was opened for (one import form).
+TemplateImport::Descriptor &stocktakeImport()
+{
+    static TemplateImport::Descriptor descriptor = Stocktake::importDescriptor({});
+    return descriptor;
+}
+
+Frames::ImportMember stocktakeImportMember()
+{
+    Frames::ImportMember m;
+    m.formName = u"TF_Kcpd_Import"_s;
+    m.caption = u"库存盘点导入"_s;
+    m.itemWord = u"商品"_s;
+    m.templateKind = Sheet::TemplateKind::Stocktake;
+    m.fileFilter = u"(*.xlsx)|*.xlsx|(*.xls)|*.xls"_s;
+    m.descriptor = &stocktakeImport();
+    m.summary = &Stocktake::importSummary;
+    return m;
+}
+
+} // namespace
+
+TF_Kcpd_Import::TF_Kcpd_Import(QWidget *parent) : FixedTemplateImport(stocktakeImportMember(), parent)
+{
+}
+
+void TF_Kcpd_Import::formActivate()
+{
+    stocktakeImport() = Stocktake::importDescriptor(m_number);
+    FixedTemplateImport::formActivate();
+}
+
+std::optional<QString> TF_Kcpd_Import::copyAccepted()
+{
+    return Stocktake::importCounts(m_number, m_date).number;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datechangedialog.h"
+#include "fixedtemplateimport.h"
 
 namespace Stock {
 
@@ -8,6 +9,10 @@ namespace Stock {
 // returns, production receipts and returns): number, date, department and
 // note of one pending document; the kind comes from the opener.
 Frames::DateChangeMember departmentDateMember();
+
+// The stock taking's date dialog: number and date of one pending stock
+// taking, no party.
+Frames::DateChangeMember stocktakeDateMember();
 
 } // namespace Stock
 
@@ -19,4 +24,28 @@ public:
         : DateChangeDialog(Stock::departmentDateMember(), parent)
     {
     }
+};
+
+class TF_ModiDate : public Frames::DateChangeDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_ModiDate(QWidget *parent = nullptr)
+        : DateChangeDialog(Stock::stocktakeDateMember(), parent)
+    {
+    }
+};
+
+// "盘点数据导入": counts read from the stock-taking template into the
+// operator's entry; its checks depend on the entry's number, set at each
+// opening.
+class TF_Kcpd_Import : public Frames::FixedTemplateImport
+{
+    Q_OBJECT
+public:
+    explicit TF_Kcpd_Import(QWidget *parent = nullptr);
+    void formActivate() override;
+
+protected:
+    std::optional<QString> copyAccepted() override;
 };

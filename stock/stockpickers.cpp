@@ -2,6 +2,7 @@
 
 #include "formregistry.h"
 #include "goodspictures.h"
+#include "ledger/stocktake.h"
 #include "stocktexts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,3 +57,22 @@ void TF_Bmly_Sele::showPicture(const QString &goods)
             viewer->setPictureFile(goods + u".jpg"_s);
     });
 }
+
+GoodsPickerDescriptor TF_Kcpd_Add::descriptor()
+{
+    GoodsPickerDescriptor d;
+    d.formName = u"TF_Kcpd_Add"_s;
+    d.kind = u"PD"_s;
+    d.word = u"kcpd"_s;
+    d.caption = u"盘点商品添加"_s;
+    d.lineEditorForm = u"TF_Kcpd_Sele"_s;
+    d.lists = GoodsPickerDescriptor::Lists::Count;
+    d.duplicates = GoodsPickerDescriptor::Duplicates::RefuseOnce;
+    d.duplicateRefusal = Stocktake::Texts::duplicate;
+    d.defaultQtyBox = false;
+    d.pricing = GoodsPickerDescriptor::Pricing::Count;
+    d.stagedPriceCaption = u"库存数量"_s;
+    return d;
+}
+
+TF_Kcpd_Add::TF_Kcpd_Add(QWidget *parent) : GoodsPicker(descriptor(), parent) {}

@@ -27,3 +27,14 @@ protected:
     // The picture viewer, with the goods code + ".jpg" as its file.
     void showPicture(const QString &goods) override;
 };
+
+// The stock taking's goods picker: every enabled goods, the best-selling
+// first, staged at its book quantity; a goods already staged or on the
+// target is refused once per add command.
+class TF_Kcpd_Add : public GoodsPicker
+{
+    Q_OBJECT
+public:
+    explicit TF_Kcpd_Add(QWidget *parent = nullptr);
+    static GoodsPickerDescriptor descriptor();
+};
