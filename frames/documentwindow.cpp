@@ -996,6 +996,16 @@ QString DocumentWindow::partyCheck()
     return {};
 }
 
+QString DocumentWindow::partyQuestion()
+{
+    return {};
+}
+
+Db::Rows DocumentWindow::partyRows()
+{
+    return DocumentReads::partners(m_d.kind);
+}
+
 Documents::Saved DocumentWindow::saveEntry(const QString &number,
                                            const Documents::HeaderInput &header, bool reviewFollows)
 {
@@ -1137,7 +1147,7 @@ void DocumentWindow::partyChosen(const QString &code, const QString &)
 
 void DocumentWindow::reloadPartyList()
 {
-    const Db::Rows partners = DocumentReads::partners(m_d.kind);
+    const Db::Rows partners = partyRows();
     m_partyPanel->setRows(partners);
     m_partyPanel2->setRows(partners);
 }
@@ -1402,6 +1412,9 @@ void DocumentWindow::btnOKClick()
         inform(refusal);
         return;
     }
+    const QString question = partyQuestion();
+    if (!question.isEmpty() && !confirmed(question))
+        return;
     const bool review = reviewOnSave();
     if (!confirmed(review ? m_d.reviewOnSaveQuestion : m_d.pendingSaveQuestion))
         return;
