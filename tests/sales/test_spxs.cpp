@@ -14,10 +14,13 @@
 #include "services/session.h"
 #include "tf_spxs.h"
 
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
+#include <functional>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -300,6 +303,72 @@ TEST_F(SpxsTest, TheEntryPrintAddsTheRestToTheDebtOnlyWhenItGoesOnTheAccount)
     settlement->setCurrentIndex(1);
     EXPECT_EQ(w().entryPrintVariables().value(u"ljqkje"_s), u"40"_s);
     EXPECT_EQ(w().entryPrintVariables().value(u"khName"_s), u"零售甲"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Closes itself once shown, after running `onOpen`.
+class StandIn : public FormDialog
+{
+public:
+    StandIn(const QString &key, int &count, qint64 &recordId, std::function<void()> onOpen)
+        : m_count(count), m_recordId(recordId), m_onOpen(std::move(onOpen))
+    {
+        setObjectName(key);
+    }
+    void formActivate() override
+    {
+        ++m_count;
+        m_recordId = property("recordId").toLongLong();
+        if (m_onOpen)
+            m_onOpen();
+        QTimer::singleShot(0, this, [this] { accept(); });
+    }
+
+private:
+    int &m_count;
+    qint64 &m_recordId;
+    std::function<void()> m_onOpen;
+};
+
+TEST_F(SpxsTest, TheCustomerEditorsOpenByKeyAndTheListIsReadAgain)
+{
+    int added = 0, modified = 0;
+    qint64 addedId = -1, modifiedId = 0;
+    open();
+    LookupPanel *panel = w().partyPanel();
+    // Unregistered: the not-yet message.
+    panel->showPanel();
+    panel->button(LookupButton::Add)->click();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"该功能尚未提供！"_s});
+
+    m_registered << u"TF_Khgl_Add"_s << u"TF_Khgl_Modi"_s;
+    FormRegistry::instance().add(u"TF_Khgl_Add"_s, [&](QWidget *) -> FormDialog * {
+        return new StandIn(u"TF_Khgl_Add"_s, added, addedId, [this] { makeCustomer(u"C3"_s, u"新客户"_s); });
+    });
+    FormRegistry::instance().add(u"TF_Khgl_Modi"_s, [&](QWidget *) -> FormDialog * {
+        return new StandIn(u"TF_Khgl_Modi"_s, modified, modifiedId, {});
+    });
+    const int before = panel->shownRowCount();
+    panel->button(LookupButton::Add)->click();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(panel->shownRowCount(), before + 1);
+    EXPECT_EQ(w().partyCode(), u"100001"_s) << "the new customer is not taken";
+
+    auto *box = child<QLineEdit>(u"tkh"_s);
+    box->setText(u"零售"_s);
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClick(box, Qt::Key_F9);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(modifiedId, value(u"select id from jxc_khxx where kh_sn='C1'"_s).toLongLong());
+    // F8 runs nothing.
+    m_messages.clear();
+    QTest::keyClick(box, Qt::Key_F8);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(m_messages.texts(), QStringList());
 }
 
 } // namespace
