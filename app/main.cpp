@@ -5,6 +5,7 @@
 #include "masterdata.h"
 #include "purchasing.h"
 #include "qtdialogs.h"
+#include "sales.h"
 #include "smallforms.h"
 #include "startup.h"
 #include "stock.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
     MasterData::registerForms();
     Stock::registerForms();
     Accounts::registerForms();
+    Sales::registerForms();
     installSmokeTestHooks(app);
 
     Startup::Options options;

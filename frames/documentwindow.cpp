@@ -1012,6 +1012,16 @@ QString DocumentWindow::partyCheck()
     return {};
 }
 
+QString DocumentWindow::partyQuestion()
+{
+    return {};
+}
+
+Db::Rows DocumentWindow::partyRows()
+{
+    return DocumentReads::partners(m_d.kind);
+}
+
 Documents::Saved DocumentWindow::saveEntry(const QString &number,
                                            const Documents::HeaderInput &header, bool reviewFollows)
 {
@@ -1153,7 +1163,7 @@ void DocumentWindow::partyChosen(const QString &code, const QString &)
 
 void DocumentWindow::reloadPartyList()
 {
-    const Db::Rows partners = DocumentReads::partners(m_d.kind);
+    const Db::Rows partners = partyRows();
     m_partyPanel->setRows(partners);
     m_partyPanel2->setRows(partners);
 }
@@ -1424,6 +1434,9 @@ void DocumentWindow::btnOKClick()
         inform(refusal);
         return;
     }
+    const QString question = partyQuestion();
+    if (!question.isEmpty() && !confirmed(question))
+        return;
     const bool review = reviewOnSave();
     if (!confirmed(review ? m_d.reviewOnSaveQuestion : m_d.pendingSaveQuestion))
         return;

@@ -210,6 +210,11 @@ protected:
     virtual std::pair<QString, QString> defaultParty();
     // "" when the save may go on, else the refusal shown.
     virtual QString partyCheck();
+    // After partyCheck, before the save's confirmation: a Yes/No question
+    // about the party ("" none); No ends the save, nothing written.
+    virtual QString partyQuestion();
+    // The rows of the party panels (default: the kind's partners).
+    virtual Db::Rows partyRows();
     // The save command (its Tx is the caller's).
     virtual Documents::Saved saveEntry(const QString &number, const Documents::HeaderInput &header,
                                        bool reviewFollows);

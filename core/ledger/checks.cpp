@@ -6,6 +6,7 @@
 #include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "balances.h"
 #include "kinds.h"
 #include "services/session.h"
 
@@ -250,6 +251,21 @@ void settlePurchaseByPaid(const QString &number, double paid, double due)
 void settleSaleByPaid(const QString &number, double paid, double due)
 {
     settleByPaid(kind(u"XS"_s), number, paid, due, "settleSaleByPaid");
+}
+
+QString prepaymentShortQuestion(const QString &customer, double rest)
+{
+    const Session::State &s = Session::state();
+    if (!Session::isTrue(s.paramWarnPrepayShort))
+        return {};
+    const int decimals = s.paramMoneyDecimals;
+    const double prepayment =
+        Db::round(-getPartyBalanceBefore(customer, u"kh"_s, 0, u"9999-12-31"_s).toDouble(), decimals)
+        + 0.0; // no "-0" printed
+    if (prepayment >= Db::round(rest, decimals))
+        return {};
+    return u"该客户当前的预付款余额为：%1，\r\n\r\n不足以支付本单的金额。\r\n\r\n继续保存吗？"_s.arg(
+        Db::numberText(prepayment));
 }
 
 } // namespace Ledger

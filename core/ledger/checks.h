@@ -61,4 +61,13 @@ void settlePurchaseByPaid(const QString &number, double paid, double due);
 // 2 × 50 at 0.9 (due 90) settled to 80 gets the price 44.444, not 40.
 void settleSaleByPaid(const QString &number, double paid, double due);
 
+// The prepayment warning of a sale whose rest goes to the customer's
+// account: the customer's prepayment is minus its balance over every row
+// (getPartyBalanceBefore(customer, "kh", 0, "9999-12-31"), 0 when none).
+// "" when paramWarnPrepayShort is off or the prepayment covers `rest` (due
+// minus paid; both compared at the money decimals), else the question
+// "该客户当前的预付款余额为：<prepayment>，…继续保存吗？" (Yes/No), the
+// prepayment printed as a plain number.
+QString prepaymentShortQuestion(const QString &customer, double rest);
+
 } // namespace Ledger

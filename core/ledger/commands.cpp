@@ -141,6 +141,22 @@ void checkTradeReview(Checking &checking, const Kind &k, const QString &number,
         checkShortage(checking, k, number);
 }
 
+// A sale saved with its rest to the customer's account asks when the
+// customer's prepayment does not cover that rest.
+void checkSalePrepayment(Checking &checking, qint64 headerId)
+{
+    const Db::Rows rows = Db::openQuerySelect(
+        u"select kh_sn, ls_jsfs, coalesce(ls_yfje,0) as due, coalesce(ls_sfje,0) as paid "
+        u"from jxc_lsxsd where id=?"_s,
+        {headerId});
+    if (rows.isEmpty() || rows[0].text(u"ls_jsfs"_s) != u"1"_s)
+        return;
+    const QString text = prepaymentShortQuestion(
+        rows[0].text(u"kh_sn"_s), rows[0].number(u"due"_s) - rows[0].number(u"paid"_s));
+    if (!text.isEmpty())
+        checking.ask(Question::Kind::Prepayment, text, {});
+}
+
 void post(const Kind &k, const QString &number)
 {
     if (k.code == u"CJ"_s)
@@ -732,8 +748,11 @@ Check checkReview(const QString &code, qint64 headerId)
                                                                    k.header),
         {headerId});
     Checking checking(nullptr);
-    if (!rows.isEmpty() && rows[0].text(u"s"_s) != u"1"_s)
+    if (!rows.isEmpty() && rows[0].text(u"s"_s) != u"1"_s) {
         checkTradeReview(checking, k, rows[0].text(u"gl_djh"_s), rows[0].text(u"d"_s));
+        if (!checking.refused() && k.code == u"XS"_s)
+            checkSalePrepayment(checking, headerId);
+    }
     return checking.result();
 }
 

@@ -60,7 +60,8 @@ struct Question
 {
     enum class Kind {
         Shortage,     // the document takes goods below their stock; negative stock is allowed
-        Confirmation  // "您的操作将取消当前选中的已审核单据：…，确认吗？" (PD: "您的操作将取消当前的单据，确认吗？")
+        Confirmation, // "您的操作将取消当前选中的已审核单据：…，确认吗？" (PD: "您的操作将取消当前的单据，确认吗？")
+        Prepayment    // XS: the customer's prepayment does not cover the rest left on the account
     };
     Kind kind = Kind::Confirmation;
     QString text;
@@ -120,7 +121,10 @@ struct ReviewInput
 
 // Refusals and questions of a review of the header with id `headerId`:
 // a stock taking standing in the way (refusal), and for CT and XS the
-// shortage (a question when negative stock is allowed, else a refusal); the
+// shortage (a question when negative stock is allowed, else a refusal); for
+// XS saved with its rest to the account (ls_jsfs 1) then the prepayment
+// question of Ledger::prepaymentShortQuestion over ls_yfje - ls_sfje (the
+// run does not ask it again: the review does not change the balance); the
 // stock movements answer checkStockReview. Nothing to say (an empty check)
 // when the header is reviewed already or no longer exists: the run then
 // does nothing. A money kind asks nothing (an empty check).

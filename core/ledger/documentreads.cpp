@@ -4,6 +4,8 @@
 #include "db/numbers.h"
 #include "db/sql.h"
 #include "ledger/kinds.h"
+#include "ledger/stockledger.h"
+#include "services/goods.h"
 #include "schema/schema.h"
 #include "services/session.h"
 #include "services/text.h"
@@ -267,13 +269,11 @@ QString goodsForBarcode(const QString &text)
 std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text)
 {
     const QString code = text.trimmed();
-    if (code.isEmpty() || code == Ledger::discountGoods)
-        return std::nullopt;
-    const Session::State &s = Session::state();
-    const bool auxUnits = Session::isTrue(s.paramAuxUnits);
     const QString goods = goodsForBarcode(code);
     if (goods.isEmpty())
         return std::nullopt;
+    const Session::State &s = Session::state();
+    const bool auxUnits = Session::isTrue(s.paramAuxUnits);
 
     const QString priceColumn = s.paramPurchasePriceSource == u"1"_s ? u"g_scjj"_s
         : s.paramPurchasePriceSource == u"2"_s                        ? u"g_jj"_s
@@ -303,6 +303,47 @@ std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text)
     if (Session::isTrue(s.paramRoundTotals))
         amount = Db::round(amount, s.paramTotalDecimals.toInt());
     line.amount = amount;
+    return line;
+}
+
+std::optional<Documents::LineInput> saleBarcodeLine(const QString &text, const QString &customer,
+                                                    const QString &date)
+{
+    const QString code = text.trimmed();
+    const QString goods = goodsForBarcode(code);
+    if (goods.isEmpty())
+        return std::nullopt;
+    const Session::State &s = Session::state();
+
+    Documents::LineInput line;
+    line.goods = goods;
+    line.qty = 1;
+    line.barcode = code;
+    line.unit = Db::getSqlValue(u"select dw_name from jxc_goods where g_sn=?"_s, {goods});
+    double price = Goods::getCustomerPrice(customer, goods).toDouble();
+    if (Session::isTrue(s.paramAuxUnits)) {
+        const QString type = Goods::getCustomerTypeSN(customer);
+        QString column = u"g_sj"_s;
+        // The level of a type "100n" is n; a type naming no level keeps g_sj.
+        if (type != u"1000"_s && type.size() >= 4 && type.at(3) >= u'1' && type.at(3) <= u'5')
+            column = u"g_sj"_s + type.at(3);
+        const Db::Rows unit = Db::openQuerySelect(
+            u"select dw_name, coalesce(g_zhxs,1) as factor, coalesce(%1,0) as price "
+            u"from jxc_goodsdw where g_sn=? and g_sptm=? order by id limit 1"_s.arg(column),
+            {goods, code});
+        if (!unit.isEmpty()) {
+            line.unit = unit[0].text(u"dw_name"_s);
+            line.factor = unit[0].number(u"factor"_s);
+            price = unit[0].number(u"price"_s);
+        }
+    }
+    line.price = Db::round(price, s.paramMoneyDecimals);
+    double amount = line.price;
+    if (Session::isTrue(s.paramRoundTotals))
+        amount = Db::round(amount, s.paramTotalDecimals.toInt());
+    line.amount = amount;
+    // The cost goes with the line's unit, as the editors and posting read it.
+    line.cost = Ledger::getCostAtDate(goods, date.left(10)) * line.factor;
     return line;
 }
 

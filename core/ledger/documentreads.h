@@ -98,4 +98,17 @@ std::optional<Documents::LineInput> purchaseBarcodeLine(const QString &text);
 // an extra barcode); never the discount goods; "" when nothing matches.
 QString goodsForBarcode(const QString &text);
 
+// The line a scanned barcode adds to a sale for `customer` dated `date`
+// ("yyyy-MM-dd", a time after it ignored), matched as purchaseBarcodeLine
+// matches: quantity 1 in the unit the barcode names. The price of the base
+// unit is Goods::getCustomerPrice; an auxiliary unit's barcode takes the
+// unit row's g_sj, or for a customer type other than retail its level
+// column g_sj1..g_sj5 even when 0. The price is rounded to the money
+// decimals, the amount is the price (rounded to paramTotalDecimals with
+// paramRoundTotals). The cost per line unit is the goods' cost at the date
+// (Ledger::getCostAtDate) times the unit factor. nullopt when nothing
+// matches.
+std::optional<Documents::LineInput> saleBarcodeLine(const QString &text, const QString &customer,
+                                                    const QString &date);
+
 } // namespace DocumentReads

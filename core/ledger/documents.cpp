@@ -613,6 +613,24 @@ Saved savePurchaseReceipt(const QString &number, const HeaderInput &header, bool
     return saved;
 }
 
+Saved saveSale(const QString &number, const HeaderInput &header, bool reviewFollows)
+{
+    const Kind &k = storeKind(u"XS"_s, "saveSale");
+    const Session::State &s = Session::state();
+    Db::Tx tx;
+    const double due = lineSums(k, number, currentOperator()).due;
+    const double paid = money(header.paid);
+    const bool atPaid = header.settlement == 0;
+    HeaderInput h = header;
+    h.paid = paid;
+    h.due = atPaid && s.paramDiscountBalance == u"0"_s ? paid : due;
+    const Saved saved = saveDocument(k.code, number, h, reviewFollows);
+    if (atPaid && !Db::sameAmount(paid, due, s.paramMoneyDecimals))
+        Ledger::settleSaleByPaid(saved.number, paid, due);
+    tx.commit();
+    return saved;
+}
+
 QString renumberEntry(const QString &kind, const QString &number, const QString &date)
 {
     const char *routine = "renumberEntry";

@@ -191,6 +191,14 @@ Saved saveDocument(const QString &kind, const QString &number, const HeaderInput
 Saved savePurchaseReceipt(const QString &number, const HeaderInput &header,
                           bool reviewFollows = false);
 
+// The sale's save (XS), as the purchase receipt's: ls_yfje the amount paid
+// for the settlement 0 with paramDiscountBalance "0", else the amount due
+// (the operator's lines without the discount goods); ls_sfje the amount
+// paid; ls_jsfs the settlement; then, in the same transaction, for the
+// settlement 0 with paid and due different at the money decimals,
+// Ledger::settleSaleByPaid.
+Saved saveSale(const QString &number, const HeaderInput &header, bool reviewFollows = false);
+
 // The entry's number for `date` ("yyyy-MM-dd"; a sale's time is ignored):
 // the next after the saved headers of that day, or a fresh number when
 // another operator's lines or a header carry that one. The operator's

@@ -97,6 +97,13 @@ Db::Rows rows(Kind kind)
                                u"join jxc_khtype b on b.kt_sn=a.kt_sn order by a.id"_s);
 }
 
+Db::Rows saleCustomers()
+{
+    return Db::openQuerySelect(u"select a.*, b.kt_name as ktname from jxc_khxx a "
+                               u"join jxc_khtype b on b.kt_sn=a.kt_sn "
+                               u"where coalesce(a.kh_forbid,0)=0 order by a.id"_s);
+}
+
 Db::Rows record(Kind kind, const QString &code)
 {
     const Def &d = def(kind);

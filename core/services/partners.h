@@ -64,6 +64,10 @@ struct Party
 // column "ktname" carrying the type table's current name.
 Db::Rows rows(Kind kind);
 
+// The customers a sale may be entered for: those not forbidden, joined with
+// their type as rows() joins them ("ktname"), in id order.
+Db::Rows saleCustomers();
+
 // One partner by code ("select *"); empty rows when it is gone.
 Db::Rows record(Kind kind, const QString &code);
 
