@@ -4,6 +4,7 @@
 #include "tf_bqjl.h"
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
+#include "tf_yskgl.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,8 @@ void registerForms()
     forms.add<TF_Cktktj>(u"TF_Cktktj"_s);
     forms.add<TF_Shdzd>(u"TF_Shdzd"_s);
     forms.add<TF_Fhdzd>(u"TF_Fhdzd"_s);
+    forms.add<TF_Yskgl>(u"TF_Yskgl"_s);
+    forms.add<TF_Yfkgl>(u"TF_Yfkgl"_s);
 }
 
 } // namespace Accounts

@@ -61,6 +61,15 @@ QString partyOpeningText(const QString &side)
     return side == u"ghs" ? u"期初应付"_s : u"期初应收"_s;
 }
 
+QString partyName(const QString &side, const QString &code, Db::Connection &connection)
+{
+    const PartyTable t = partyTable(side);
+    return Db::getSqlValue(connection,
+                           u"select "_s + t.name + u" from "_s + t.table + u" where "_s + t.code
+                               + u"=? order by id limit 1"_s,
+                           {code});
+}
+
 QString partyLedgerDetailSql(const PartyLedgerQuery &query, Db::Params &params)
 {
     const PartyTable t = partyTable(query.side);

@@ -47,6 +47,11 @@ QString partyLedgerSummarySql(const PartyLedgerQuery &query, Db::Params &params)
 // dw_name, gl_dj, gl_dzl, gl_sl, gl_zje, gg_name, a_name.
 Db::Rows partyDocumentLines(const QString &number, Db::Connection &connection = Db::accountSet());
 
+// The name of the side's party of that code (forbidden ones too); "" when
+// there is none.
+QString partyName(const QString &side, const QString &code,
+                  Db::Connection &connection = Db::accountSet());
+
 // The opening row's text of a side: "期初应收" or "期初应付".
 QString partyOpeningText(const QString &side);
 
