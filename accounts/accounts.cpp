@@ -5,6 +5,7 @@
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
 #include "tf_yskdj.h"
+#include "tf_yskgl.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +25,8 @@ void registerForms()
     forms.add<TF_Ysksk>(u"TF_Ysksk"_s);
     forms.add<TF_Yfkdj>(u"TF_Yfkdj"_s);
     forms.add<TF_Yfkfk>(u"TF_Yfkfk"_s);
+    forms.add<TF_Yskgl>(u"TF_Yskgl"_s);
+    forms.add<TF_Yfkgl>(u"TF_Yfkgl"_s);
 }
 
 } // namespace Accounts

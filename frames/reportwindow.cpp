@@ -225,6 +225,21 @@ QPushButton *ReportWindow::addAction(const ReportAction &spec, std::function<voi
     return button;
 }
 
+QString ReportWindow::partyText() const
+{
+    return m_partyBox ? m_partyBox->text().trimmed() : QString();
+}
+
+void ReportWindow::addToolWidget(QWidget *widget)
+{
+    m_tools->insertWidget(m_tools->count() - 1, widget);
+}
+
+void ReportWindow::addViewBarWidget(QWidget *widget)
+{
+    m_radios->insertWidget(m_radios->count() - 1, widget);
+}
+
 QToolButton *ReportWindow::addMenuAction(const ReportAction &spec, QMenu *menu)
 {
     auto *button = new QToolButton;

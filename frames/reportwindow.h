@@ -109,6 +109,8 @@ public:
     // The party the statement filters by: partyCode(), or "" when the box is
     // empty and the window keeps its code (see ReportPartyBox).
     QString partyFilter() const;
+    // The party box's text as typed, trimmed; "" without a party box.
+    QString partyText() const;
     QString keyword() const;
     // The class the filter uses: "" for all classes (the root).
     QString classCode() const { return m_classCode; }
@@ -150,6 +152,10 @@ protected:
     // The popup "复制单据号(&Z)" on every grid, offered while the first
     // view has rows.
     void addNumberPopup(const QString &numberField = QStringLiteral("gl_djh"));
+    // A widget of the window's own on the tool bar, after its commands.
+    void addToolWidget(QWidget *widget);
+    // A widget of the window's own after the view radio buttons.
+    void addViewBarWidget(QWidget *widget);
 
     // ---- What the subclass does ----------------------------------------------
     // Runs the statements and fills the grids.

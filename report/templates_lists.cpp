@@ -65,6 +65,50 @@ QList<ListSpec> statisticsListSpecs()
             movementList(u"fhdzd"_s, u"[title]"_s, u"出库日期"_s, true)};
 }
 
+// The account ledgers' prints: the detail with its running balance and the
+// summary per party, captions by side.
+QList<ListSpec> partyLedgerListSpecs()
+{
+    const auto detail = [](const QString &name, const QString &title, const QString &party,
+                           const QString &side) {
+        ListSpec spec;
+        spec.name = name;
+        spec.title = title;
+        spec.subtitle = rangeSubtitle;
+        spec.dataset = name;
+        spec.columns = {textColumn(party + u"编号"_s, u"k_ghskh"_s, 18),
+                        textColumn(party + u"名称"_s, u"party_name"_s, 32),
+                        textColumn(u"单据号"_s, u"gl_djh"_s, 28),
+                        textColumn(u"开单日期"_s, u"k_rq"_s, 20),
+                        textColumn(u"单据类型"_s, u"k_djtxt"_s, 18),
+                        moneyColumn(u"期初"_s + side, u"k_qcje"_s),
+                        moneyColumn(u"本期"_s + side, u"k_yfje"_s),
+                        moneyColumn(side == u"应收" ? u"本期已收"_s : u"本期已付"_s, u"k_sfje"_s),
+                        moneyColumn(u"期末"_s + side, u"k_ljje"_s, false),
+                        textColumn(u"备注"_s, u"k_note"_s, 26)};
+        return spec;
+    };
+    const auto summary = [](const QString &name, const QString &title, const QString &party,
+                            const QString &side) {
+        ListSpec spec;
+        spec.name = name;
+        spec.title = title;
+        spec.subtitle = rangeSubtitle;
+        spec.dataset = u"frxDBDataset2"_s;
+        spec.columns = {textColumn(party + u"编号"_s, u"k_ghskh"_s, 20),
+                        textColumn(party + u"名称"_s, u"party_name"_s, 40),
+                        moneyColumn(u"期初"_s + side, u"qcje"_s),
+                        moneyColumn(u"本期"_s + side, u"yfje"_s),
+                        moneyColumn(side == u"应收" ? u"本期已收"_s : u"本期已付"_s, u"sfje"_s),
+                        moneyColumn(u"期末"_s + side, u"wfje"_s)};
+        return spec;
+    };
+    return {detail(u"yskmxb"_s, u"应收款明细表"_s, u"客户"_s, u"应收"_s),
+            detail(u"yfkmxb"_s, u"应付款明细表"_s, u"供货商"_s, u"应付"_s),
+            summary(u"yshzb"_s, u"应收款汇总表"_s, u"客户"_s, u"应收"_s),
+            summary(u"yfkhzb"_s, u"应付款汇总表"_s, u"供货商"_s, u"应付"_s)};
+}
+
 } // namespace
 
 QList<ListSpec> listSpecs()
@@ -320,7 +364,7 @@ QList<ListSpec> listSpecs()
                            suppliers,      customers,        returnsPending, returnsDocuments,
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
                            lySummary,      lyDetail,         lyCombined}
-           + statisticsListSpecs() + moneyListSpecs();
+           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs();
 }
 
 } // namespace Report::Templates

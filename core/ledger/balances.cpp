@@ -6,7 +6,10 @@
 #include "db/sql.h"
 #include "db/tx.h"
 
+#include <QSet>
+
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,6 +106,36 @@ void recalcPartyBalances(const QString &partner, const QString &partnerKind,
                 u"update "_s + field.table + u" set "_s + field.balanceColumn + u"=? where "_s
                     + field.codeColumn + u"=?"_s,
                 {balance, partner});
+}
+
+QStringList partyCodes(const QString &partnerKind)
+{
+    const BalanceField field = balanceField(partnerKind);
+    QStringList codes;
+    for (const Db::Row &row : Db::openQuerySelect(u"select "_s + field.codeColumn + u" as code from "_s
+                                                  + field.table + u" order by id"_s))
+        codes << row.text(u"code"_s);
+    return codes;
+}
+
+void recalcPartyBalancesFrom(const QString &partnerKind, const QStringList &parties,
+                             const QString &fromDate,
+                             const std::function<void(int done, int total)> &progress)
+{
+    QSet<QString> wanted(parties.cbegin(), parties.cend());
+    QStringList ordered;
+    for (const QString &code : partyCodes(partnerKind))
+        if (wanted.remove(code)) // a code twice in the table is done once
+            ordered << code;
+
+    Db::Tx tx;
+    int done = 0;
+    for (const QString &code : std::as_const(ordered)) {
+        recalcPartyBalances(code, partnerKind, fromDate);
+        if (progress)
+            progress(++done, int(ordered.size()));
+    }
+    tx.commit();
 }
 
 } // namespace Ledger

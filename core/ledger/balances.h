@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The receivable/payable ledger jxc_ysyfk: per partner (k_type "ghs" or
 // "kh", k_ghskh the code) the running balance k_ljje = previous balance +
@@ -19,5 +22,17 @@ QString getPartyBalance(const QString &partner, const QString &partnerKind);
 // balance field. Needs an open Tx.
 void recalcPartyBalances(const QString &partner, const QString &partnerKind,
                          const QString &fromDate);
+
+
+// Every party code of the kind ("kh" or "ghs"), forbidden ones included,
+// in the order of the party table's ids.
+QStringList partyCodes(const QString &partnerKind);
+// recalcPartyBalances from the date for each listed party that exists, in
+// the order of the party table's ids, all in one transaction of its own
+// (nested when one is open): a failure leaves every balance as it was.
+// `progress` (may be empty) hears (done, total) after each party.
+void recalcPartyBalancesFrom(const QString &partnerKind, const QStringList &parties,
+                             const QString &fromDate,
+                             const std::function<void(int done, int total)> &progress = {});
 
 } // namespace Ledger

@@ -1,0 +1,189 @@
+#include "apppaths.h"
+#include "balancerecalcdialog.h"
+#include "datagrid.h"
+#include "db/sql.h"
+#include "db/tx.h"
+#include "edits.h"
+#include "ledger/balances.h"
+#include "ledgerfixture.h"
+#include "reportseam.h"
+#include "services/session.h"
+#include "tf_yskgl.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// 应收款管理 over customer 100002: YS 100 on 2024-02-20, then on 03-05 a
+// sale XS1 (two goods lines) due 50 and a collection SK1 of 30.
+class PartyLedgerWindowTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        AppPaths::installShipped(u":/shipped"_s);
+        Session::State &s = Session::state();
+        s.rightShowSalePrice = u"0"_s;
+        s.saleTemplateFile = u"spxs4.fr3"_s;
+        makeCustomer(u"100002"_s, u"学校"_s);
+        makeGoods(u"G1"_s, u"螺丝"_s);
+        makeGoods(u"G2"_s, u"螺母"_s);
+        addPartyRow(u"kh"_s, u"100002"_s, u"2024-02-20"_s, 100, 0, 0, u"YS1"_s);
+        m_xs = makeDocument({u"XS"_s, u"2024-03-05"_s, u"100002"_s,
+                             {{u"G1"_s, 2, 10}, {u"G2"_s, 3, 10}}});
+        addPartyRow(u"kh"_s, u"100002"_s, u"2024-03-05"_s, 50, 0, 0, m_xs);
+        addPartyRow(u"kh"_s, u"100002"_s, u"2024-03-05"_s, 0, 30, 0, u"SK1"_s);
+        addLedgerRow(u"xs"_s, u"2024-03-05"_s, u"G1"_s, 2, 10, m_xs);
+        addLedgerRow(u"xs"_s, u"2024-03-05"_s, u"G2"_s, 3, 10, m_xs);
+        Db::Tx tx;
+        Ledger::recalcPartyBalances(u"100002"_s, u"kh"_s, u"2000-01-01"_s);
+        tx.commit();
+        ReportSeam::setHook([this](const QString &name, const Report::Inputs &) {
+            m_previewed << name;
+        });
+    }
+
+    void TearDown() override
+    {
+        ReportSeam::setHook({});
+        PartyLedgerWindow::setRecalcOpener({});
+        LedgerTest::TearDown();
+    }
+
+    static void openMarch(PartyLedgerWindow &w)
+    {
+        static_cast<FormDialog &>(w).formActivate();
+        w.findChild<DateEdit *>(u"tdate1"_s)->setDate(QDate(2024, 3, 1));
+        w.findChild<DateEdit *>(u"tdate2"_s)->setDate(QDate(2024, 3, 31));
+        w.runQuery();
+    }
+
+    static int rowOf(const DataGrid &grid, const QString &number)
+    {
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (grid.value(r, u"gl_djh"_s).toString() == number)
+                return r;
+        return -1;
+    }
+
+    QString m_xs;
+    QStringList m_previewed;
+};
+
+TEST_F(PartyLedgerWindowTest, DetailLinesPanelAndPreview)
+{
+    TF_Yskgl w;
+    openMarch(w);
+    DataGrid *detail = w.grid(0);
+    ASSERT_EQ(detail->rowCount(), 3);
+    EXPECT_EQ(detail->value(0, u"k_djtxt"_s).toString(), u"期初应收"_s);
+    EXPECT_FALSE(w.allBox()->isVisible());
+
+    // The lines panel fills for the sale, stays empty for the collection.
+    detail->setCurrentRow(rowOf(*detail, m_xs));
+    EXPECT_EQ(w.linesGrid()->rowCount(), 2);
+    EXPECT_EQ(w.linesLabel()->text(), m_xs + u"  学校"_s);
+    w.viewDocument();
+    EXPECT_EQ(m_previewed, QStringList{u"spxs4.fr3"_s});
+
+    w.resize(1000, 900);
+    w.show();
+    saveScreenshot(w, u"yskgl_detail"_s);
+
+    detail->setCurrentRow(rowOf(*detail, u"SK1"_s));
+    EXPECT_EQ(w.linesGrid()->rowCount(), 0);
+    EXPECT_TRUE(w.linesLabel()->text().isEmpty());
+    detail->setCurrentRow(0); // the opening row
+    w.viewDocument();
+    EXPECT_EQ(m_previewed.size(), 1);
+
+    // The summary, with 所有客户 shown there only and unticked.
+    w.findChild<QRadioButton *>(u"rHzb"_s)->setChecked(true);
+    ASSERT_EQ(w.grid(1)->rowCount(), 1);
+    EXPECT_EQ(w.grid(1)->value(0, u"wfje"_s).toDouble(), 120);
+    EXPECT_TRUE(w.allBox()->isVisible());
+    EXPECT_FALSE(w.allBox()->isChecked());
+    saveScreenshot(w, u"yskgl_summary"_s);
+}
+
+TEST_F(PartyLedgerWindowTest, LinesPanelSizing)
+{
+    EXPECT_EQ(PartyLedgerWindow::linesPanelHeight(650), 205);
+    EXPECT_EQ(PartyLedgerWindow::linesPanelHeight(900), 280);
+    EXPECT_EQ(PartyLedgerWindow::linesPanelHeight(400), 205);
+}
+
+TEST_F(PartyLedgerWindowTest, RecomputeQueriesAgainOnlyWhenDone)
+{
+    TF_Yskgl w;
+    openMarch(w);
+    BalanceRecalcInput given;
+    bool answer = false;
+    PartyLedgerWindow::setRecalcOpener([&](const BalanceRecalcInput &input, QWidget *) {
+        given = input;
+        // A change the view shows only when it is read again.
+        Db::Tx tx;
+        Db::execSql(u"update jxc_ysyfk set k_note='x' where gl_djh='SK1'"_s);
+        tx.commit();
+        return answer;
+    });
+    w.recompute();
+    EXPECT_EQ(given.side, u"kh"_s);
+    EXPECT_EQ(given.from, u"2024-03-01"_s);
+    EXPECT_TRUE(given.nameBox.isEmpty());
+    EXPECT_NE(w.grid(0)->value(2, u"k_note"_s).toString(), u"x"_s);
+    answer = true;
+    w.recompute();
+    EXPECT_EQ(w.grid(0)->value(2, u"k_note"_s).toString(), u"x"_s);
+}
+
+TEST_F(PartyLedgerWindowTest, RecomputeDialog)
+{
+    {
+        BalanceRecalcDialog d({u"kh"_s, {}, {}, u"2024-03-01"_s});
+        EXPECT_EQ(d.findChild<QLabel *>(u"ghsname"_s)->text(), u"所有客户"_s);
+        EXPECT_EQ(d.findChild<QLabel *>(u"ksrq"_s)->text(), u"2024-03-01"_s);
+        d.show();
+        saveScreenshot(d, u"yskgl_recompute"_s);
+    }
+    {
+        // The label names the party chosen, whatever was typed.
+        BalanceRecalcDialog d({u"kh"_s, u"学"_s, u"100002"_s, u"2024-03-01"_s});
+        EXPECT_EQ(d.findChild<QLabel *>(u"ghsname"_s)->text(), u"学校"_s);
+    }
+    Db::Tx tx;
+    Db::execSql(u"update jxc_ysyfk set k_ljje=0"_s);
+    Db::execSql(u"update jxc_khxx set kh_lwje=5"_s);
+    tx.commit();
+    {
+        // No changes nothing.
+        BalanceRecalcDialog d({u"kh"_s, {}, {}, u"2000-01-01"_s});
+        m_messages.queue(Dialogs::Answer::No);
+        d.btnSaveClick();
+        EXPECT_FALSE(d.recomputed());
+        EXPECT_EQ(partyBalanceField(u"kh"_s, u"100002"_s), 5);
+    }
+    {
+        // Typed text without a chosen party: refused before the question.
+        BalanceRecalcDialog d({u"kh"_s, u"学"_s, {}, u"2000-01-01"_s});
+        d.btnSaveClick();
+        EXPECT_FALSE(d.recomputed());
+        EXPECT_EQ(m_messages.texts().last(), u"请选择客户！"_s);
+    }
+    {
+        BalanceRecalcDialog d({u"kh"_s, {}, {}, u"2000-01-01"_s});
+        m_messages.queue(Dialogs::Answer::Yes);
+        d.btnSaveClick();
+        EXPECT_TRUE(d.recomputed());
+        EXPECT_EQ(m_messages.texts().last(), u"重新计算完成！"_s);
+        EXPECT_EQ(partyBalanceField(u"kh"_s, u"100002"_s), 120);
+        EXPECT_EQ(partyBalanceField(u"kh"_s, u"100001"_s), 0);
+    }
+}
+
+} // namespace
