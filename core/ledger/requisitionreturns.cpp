@@ -35,33 +35,6 @@ QString currentOperator()
     return Session::state().curOperatorName;
 }
 
-QString likePattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-// " and (<column> like ? or ...)": the key as typed and as stored texts
-// escape it; nothing for an empty key.
-QString keyCondition(const QStringList &columns, const QString &typed, Db::Params &params)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QStringList forms{text};
-    if (const QString escaped = Text::sanitizeText(text); escaped != text)
-        forms << escaped;
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : std::as_const(forms)) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << likePattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
-}
-
 // The requisition lines (alias b, header c, goods a) the condition selects.
 Db::Rows linesWhere(const QString &condition, const Db::Params &params, const QString &order)
 {
@@ -128,7 +101,7 @@ QList<Documents::LineInput> stagedLines()
 Db::Rows outstandingRequisitions(const StockReads::Range &range)
 {
     Db::Params params{range.from.trimmed(), range.to.trimmed().left(10) + u" 23:59:59"_s};
-    const QString key = keyCondition({u"a.gl_djh"_s, u"a.ly_note"_s}, range.key, params);
+    const QString key = Text::containsCondition({u"a.gl_djh"_s, u"a.ly_note"_s}, range.key, params);
     QString dept;
     if (!range.department.isEmpty()) {
         dept = u" and a.de_sn=?"_s;
@@ -149,7 +122,7 @@ Db::Rows outstandingRequisitions(const StockReads::Range &range)
 Db::Rows reviewedReturns(const StockReads::Range &range)
 {
     Db::Params params{range.from.trimmed(), range.to.trimmed().left(10) + u" 23:59:59"_s};
-    const QString key = keyCondition({u"a.gl_djh"_s}, range.key, params);
+    const QString key = Text::containsCondition({u"a.gl_djh"_s}, range.key, params);
     QString dept;
     if (!range.department.isEmpty()) {
         dept = u" and a.de_sn=?"_s;

@@ -25,33 +25,6 @@ const QString &operatorName()
     return Session::state().curOperatorName;
 }
 
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-// " and (<column> like ? or ...)" over the columns, the key as typed and as
-// stored texts escape it; nothing for an empty key.
-QString containsCondition(const QStringList &columns, const QString &typed, Db::Params &params)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QStringList forms{text};
-    if (const QString escaped = Text::sanitizeText(text); escaped != text)
-        forms << escaped;
-    QStringList tests;
-    for (const QString &column : columns) {
-        for (const QString &form : std::as_const(forms)) {
-            tests << column + u" like ? escape '\\'"_s;
-            params << containsPattern(form);
-        }
-    }
-    return u" and ("_s + tests.join(u" or "_s) + u')';
-}
-
 QString rangeEnd(const QString &to)
 {
     return to.trimmed().left(10) + u" 23:59:59"_s;
@@ -133,7 +106,7 @@ enum Cell { Count, Code, CellCount };
 Db::Rows pendingDocuments(const QString &key)
 {
     Db::Params params;
-    const QString condition = containsCondition({u"gl_djh"_s}, key, params);
+    const QString condition = Text::containsCondition({u"gl_djh"_s}, key, params);
     return Db::openQuerySelect(u"select *, coalesce(pd_sl,0)-coalesce(kc_sl,0) as cysl from jxc_kcpd "
                                u"where pd_status=0"_s
                                    + condition + u" order by gl_djh, id"_s,
@@ -159,7 +132,7 @@ Db::Rows entryCounts(const QString &number)
 Db::Rows reviewedDocuments(const QString &from, const QString &to, const QString &key)
 {
     Db::Params params{from.trimmed().left(10), rangeEnd(to)};
-    const QString condition = containsCondition({u"gl_djh"_s}, key, params);
+    const QString condition = Text::containsCondition({u"gl_djh"_s}, key, params);
     return Db::openQuerySelect(u"select *, gl_djh as djh, coalesce(pd_sl,0)-coalesce(kc_sl,0) as cysl "
                                u"from jxc_kcpd where pd_status=1 and pd_rq>=? and pd_rq<=?"_s
                                    + condition + u" order by gl_djh desc, id desc"_s,
@@ -170,7 +143,7 @@ Db::Rows reviewedCounts(const QString &from, const QString &to, const QString &k
 {
     Db::Params params{moneyDecimals(), from.trimmed().left(10), rangeEnd(to)};
     const QString condition =
-        containsCondition({u"b.g_sn"_s, u"b.g_jm"_s, u"b.g_name"_s}, key, params);
+        Text::containsCondition({u"b.g_sn"_s, u"b.g_jm"_s, u"b.g_name"_s}, key, params);
     return Db::openQuerySelect(
         u"select "_s + countColumns()
             + u", c.pd_rq, c.pd_checker, c.pd_chkrq from jxc_kcpdsp a "
