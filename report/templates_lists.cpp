@@ -360,10 +360,70 @@ QList<ListSpec> listSpecs()
                           moneyColumn(u"成本价"_s, u"ly_dj"_s, false),
                           moneyColumn(u"金额"_s, u"ly_zje"_s)};
 
+    // The requisition return window's lists, over the rows its grids show.
+    ListSpec ltPending;
+    ltPending.name = u"bmthdsh"_s;
+    ltPending.title = u"待审核退回单"_s;
+    ltPending.dataset = u"bmthdsh"_s;
+    ltPending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
+                         textColumn(u"退回日期"_s, u"ly_rq"_s, 22),
+                         textColumn(u"部门名称"_s, u"de_name"_s, 30),
+                         qtyColumn(u"退回数量"_s, u"zsl"_s),
+                         moneyColumn(u"总金额"_s, u"ly_zje"_s),
+                         textColumn(u"操作员"_s, u"a_name"_s, 15),
+                         textColumn(u"备注"_s, u"ly_note"_s, 40)};
+
+    ListSpec ltDocuments;
+    ltDocuments.name = u"bmthdjb"_s;
+    ltDocuments.title = u"部门退回单据表"_s;
+    ltDocuments.subtitle = rangeSubtitle;
+    ltDocuments.dataset = u"bmthdjb"_s;
+    ltDocuments.columns = {textColumn(u"单据号"_s, u"djh"_s, 29),
+                           textColumn(u"退回日期"_s, u"ly_rq"_s, 20),
+                           textColumn(u"生产部门"_s, u"de_name"_s, 30),
+                           qtyColumn(u"退回总数量"_s, u"zsl"_s),
+                           moneyColumn(u"总成本"_s, u"zje"_s),
+                           textColumn(u"操作员"_s, u"a_name"_s, 15),
+                           textColumn(u"备注"_s, u"ly_note"_s, 30),
+                           textColumn(u"审核人"_s, u"ly_checker"_s, 15),
+                           textColumn(u"审核日期"_s, u"ly_chkrq"_s, 20)};
+
+    ListSpec ltSummary;
+    ltSummary.name = u"bmthhzb"_s;
+    ltSummary.title = u"部门退回汇总表"_s;
+    ltSummary.subtitle = rangeSubtitle;
+    ltSummary.dataset = u"bmthhzb"_s;
+    ltSummary.columns = {textColumn(u"退回部门"_s, u"de_name"_s, 30),
+                         textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                         textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                         textColumn(u"单位"_s, u"dw_name"_s, 11),
+                         qtyColumn(u"数量"_s, u"zsl"_s),
+                         moneyColumn(u"总金额"_s, u"zje"_s),
+                         textColumn(u"规格型号"_s, u"gg_name"_s, 22),
+                         textColumn(u"生产厂商"_s, u"g_sccs"_s, 24)};
+
+    ListSpec ltDetail;
+    ltDetail.name = u"bmthmxb"_s;
+    ltDetail.title = u"部门退回明细表"_s;
+    ltDetail.subtitle = rangeSubtitle;
+    ltDetail.dataset = u"bmthmxb"_s;
+    ltDetail.columns = {textColumn(u"退回日期"_s, u"gl_kdrq"_s, 20),
+                        textColumn(u"单据号"_s, u"gl_djh"_s, 29),
+                        textColumn(u"商品编号"_s, u"g_sn"_s, 22),
+                        textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                        moneyColumn(u"成本价"_s, u"gl_dj"_s, false),
+                        qtyColumn(u"数量"_s, u"gl_sl"_s),
+                        moneyColumn(u"金额"_s, u"gl_zje"_s),
+                        textColumn(u"单位"_s, u"dw_name"_s, 11),
+                        textColumn(u"退回部门"_s, u"ghs_name"_s, 30),
+                        textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                        textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20)};
+
     return QList<ListSpec>{pending,        documents,        summary,        detail,        goods,
                            suppliers,      customers,        returnsPending, returnsDocuments,
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
-                           lySummary,      lyDetail,         lyCombined}
+                           lySummary,      lyDetail,         lyCombined,     ltPending,
+                           ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs();
 }
 

@@ -423,6 +423,13 @@ TEST_F(TemplatesTest, ListTemplatesBindTheWindowsDatasetsAndVariables)
         {u"cgthdjb"_s, u"cgthdjb"_s, {u"date1"_s, u"date2"_s}},
         {u"cgthhzb"_s, u"cgthhzb"_s, {u"date1"_s, u"date2"_s}},
         {u"cgthmxb"_s, u"cgthmxb"_s, {u"date1"_s, u"date2"_s}},
+        {u"bmlydsh"_s, u"bmlydsh"_s, {}},
+        {u"bmlydjb"_s, u"bmlydjb"_s, {u"date1"_s, u"date2"_s}},
+        {u"bmlyzhb"_s, u"bmlyzhb"_s, {u"date1"_s, u"date2"_s}},
+        {u"bmthdsh"_s, u"bmthdsh"_s, {}},
+        {u"bmthdjb"_s, u"bmthdjb"_s, {u"date1"_s, u"date2"_s}},
+        {u"bmthhzb"_s, u"bmthhzb"_s, {u"date1"_s, u"date2"_s}},
+        {u"bmthmxb"_s, u"bmthmxb"_s, {u"date1"_s, u"date2"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
