@@ -213,8 +213,7 @@ void FixedTemplateImport::btnImportClick()
         return;
     }
     m_imported = copyAccepted();
-    const QString summary =
-        m_m.summary ? m_m.summary(m_read) : TemplateImport::summaryText(*m_m.descriptor, m_read);
+    const QString summary = TemplateImport::summaryText(*m_m.descriptor, m_read);
     m_read = {};
     Dialogs::messages().information(summary);
     accept();

@@ -27,8 +27,6 @@ struct ImportMember
     // The selected row's number drawn red.
     bool redRowNumber = true;
     const TemplateImport::Descriptor *descriptor = nullptr;
-    // The summary after an import (unset: TemplateImport::summaryText).
-    std::function<QString(const TemplateImport::ReadResult &)> summary;
 };
 
 // Two panels: the first explains the template, links it and reads a file

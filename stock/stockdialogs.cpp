@@ -45,7 +45,6 @@ Frames::ImportMember stocktakeImportMember()
     m.templateKind = Sheet::TemplateKind::Stocktake;
     m.fileFilter = u"(*.xlsx)|*.xlsx|(*.xls)|*.xls"_s;
     m.descriptor = &stocktakeImport();
-    m.summary = &Stocktake::importSummary;
     return m;
 }
 

@@ -130,14 +130,6 @@ QString summaryText(const Descriptor &descriptor, const ReadResult &result)
     return text;
 }
 
-QString summaryText(const ReadResult &result)
-{
-    const int imported = result.read - result.failed;
-    return u"导入完毕\r\n\r\n共"_s + QString::number(result.read) + u"条记录"_s + u"\r\n\r\n"_s
-         + u"成功导入"_s + QString::number(imported) + u"条"_s + u"\r\n\r\n"_s + u"失败"_s
-         + QString::number(result.failed) + u"条"_s + u"\r\n\r\n"_s + u"重复的商品不能导入！"_s;
-}
-
 // ---- The purchase receipt's import ----------------------------------------
 
 namespace {

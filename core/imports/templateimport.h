@@ -117,9 +117,8 @@ Db::Rows acceptedRows(const Descriptor &descriptor);
 void copyAccepted(const Descriptor &descriptor,
                   const std::function<void(const Db::Rows &accepted)> &copy);
 
-// "导入完毕…": the summary shown after an import.
-QString summaryText(const ReadResult &result);
-// The same with the member's note (none when its summaryNote is empty).
+// "导入完毕…": the summary shown after an import, with the member's note
+// (none when its summaryNote is empty).
 QString summaryText(const Descriptor &descriptor, const ReadResult &result);
 
 // ---- The purchase receipt's import ----------------------------------------

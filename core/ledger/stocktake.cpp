@@ -296,6 +296,7 @@ TemplateImport::Descriptor importDescriptor(const QString &number)
     using namespace TemplateImport;
     Descriptor d;
     d.cellCount = CellCount;
+    d.summaryNote.clear();
     d.lookup = [](const QStringList &cells) -> Db::Rows {
         // The discount goods is no goods a count can name.
         const QString code = cells.value(Code);
@@ -370,13 +371,6 @@ TemplateImport::Imported importCounts(const QString &number, const QString &date
         imported.lines = int(added.lineIds.size());
     });
     return imported;
-}
-
-QString importSummary(const TemplateImport::ReadResult &result)
-{
-    return u"导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条"_s.arg(result.read)
-        .arg(result.read - result.failed)
-        .arg(result.failed);
 }
 
 } // namespace Stocktake

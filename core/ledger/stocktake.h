@@ -106,9 +106,6 @@ TemplateImport::Descriptor importDescriptor(const QString &number);
 // `number` dated `date` by the ownership rule, counted ts_sl, book ts_zje.
 TemplateImport::Imported importCounts(const QString &number, const QString &date);
 
-// "导入完毕\r\n\r\n共<n>条记录\r\n\r\n成功导入<n>条\r\n\r\n失败<n>条".
-QString importSummary(const TemplateImport::ReadResult &result);
-
 namespace Texts {
 inline const QString duplicate =
     QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");

@@ -314,7 +314,7 @@ TEST_F(StocktakeImportTest, LastFailingCheckDecidesAndOnlyImportableRowsAreCopie
                                        u"A3 2 数量不能为负数"_s, u"XX 2 商品编号不正确"_s,
                                        u"A1 2 该商品已存在"_s, u"A2 2 数量不是数字"_s,
                                        u"XX 2 商品编号不正确"_s, u"00000000 2 商品编号不正确"_s}));
-    EXPECT_EQ(Stocktake::importSummary({6, 5}),
+    EXPECT_EQ(TemplateImport::summaryText(Stocktake::importDescriptor(pd), {6, 5}),
               u"导入完毕\r\n\r\n共6条记录\r\n\r\n成功导入1条\r\n\r\n失败5条"_s);
     EXPECT_EQ(read.read, 8);
     EXPECT_EQ(read.failed, 7);

@@ -167,7 +167,7 @@ TEST_F(TemplateImportTest, ImportCopiesOnlyAcceptedRowsInSheetOrderAndClearsTheS
         {"G1", "螺丝", 3, 2, "一"},
         {"G2", "螺母", 1, 1, {}},
     }));
-    EXPECT_EQ(TemplateImport::summaryText(result),
+    EXPECT_EQ(TemplateImport::summaryText(TemplateImport::Descriptor(), result),
               u"导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败2条\r\n\r\n重复的商品不能导入！"_s);
 
     const TemplateImport::Imported imported =
