@@ -13,12 +13,15 @@
 #include "services/session.h"
 #include "tf_yskdj.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -226,6 +229,82 @@ TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
     w.remove();
     EXPECT_EQ(m_messages.shown().last().text, u"您确定要删除该应付款信息吗！"_s);
     EXPECT_EQ(w.grid()->rowCount(), 0);
+}
+
+TEST_F(MoneyDocWindowTest, PartyPanelKeysChooseHideAndHoldTheQuery)
+{
+    makeMoneyDocument(u"YS"_s, u"2026-12-01"_s, u"200001"_s, 10);
+    makeMoneyDocument(u"YS"_s, u"2026-12-02"_s, u"100001"_s, 20);
+    TF_Yskdj w;
+    w.resize(1000, 600);
+    w.show();
+    open(w);
+    auto *box = w.findChild<QLineEdit *>(u"tKhName1"_s);
+    LookupPanel *panel = w.partyPanel();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+
+    // Typed text shows the panel at the key's release.
+    box->setText(u"学"_s);
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(panel->isVisible());
+    // F2 waits while the panel is open: a document entered now stays unlisted.
+    makeMoneyDocument(u"YS"_s, u"2026-12-03"_s, u"200001"_s, 30);
+    QTest::keyClick(box, Qt::Key_F2);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+    // Esc hides the panel only.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.partyCode(), QString());
+
+    // F5 chooses the party the panel shows, and the list follows it.
+    box->setText(u"学校"_s);
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClick(box, Qt::Key_F5);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(box->text(), u"学校"_s);
+    EXPECT_EQ(w.partyCode(), u"200001"_s);
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+
+    // With the panel hidden F2 queries and Esc closes.
+    makeMoneyDocument(u"YS"_s, u"2026-12-04"_s, u"200001"_s, 40);
+    QTest::keyClick(w.grid()->view(), Qt::Key_F2);
+    EXPECT_EQ(w.grid()->rowCount(), 3);
+    QTest::keyClick(w.grid()->view(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MoneyDocWindowTest, ListPrintCarriesTheQueryDatesAndExportWritesTheList)
+{
+    TF_Yfkfk w;
+    open(w);
+    ASSERT_EQ(w.grid()->rowCount(), 0);
+    // An empty list exports nothing.
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(m_files.captions().isEmpty());
+
+    makeMoneyDocument(u"FK"_s, u"2026-10-15"_s, u"300001"_s, 70);
+    makeMoneyDocument(u"FK"_s, u"2026-11-20"_s, u"300001"_s, 30);
+    makeMoneyDocument(u"FK"_s, u"2026-12-02"_s, u"300001"_s, 5);
+    w.findChild<DateEdit *>(u"tdate11"_s)->setDate(QDate(2026, 10, 1));
+    w.findChild<DateEdit *>(u"tdate12"_s)->setDate(QDate(2026, 11, 30));
+    w.runQuery();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+
+    w.findChild<QAbstractButton *>(u"btn_Prin"_s)->click();
+    ASSERT_EQ(m_shown, QStringList{u"fkdjb"_s});
+    EXPECT_EQ(m_inputs.variables.value(u"date1"_s), u"2026-10-01"_s);
+    EXPECT_EQ(m_inputs.variables.value(u"date2"_s), u"2026-11-30"_s);
+    ASSERT_EQ(m_inputs.datasets.size(), 1);
+    EXPECT_EQ(m_inputs.datasets[0].name, u"frxDBDataset1"_s);
+    EXPECT_EQ(m_inputs.datasets[0].rows.size(), 2);
+
+    const QString file = home() + u"/fkdjb.xlsx"_s;
+    m_files.queue(file);
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 } // namespace
