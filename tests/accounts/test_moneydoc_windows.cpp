@@ -307,4 +307,79 @@ TEST_F(MoneyDocWindowTest, ListPrintCarriesTheQueryDatesAndExportWritesTheList)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+TEST_F(MoneyDocWindowTest, AnEmptyListIgnoresEveryRowCommand)
+{
+    TF_Ysksk w;
+    open(w);
+    ASSERT_EQ(w.grid()->rowCount(), 0);
+    bool editorOpened = false;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editorOpened = true;
+        return editor.result();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+    } commands[] = {
+        {"modify", [&] { w.modify(); }},
+        {"delete", [&] { w.remove(); }},
+        {"voucher", [&] { w.viewVoucher(); }},
+        {"review all", [&] { w.reviewAll(); }},
+        {"review one", [&] { w.reviewOrCancel(); }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_TRUE(m_messages.shown().isEmpty());
+        EXPECT_TRUE(m_shown.isEmpty());
+        EXPECT_FALSE(editorOpened);
+    }
+    EXPECT_FALSE(w.popupMenu()->isVisible());
+    emit w.grid()->popupRequested(QPoint(10, 10));
+    EXPECT_FALSE(w.popupMenu()->isVisible());
+}
+
+TEST_F(MoneyDocWindowTest, TheChosenPartyOutlivesAnEmptiedBoxAndADoubleClickModifies)
+{
+    makeMoneyDocument(u"SK"_s, u"2026-12-01"_s, u"200001"_s, 10);
+    const QString other = makeMoneyDocument(u"SK"_s, u"2026-12-02"_s, u"100001"_s, 20);
+    TF_Ysksk w;
+    open(w);
+    chooseParty(w, u"200001"_s);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+
+    // Emptied, the box lists every party; 增加 still adds for the one chosen.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->clear();
+    w.runQuery();
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+    QString addingFor;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        addingFor = editor.findChild<QLabel *>(u"lblName"_s)->text();
+        return editor.result();
+    };
+    w.add();
+    EXPECT_EQ(addingFor, u"学校"_s);
+
+    // Text typed but never chosen filters by the party chosen before.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->setText(u"普通"_s);
+    w.runQuery();
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(w.grid()->currentText(u"k_ghskh"_s), u"200001"_s);
+
+    // A double click is 修改 of the row.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->clear();
+    w.runQuery();
+    w.grid()->locate(u"gl_djh"_s, other);
+    QString modifying;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        modifying = editor.findChild<QLabel *>(u"gldjh"_s)->text();
+        return editor.result();
+    };
+    emit w.grid()->rowDoubleClicked(w.grid()->currentRow());
+    EXPECT_EQ(modifying, other);
+}
+
 } // namespace
