@@ -318,4 +318,56 @@ TEST_F(PartyLedgerWindowTest, PayablesPreviewByTheCostRightPrintBothViewsAndExpo
     EXPECT_EQ(m_files.captions().size(), asked);
 }
 
+TEST_F(PartyLedgerWindowTest, CheckBoxesQueryAgainAndResetByViewAndOpening)
+{
+    // 100003 has only a receivable before March, 100004 a balance of 0.
+    makeCustomer(u"100003"_s, u"商场"_s);
+    makeCustomer(u"100004"_s, u"工厂"_s);
+    addPartyRow(u"kh"_s, u"100003"_s, u"2024-01-10"_s, 80, 0, 0, u"YS3"_s);
+    addPartyRow(u"kh"_s, u"100004"_s, u"2024-03-10"_s, 15, 0, 0, u"YS4"_s);
+    addPartyRow(u"kh"_s, u"100004"_s, u"2024-03-11"_s, 0, 15, 0, u"SK4"_s);
+    {
+        Db::Tx tx;
+        for (const QString &code : {u"100003"_s, u"100004"_s})
+            Ledger::recalcPartyBalances(code, u"kh"_s, u"2000-01-01"_s);
+        tx.commit();
+    }
+    TF_Yskgl w;
+    openMarch(w);
+    EXPECT_EQ(w.zeroBox()->text(), u"期末应收为零的客户不显示"_s);
+    EXPECT_EQ(w.allBox()->text(), u"所有客户"_s);
+    const auto codes = [](const DataGrid &g) {
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (!out.contains(g.value(r, u"k_ghskh"_s).toString()))
+                out << g.value(r, u"k_ghskh"_s).toString();
+        return out;
+    };
+    EXPECT_EQ(codes(*w.grid(0)), (QStringList{u"100002"_s, u"100003"_s, u"100004"_s}));
+    // A click on 期末应收为零… queries again: 100004 ends at 0.
+    w.zeroBox()->click();
+    EXPECT_EQ(codes(*w.grid(0)), (QStringList{u"100002"_s, u"100003"_s}));
+
+    w.findChild<QRadioButton *>(u"rHzb"_s)->setChecked(true);
+    EXPECT_TRUE(w.zeroBox()->isChecked());
+    EXPECT_EQ(codes(*w.grid(1)), QStringList{u"100002"_s});
+    w.allBox()->click();
+    EXPECT_EQ(codes(*w.grid(1)), (QStringList{u"100002"_s, u"100003"_s}));
+    // Choosing a view unticks 所有客户 and hides it outside 汇总表.
+    w.findChild<QRadioButton *>(u"rMxb"_s)->setChecked(true);
+    EXPECT_FALSE(w.allBox()->isChecked());
+    EXPECT_FALSE(w.allBox()->isVisibleTo(&w));
+    w.findChild<QRadioButton *>(u"rHzb"_s)->setChecked(true);
+    EXPECT_FALSE(w.allBox()->isChecked());
+    EXPECT_TRUE(w.allBox()->isVisibleTo(&w));
+    EXPECT_EQ(codes(*w.grid(1)), QStringList{u"100002"_s});
+
+    // The next opening starts on 明细表 with both boxes unticked.
+    openMarch(w);
+    EXPECT_EQ(w.currentView(), 0);
+    EXPECT_FALSE(w.zeroBox()->isChecked());
+    EXPECT_FALSE(w.allBox()->isChecked());
+    EXPECT_EQ(codes(*w.grid(0)), (QStringList{u"100002"_s, u"100003"_s, u"100004"_s}));
+}
+
 } // namespace
