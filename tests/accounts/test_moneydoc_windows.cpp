@@ -201,6 +201,17 @@ TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
         editor.formActivate();
         EXPECT_EQ(editor.windowTitle(), u"修改应付款"_s);
         EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), a);
+        // The label follows the date: another day's next number, its own on its day.
+        auto *date = editor.findChild<DateEdit *>(u"dateCg"_s);
+        const struct
+        {
+            QString date, number;
+        } days[] = {{u"2026-12-05"_s, u"YF26120510001"_s}, {u"2026-12-01"_s, a}};
+        for (const auto &d : days) {
+            date->setValueText(d.date);
+            emit date->changed();
+            EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), d.number) << d.date.toStdString();
+        }
         EXPECT_EQ(editor.findChild<MoneyEdit *>(u"tgsj"_s)->value(), 100);
         EXPECT_EQ(editor.findChild<QLineEdit *>(u"tnote"_s)->text(), u"旧"_s);
         editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(120);
@@ -380,6 +391,34 @@ TEST_F(MoneyDocWindowTest, TheChosenPartyOutlivesAnEmptiedBoxAndADoubleClickModi
     };
     emit w.grid()->rowDoubleClicked(w.grid()->currentRow());
     EXPECT_EQ(modifying, other);
+}
+
+TEST_F(MoneyDocWindowTest, EscLeavesTheEditorWithoutSavingAndF5Saves)
+{
+    Session::state().paramReviewOnSave = u"1"_s;
+    TF_Yfkdj w;
+    open(w);
+    chooseParty(w, u"300001"_s);
+    const struct
+    {
+        Qt::Key key;
+        int documents;
+    } cases[] = {{Qt::Key_Escape, 0}, {Qt::Key_F5, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        w.openEditor = [&](MoneyDocEditor &editor) {
+            editor.formActivate();
+            editor.show();
+            editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(66);
+            QTest::keyClick(editor.findChild<QLineEdit *>(u"tnote"_s), c.key);
+            EXPECT_FALSE(editor.isVisible());
+            return editor.result();
+        };
+        w.add();
+        EXPECT_EQ(number(u"select count(*) from jxc_ysyfk_dj"_s), c.documents);
+        EXPECT_EQ(number(u"select count(*) from jxc_ysyfk"_s), c.documents);
+    }
+    EXPECT_EQ(partyBalanceField(u"ghs"_s, u"300001"_s), 66);
 }
 
 } // namespace
