@@ -84,17 +84,34 @@ protected:
 
 TEST_F(PartyLedgerWindowTest, DetailLinesPanelAndPreview)
 {
+    {
+        Db::Tx tx;
+        Db::execSql(u"update jxc_goodslist set gl_dzl=0.85 where gl_djh=? and g_sn='G1'"_s, {m_xs});
+        tx.commit();
+    }
     TF_Yskgl w;
     openMarch(w);
     DataGrid *detail = w.grid(0);
     ASSERT_EQ(detail->rowCount(), 3);
     EXPECT_EQ(detail->value(0, u"k_djtxt"_s).toString(), u"期初应收"_s);
     EXPECT_FALSE(w.allBox()->isVisible());
+    // Footer: the count and the three amounts, nothing under the balance.
+    EXPECT_EQ(detail->footerText(u"k_ghskh"_s), u"记录数：3"_s);
+    EXPECT_EQ(detail->footerSum(u"k_qcje"_s), 100);
+    EXPECT_EQ(detail->footerSum(u"k_yfje"_s), 50);
+    EXPECT_EQ(detail->footerSum(u"k_sfje"_s), 30);
+    EXPECT_EQ(detail->footerText(u"k_ljje"_s), QString());
+    EXPECT_EQ(detail->value(2, u"k_ljje"_s).toDouble(), 120);
 
     // The lines panel fills for the sale, stays empty for the collection.
     detail->setCurrentRow(rowOf(*detail, m_xs));
     EXPECT_EQ(w.linesGrid()->rowCount(), 2);
     EXPECT_EQ(w.linesLabel()->text(), m_xs + u"  学校"_s);
+    EXPECT_EQ(w.linesGrid()->footerText(u"g_sn"_s), u"记录数：2"_s);
+    EXPECT_EQ(w.linesGrid()->footerSum(u"gl_sl"_s), 5);
+    EXPECT_EQ(w.linesGrid()->footerSum(u"gl_zje"_s), 50);
+    EXPECT_TRUE(w.linesGrid()->shownFields().contains(u"gl_dzl"_s));
+    EXPECT_EQ(w.linesGrid()->displayText(0, u"gl_dzl"_s), u"0.8500"_s);
     w.viewDocument();
     EXPECT_EQ(m_previewed, QStringList{u"spxs4.fr3"_s});
 
@@ -112,7 +129,13 @@ TEST_F(PartyLedgerWindowTest, DetailLinesPanelAndPreview)
     // The summary, with 所有客户 shown there only and unticked.
     w.findChild<QRadioButton *>(u"rHzb"_s)->setChecked(true);
     ASSERT_EQ(w.grid(1)->rowCount(), 1);
-    EXPECT_EQ(w.grid(1)->value(0, u"wfje"_s).toDouble(), 120);
+    const struct
+    {
+        const char *field;
+        double value;
+    } summary[] = {{"qcje", 100}, {"yfje", 50}, {"sfje", 30}, {"wfje", 120}};
+    for (const auto &c : summary)
+        EXPECT_EQ(w.grid(1)->value(0, QString::fromLatin1(c.field)).toDouble(), c.value) << c.field;
     EXPECT_TRUE(w.allBox()->isVisible());
     EXPECT_FALSE(w.allBox()->isChecked());
     saveScreenshot(w, u"yskgl_summary"_s);
@@ -269,6 +292,10 @@ TEST_F(PartyLedgerWindowTest, PayablesPreviewByTheCostRightPrintBothViewsAndExpo
         Session::state().rightShowCost = QString::fromLatin1(c.right);
         m_previewed.clear();
         w.viewDocument();
+        EXPECT_EQ(m_previewed, QStringList{c.templateName});
+        // A double click on the row is the same.
+        m_previewed.clear();
+        emit detail->rowDoubleClicked(detail->currentRow());
         EXPECT_EQ(m_previewed, QStringList{c.templateName});
     }
     w.resize(1000, 900);
