@@ -20,6 +20,9 @@ namespace AccountSets {
 
 namespace {
 
+// How many stray files an add steps over before it gives up on the name.
+constexpr int maxStrayFilesSkipped = 100;
+
 [[noreturn]] void usage(const char *routine, const QString &message)
 {
     throw DbError(DbError::Kind::Usage, QString::fromLatin1(routine), message);
@@ -99,7 +102,15 @@ QString addAccountSet(const QString &name, const QString &note)
         usage("addAccountSet", Texts::nameRequired);
     Db::Connection &catalogue = Db::catalogue();
 
-    const QString code = Numbering::getNewCatalogueSN(u"jxc_xtzt"_s, u"zt_sn"_s);
+    // A file already under the next code's name is one the catalogue does not
+    // know: left by an add that was cut off, or put there by hand. It is never
+    // touched, and the set takes the next free code instead of refusing every
+    // add from then on.
+    QString code = Numbering::getNewCatalogueSN(u"jxc_xtzt"_s, u"zt_sn"_s);
+    for (int skipped = 0; QFileInfo::exists(AppPaths::dataFile(databaseFileName(code)))
+                          && skipped < maxStrayFilesSkipped;
+         ++skipped)
+        code = Numbering::nextCode(code);
     const QString file = databaseFileName(code);
     const QString path = AppPaths::dataFile(file);
     // Fails when the file exists: a set is never made over another file,

@@ -279,6 +279,11 @@ QString getNewCatalogueSN(const QString &table, const QString &column)
     return nextMasterCode(Db::catalogue(), table, column, "getNewCatalogueSN");
 }
 
+QString nextCode(const QString &digits)
+{
+    return incrementDigits(digits);
+}
+
 // ---- Document numbers -------------------------------------------------------------------
 
 QString getNewDjNo(const QString &table, const QString &column, const QString &kind)

@@ -42,6 +42,8 @@ QString getNewSN(const QString &table, const QString &column);
 QString getNewSN(Db::Connection &connection, const QString &table, const QString &column);
 // The same on the account-set catalogue (zt_sn of jxc_xtzt).
 QString getNewCatalogueSN(const QString &table, const QString &column);
+// The code after a code of digits: "00129" -> "00130", "999" -> "1000".
+QString nextCode(const QString &digits);
 
 // ---- Document numbers -------------------------------------------------------
 // Kind (two letters) + date as "yymmdd" + a day sequence from 10001:

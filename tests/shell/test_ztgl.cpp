@@ -119,14 +119,21 @@ TEST_F(AccountSetsTest, AFailedAddLeavesNoFileAndNoRow)
     EXPECT_EQ(AccountSets::addAccountSet(u"分店"_s, {}), u"100002"_s);
 }
 
-TEST_F(AccountSetsTest, AnAddNeverReplacesAFileOfTheNewName)
+// A file under the next code's name (an add cut off before its catalogue row,
+// or a file put there by hand) is never replaced, and it does not block every
+// later add: the set takes the next free code.
+TEST_F(AccountSetsTest, AnAddStepsOverAFileOfTheNewNameWithoutTouchingIt)
 {
     const QString stray = fileOf(u"100002"_s);
     writeBytes(stray, "someone's file");
-    const QString catalogueBefore = TestDb::dump(Db::catalogue());
-    EXPECT_THROW(AccountSets::addAccountSet(u"分店"_s, {}), DbError);
+    const QString stray2 = fileOf(u"100003"_s);
+    writeBytes(stray2, "another");
+    EXPECT_EQ(AccountSets::addAccountSet(u"分店"_s, {}), u"100004"_s);
     EXPECT_EQ(bytes(stray), QByteArray("someone's file"));
-    EXPECT_EQ(TestDb::dump(Db::catalogue()), catalogueBefore);
+    EXPECT_EQ(bytes(stray2), QByteArray("another"));
+    EXPECT_TRUE(QFileInfo(fileOf(u"100004"_s)).size() > 0);
+    // The next add counts on from the catalogue's highest code.
+    EXPECT_EQ(AccountSets::addAccountSet(u"仓库"_s, {}), u"100005"_s);
 }
 
 TEST_F(AccountSetsTest, AnEmptyNameIsRefusedBeforeAnythingIsMade)
