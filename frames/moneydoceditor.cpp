@@ -118,7 +118,8 @@ void MoneyDocEditor::formActivate()
         m_party = row.text(u"k_ghskh"_s);
         m_balance->setText(MoneyDocs::latestBalance(m_d.kind, m_party));
         m_name->setText(MoneyDocs::partyName(m_d.kind, m_party));
-        m_number->setText(row.text(u"gl_djh"_s));
+        m_storedNumber = row.text(u"gl_djh"_s);
+        m_number->setText(m_storedNumber);
         m_date->setValueText(row.text(u"k_rq"_s).left(10));
         m_note->setText(row.text(u"k_note"_s));
         m_amount->setValue(row.number(MoneyDocs::member(m_d.kind).amountColumn));
@@ -128,6 +129,13 @@ void MoneyDocEditor::formActivate()
 
 void MoneyDocEditor::dateChanged()
 {
+    // A modified document keeps its number on its own day and is renumbered
+    // for another (as its save does), so the label shows what will be saved.
+    const QDate day = m_date->date();
+    if (!m_adding && m_storedNumber.mid(2, 6) == day.toString(u"yyMMdd"_s)) {
+        m_number->setText(m_storedNumber);
+        return;
+    }
     m_number->setText(
         Numbering::getNewDjNoForDate(u"jxc_ysyfk"_s, u"gl_djh"_s, m_d.kind, m_date->dateText()));
 }

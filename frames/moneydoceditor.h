@@ -58,6 +58,7 @@ private:
     bool m_adding = true;
     QString m_party;
     qint64 m_id = 0;
+    QString m_storedNumber; // the modified document's number as it opened
     Result m_result;
 
     QLabel *m_name = nullptr;

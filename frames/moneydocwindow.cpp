@@ -41,7 +41,7 @@ MoneyDocWindow::MoneyDocWindow(MoneyDocDescriptor descriptor, QWidget *parent)
     : ReportWindow(parent), m_d(std::move(descriptor))
 {
     setWindowTitle(m_d.caption);
-    addDates(u"查询日期："_s);
+    addDates(u"查询日期："_s, {u"tdate11"_s, u"tdate12"_s, u"btnMenu1"_s});
     addPartyBox(m_d.party);
     addQueryButton(u"btnSearch1"_s);
     if (auto *box = findChild<QLineEdit *>(m_d.party.boxName))

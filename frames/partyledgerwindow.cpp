@@ -2,6 +2,7 @@
 
 #include "balancerecalcdialog.h"
 #include "documentpreview.h"
+#include "errors.h"
 #include "gridlayout.h"
 
 #include <QCheckBox>
@@ -139,7 +140,7 @@ PartyLedgerWindow::PartyLedgerWindow(PartyLedgerDescriptor descriptor, QWidget *
     : ReportWindow(parent), m_d(std::move(descriptor))
 {
     setWindowTitle(m_d.caption);
-    addDates(u"查询日期："_s);
+    addDates(u"查询日期："_s, {u"tdate11"_s, u"tdate12"_s, u"btnMenu1"_s});
     addPartyBox(m_d.party);
     addQueryButton(u"btnSearch1"_s);
 
@@ -232,13 +233,22 @@ PartyLedgerWindow::PartyLedgerWindow(PartyLedgerDescriptor descriptor, QWidget *
         panelLayout->addWidget(m_linesPanel);
 
     connect(grid(0), &DataGrid::currentRowChanged, this, [this] { refreshLines(); });
-    connect(grid(0), &DataGrid::popupRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        QAction *item = menu.addAction(GridLayout::layoutCommandCaption());
-        item->setObjectName(u"btnRDybj"_s);
-        if (menu.exec(pos) == item)
-            GridLayout::runLayoutCommand(m_d.layoutName, *grid(0));
+    // The detail grid's popup: its one item defines or saves the layout.
+    m_layoutMenu = new QMenu(this);
+    m_layoutMenu->setObjectName(u"PopupMenu1"_s);
+    m_layoutItem = m_layoutMenu->addAction(GridLayout::layoutCommandCaption(), this, [this] {
+        Errors::guard([this] { GridLayout::runLayoutCommand(m_d.layoutName, *grid(0)); });
     });
+    m_layoutItem->setObjectName(u"btnRDybj"_s);
+    connect(grid(0), &DataGrid::popupRequested, this, [this](const QPoint &pos) {
+        prepareLayoutMenu();
+        m_layoutMenu->popup(pos);
+    });
+}
+
+void PartyLedgerWindow::prepareLayoutMenu()
+{
+    m_layoutItem->setText(GridLayout::layoutCommandCaption());
 }
 
 Reports::PartyLedgerQuery PartyLedgerWindow::currentQuery() const

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QWidget;
 
 // What the recompute dialog is given by a ledger window: the party name
@@ -71,6 +73,12 @@ public:
     // "重新计算": the dialog, then the view again when it recomputed.
     void recompute();
 
+    // The detail grid's popup menu and its layout item (定义列表布局 or
+    // 保存当前列表布局, by the layout's editing state).
+    QMenu *layoutMenu() const { return m_layoutMenu; }
+    QAction *layoutItem() const { return m_layoutItem; }
+    void prepareLayoutMenu();
+
     // The lines panel's height for a window height.
     static int linesPanelHeight(int windowHeight);
 
@@ -95,4 +103,6 @@ private:
     QWidget *m_linesPanel = nullptr;
     QLabel *m_linesLabel = nullptr;
     DataGrid *m_lines = nullptr;
+    QMenu *m_layoutMenu = nullptr;
+    QAction *m_layoutItem = nullptr;
 };

@@ -63,14 +63,14 @@ ReportWindow::ReportWindow(QWidget *parent) : FormDialog(parent)
 
 // ---- Assembly -------------------------------------------------------------------
 
-void ReportWindow::addDates(const QString &caption)
+void ReportWindow::addDates(const QString &caption, const ReportDateNames &names)
 {
     m_from = new DateEdit;
-    m_from->setObjectName(u"tdate1"_s);
+    m_from->setObjectName(names.from);
     m_to = new DateEdit;
-    m_to->setObjectName(u"tdate2"_s);
+    m_to->setObjectName(names.to);
     m_presets = new DatePresetButton;
-    m_presets->setObjectName(u"btnMenu"_s);
+    m_presets->setObjectName(names.menu);
     m_presets->setDateEdits(m_from, m_to);
     connect(m_presets, &DatePresetButton::presetChosen, this, [this] { runQuery(); });
     m_bar->addWidget(label(caption));
@@ -413,7 +413,9 @@ bool ReportWindow::formKeyDown(QKeyEvent *event)
         reject();
         return true;
     case Qt::Key_F2:
-        runQuery();
+        // Where F5 chooses from the open panel, F2 waits for the choice.
+        if (!(m_partySpec.f5Chooses && m_partyPanel && m_partyPanel->isVisible()))
+            runQuery();
         return true;
     case Qt::Key_F5:
         if (m_partySpec.f5Chooses && m_partyPanel && m_partyPanel->isVisible())

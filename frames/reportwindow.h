@@ -70,6 +70,14 @@ struct ReportPartyBox
     bool f5Chooses = false;
 };
 
+// The names of a report window's date boxes and their preset button.
+struct ReportDateNames
+{
+    QString from = QStringLiteral("tdate1");
+    QString to = QStringLiteral("tdate2");
+    QString menu = QStringLiteral("btnMenu");
+};
+
 // One view of a report window: a radio button (when the window has more
 // than one view) and a grid of its own.
 struct ReportView
@@ -138,7 +146,8 @@ public:
 
 protected:
     // ---- Assembly, in the order the parts appear ------------------------------
-    void addDates(const QString &label = QStringLiteral("查询时间："));
+    void addDates(const QString &label = QStringLiteral("查询时间："),
+                  const ReportDateNames &names = {});
     void addPartyBox(const ReportPartyBox &box);
     void addKeywordBox(const QString &label);
     // "商品类别：" `tsplb` with the panel `RzPanel_GClass`; the tree chooses

@@ -13,12 +13,15 @@
 #include "services/session.h"
 #include "tf_yskdj.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -198,6 +201,17 @@ TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
         editor.formActivate();
         EXPECT_EQ(editor.windowTitle(), u"修改应付款"_s);
         EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), a);
+        // The label follows the date: another day's next number, its own on its day.
+        auto *date = editor.findChild<DateEdit *>(u"dateCg"_s);
+        const struct
+        {
+            QString date, number;
+        } days[] = {{u"2026-12-05"_s, u"YF26120510001"_s}, {u"2026-12-01"_s, a}};
+        for (const auto &d : days) {
+            date->setValueText(d.date);
+            emit date->changed();
+            EXPECT_EQ(editor.findChild<QLabel *>(u"gldjh"_s)->text(), d.number) << d.date.toStdString();
+        }
         EXPECT_EQ(editor.findChild<MoneyEdit *>(u"tgsj"_s)->value(), 100);
         EXPECT_EQ(editor.findChild<QLineEdit *>(u"tnote"_s)->text(), u"旧"_s);
         editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(120);
@@ -226,6 +240,185 @@ TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
     w.remove();
     EXPECT_EQ(m_messages.shown().last().text, u"您确定要删除该应付款信息吗！"_s);
     EXPECT_EQ(w.grid()->rowCount(), 0);
+}
+
+TEST_F(MoneyDocWindowTest, PartyPanelKeysChooseHideAndHoldTheQuery)
+{
+    makeMoneyDocument(u"YS"_s, u"2026-12-01"_s, u"200001"_s, 10);
+    makeMoneyDocument(u"YS"_s, u"2026-12-02"_s, u"100001"_s, 20);
+    TF_Yskdj w;
+    w.resize(1000, 600);
+    w.show();
+    open(w);
+    auto *box = w.findChild<QLineEdit *>(u"tKhName1"_s);
+    LookupPanel *panel = w.partyPanel();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+
+    // Typed text shows the panel at the key's release.
+    box->setText(u"学"_s);
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(panel->isVisible());
+    // F2 waits while the panel is open: a document entered now stays unlisted.
+    makeMoneyDocument(u"YS"_s, u"2026-12-03"_s, u"200001"_s, 30);
+    QTest::keyClick(box, Qt::Key_F2);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+    // Esc hides the panel only.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.partyCode(), QString());
+
+    // F5 chooses the party the panel shows, and the list follows it.
+    box->setText(u"学校"_s);
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClick(box, Qt::Key_F5);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(box->text(), u"学校"_s);
+    EXPECT_EQ(w.partyCode(), u"200001"_s);
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+
+    // With the panel hidden F2 queries and Esc closes.
+    makeMoneyDocument(u"YS"_s, u"2026-12-04"_s, u"200001"_s, 40);
+    QTest::keyClick(w.grid()->view(), Qt::Key_F2);
+    EXPECT_EQ(w.grid()->rowCount(), 3);
+    QTest::keyClick(w.grid()->view(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MoneyDocWindowTest, ListPrintCarriesTheQueryDatesAndExportWritesTheList)
+{
+    TF_Yfkfk w;
+    open(w);
+    ASSERT_EQ(w.grid()->rowCount(), 0);
+    // An empty list exports nothing.
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(m_files.captions().isEmpty());
+
+    makeMoneyDocument(u"FK"_s, u"2026-10-15"_s, u"300001"_s, 70);
+    makeMoneyDocument(u"FK"_s, u"2026-11-20"_s, u"300001"_s, 30);
+    makeMoneyDocument(u"FK"_s, u"2026-12-02"_s, u"300001"_s, 5);
+    w.findChild<DateEdit *>(u"tdate11"_s)->setDate(QDate(2026, 10, 1));
+    w.findChild<DateEdit *>(u"tdate12"_s)->setDate(QDate(2026, 11, 30));
+    w.runQuery();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+
+    w.findChild<QAbstractButton *>(u"btn_Prin"_s)->click();
+    ASSERT_EQ(m_shown, QStringList{u"fkdjb"_s});
+    EXPECT_EQ(m_inputs.variables.value(u"date1"_s), u"2026-10-01"_s);
+    EXPECT_EQ(m_inputs.variables.value(u"date2"_s), u"2026-11-30"_s);
+    ASSERT_EQ(m_inputs.datasets.size(), 1);
+    EXPECT_EQ(m_inputs.datasets[0].name, u"frxDBDataset1"_s);
+    EXPECT_EQ(m_inputs.datasets[0].rows.size(), 2);
+
+    const QString file = home() + u"/fkdjb.xlsx"_s;
+    m_files.queue(file);
+    w.findChild<QAbstractButton *>(u"btn_Export"_s)->click();
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(MoneyDocWindowTest, AnEmptyListIgnoresEveryRowCommand)
+{
+    TF_Ysksk w;
+    open(w);
+    ASSERT_EQ(w.grid()->rowCount(), 0);
+    bool editorOpened = false;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editorOpened = true;
+        return editor.result();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+    } commands[] = {
+        {"modify", [&] { w.modify(); }},
+        {"delete", [&] { w.remove(); }},
+        {"voucher", [&] { w.viewVoucher(); }},
+        {"review all", [&] { w.reviewAll(); }},
+        {"review one", [&] { w.reviewOrCancel(); }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_TRUE(m_messages.shown().isEmpty());
+        EXPECT_TRUE(m_shown.isEmpty());
+        EXPECT_FALSE(editorOpened);
+    }
+    EXPECT_FALSE(w.popupMenu()->isVisible());
+    emit w.grid()->popupRequested(QPoint(10, 10));
+    EXPECT_FALSE(w.popupMenu()->isVisible());
+}
+
+TEST_F(MoneyDocWindowTest, TheChosenPartyOutlivesAnEmptiedBoxAndADoubleClickModifies)
+{
+    makeMoneyDocument(u"SK"_s, u"2026-12-01"_s, u"200001"_s, 10);
+    const QString other = makeMoneyDocument(u"SK"_s, u"2026-12-02"_s, u"100001"_s, 20);
+    TF_Ysksk w;
+    open(w);
+    chooseParty(w, u"200001"_s);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+
+    // Emptied, the box lists every party; 增加 still adds for the one chosen.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->clear();
+    w.runQuery();
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+    QString addingFor;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        addingFor = editor.findChild<QLabel *>(u"lblName"_s)->text();
+        return editor.result();
+    };
+    w.add();
+    EXPECT_EQ(addingFor, u"学校"_s);
+
+    // Text typed but never chosen filters by the party chosen before.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->setText(u"普通"_s);
+    w.runQuery();
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(w.grid()->currentText(u"k_ghskh"_s), u"200001"_s);
+
+    // A double click is 修改 of the row.
+    w.findChild<QLineEdit *>(u"tKhName1"_s)->clear();
+    w.runQuery();
+    w.grid()->locate(u"gl_djh"_s, other);
+    QString modifying;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        modifying = editor.findChild<QLabel *>(u"gldjh"_s)->text();
+        return editor.result();
+    };
+    emit w.grid()->rowDoubleClicked(w.grid()->currentRow());
+    EXPECT_EQ(modifying, other);
+}
+
+TEST_F(MoneyDocWindowTest, EscLeavesTheEditorWithoutSavingAndF5Saves)
+{
+    Session::state().paramReviewOnSave = u"1"_s;
+    TF_Yfkdj w;
+    open(w);
+    chooseParty(w, u"300001"_s);
+    const struct
+    {
+        Qt::Key key;
+        int documents;
+    } cases[] = {{Qt::Key_Escape, 0}, {Qt::Key_F5, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        w.openEditor = [&](MoneyDocEditor &editor) {
+            editor.formActivate();
+            editor.show();
+            editor.findChild<MoneyEdit *>(u"tgsj"_s)->setValue(66);
+            QTest::keyClick(editor.findChild<QLineEdit *>(u"tnote"_s), c.key);
+            EXPECT_FALSE(editor.isVisible());
+            return editor.result();
+        };
+        w.add();
+        EXPECT_EQ(number(u"select count(*) from jxc_ysyfk_dj"_s), c.documents);
+        EXPECT_EQ(number(u"select count(*) from jxc_ysyfk"_s), c.documents);
+    }
+    EXPECT_EQ(partyBalanceField(u"ghs"_s, u"300001"_s), 66);
 }
 
 } // namespace
