@@ -2,6 +2,8 @@
 
 #include "formregistry.h"
 #include "tf_bqjl.h"
+#include "tf_jxchz.h"
+#include "tf_jxctj_tb.h"
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
 #include "tf_yskdj.h"
@@ -27,6 +29,8 @@ void registerForms()
     forms.add<TF_Yfkfk>(u"TF_Yfkfk"_s);
     forms.add<TF_Yskgl>(u"TF_Yskgl"_s);
     forms.add<TF_Yfkgl>(u"TF_Yfkgl"_s);
+    forms.add<TF_Jxchz>(u"TF_Jxchz"_s);
+    forms.add<TF_Jxctj_Tb>(u"TF_Jxctj_Tb"_s);
 }
 
 } // namespace Accounts
