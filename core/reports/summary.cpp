@@ -38,6 +38,9 @@ QString movementSummarySql(const MovementSummaryQuery &query, Db::Params &params
     sql += u")"_s;
 
     // The range's receipts and issues per goods, in one pass over the range.
+    // Grouped by +g_sn: walking the (g_sn, gl_kdrq, id) index in goods
+    // order to spare the sort reads the table in index order, three times
+    // slower over the whole ledger than a scan and a sort.
     const QString receipt = u"(l.gl_flag in ('cj','xt','lt','sc') or l.gl_flag='xs' and l.gl_sl<0)"_s;
     const QString issue = u"(l.gl_flag in ('ct','ly','st') or l.gl_flag='xs' and l.gl_sl>0)"_s;
     const QString returnAtCost = u"(l.gl_flag='xt' or l.gl_flag='xs' and l.gl_sl<0)"_s;
@@ -60,7 +63,7 @@ QString movementSummarySql(const MovementSummaryQuery &query, Db::Params &params
            u"sum(case "_s + issueAmount + u"when "_s + discount
         + u" and l.gl_flag='xs' then l.gl_zje else 0 end) as ckzje,"_s
            u"max(case when "_s + discount + u" and l.gl_flag in ('cj','xs') then 1 else 0 end) as disc "_s
-           u"from jxc_goodslist l where l.gl_kdrq>=? and l.gl_kdrq<=? group by l.g_sn)"_s;
+           u"from jxc_goodslist l where l.gl_kdrq>=? and l.gl_kdrq<=? group by +l.g_sn)"_s;
     params << from << to;
 
     // The last row of each goods up to the end (in the range with

@@ -16,7 +16,10 @@
 #include "tf_kccx.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -184,6 +187,24 @@ TEST_F(StockWindowTest, TheSavedLayoutComesBackWhileRightsStillHidePrices)
     for (const QString &field : {u"g_pjjj"_s, u"kcpjje"_s, u"g_jj"_s, u"hsje"_s})
         EXPECT_FALSE(w.grid()->isColumnShown(field)) << field.toStdString();
     EXPECT_FALSE(child<QAbstractButton>(w, u"btn_Prin"_s)->isEnabled());
+}
+
+TEST_F(StockWindowTest, ThePopupItemDefinesOrSavesTheLayout)
+{
+    TF_Kccx w;
+    open(w);
+    QAction *item = w.layoutMenu()->actions().at(0);
+    emit w.grid()->popupRequested(QPoint());
+    EXPECT_EQ(item->text(), u"定义列表布局(&B)"_s);
+
+    // Armed by the layout tip: the item saves the list's layout.
+    Session::handOver().layoutEditing = u"1"_s;
+    emit w.grid()->popupRequested(QPoint());
+    EXPECT_EQ(item->text(), u"保存当前列表布局(&B)"_s);
+    item->trigger();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"布局调整成功！"_s});
+    EXPECT_TRUE(QFile::exists(GridLayout::layoutFile(TF_Kccx::layoutName)));
+    EXPECT_EQ(Session::handOver().layoutEditing, QString());
 }
 
 TEST_F(StockWindowTest, StockQueryPrintsTheShownRowsWithTheClass)
