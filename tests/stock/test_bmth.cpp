@@ -2,6 +2,7 @@
 // tab's list, whole return and write-off, the save of a return with its
 // department and negative amount, and screenshots of the four tabs.
 
+#include "clock.h"
 #include "apppaths.h"
 #include "clock.h"
 #include "datagrid.h"
