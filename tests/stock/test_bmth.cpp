@@ -4,7 +4,6 @@
 
 #include "clock.h"
 #include "apppaths.h"
-#include "clock.h"
 #include "datagrid.h"
 #include "db/numbers.h"
 #include "db/sql.h"
