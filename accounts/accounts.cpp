@@ -3,6 +3,10 @@
 #include "formregistry.h"
 #include "tf_bqjl.h"
 #include "tf_kcbj.h"
+#include "tf_jxchz.h"
+#include "tf_jxcmx.h"
+#include "tf_jxctj_tb.h"
+#include "tf_kccx.h"
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
 #include "tf_xsmltj.h"
@@ -32,6 +36,10 @@ void registerForms()
     forms.add<TF_Yfkfk>(u"TF_Yfkfk"_s);
     forms.add<TF_Yskgl>(u"TF_Yskgl"_s);
     forms.add<TF_Yfkgl>(u"TF_Yfkgl"_s);
+    forms.add<TF_Jxchz>(u"TF_Jxchz"_s);
+    forms.add<TF_Jxctj_Tb>(u"TF_Jxctj_Tb"_s);
+    forms.add<TF_Kccx>(u"TF_Kccx"_s);
+    forms.add<TF_Jxcmx>(u"TF_Jxcmx"_s);
 }
 
 } // namespace Accounts

@@ -122,10 +122,10 @@ void ReportWindow::addPartyBox(const ReportPartyBox &box)
     connect(m_partyPanel, &LookupPanel::chosen, this, [this] { runQuery(); });
 }
 
-void ReportWindow::addKeywordBox(const QString &caption)
+void ReportWindow::addKeywordBox(const QString &caption, const QString &objectName)
 {
     m_key = new FilteredLineEdit;
-    m_key->setObjectName(u"tKey"_s);
+    m_key->setObjectName(objectName);
     m_bar->addWidget(label(caption));
     m_bar->addWidget(m_key);
 }
@@ -295,6 +295,11 @@ QString ReportWindow::partyFilter() const
 QString ReportWindow::keyword() const
 {
     return m_key ? m_key->text().trimmed() : QString();
+}
+
+QLineEdit *ReportWindow::keywordBox() const
+{
+    return m_key;
 }
 
 DataGrid *ReportWindow::grid(int view) const

@@ -58,4 +58,6 @@ Template moneyVoucher(const QString &name);
 namespace Report::Templates {
 // The lists of the money document windows (yskdjb skdjb yfkdjb fkdjb).
 QList<ListSpec> moneyListSpecs();
+// The stock reports' lists (jxchzb jxcmxb kccx).
+QList<ListSpec> stockReportListSpecs();
 } // namespace Report::Templates

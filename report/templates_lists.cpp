@@ -479,7 +479,7 @@ QList<ListSpec> listSpecs()
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
-           + QList<ListSpec>{lowStockListSpec()};
+           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs();
 }
 
 } // namespace Report::Templates
