@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "formregistry.h"
 #include "schema/schema.h"
+#include "backupwork.h"
 #include "services/backup.h"
 #include "services/session.h"
 #include "services/users.h"
@@ -188,7 +189,8 @@ bool TF_Sjql::backup()
 {
     const Session::State &s = Session::state();
     const Backup::Copy copy =
-        Backup::copyDatabase(AppPaths::dataFile(s.curDbFileName), AppPaths::root(), s.curAccountSetName);
+        BackupWork::copyDatabase(this, nullptr, AppPaths::dataFile(s.curDbFileName), AppPaths::root(),
+                                 s.curAccountSetName);
     if (!copy.ok()) {
         Dialogs::messages().information(Texts::backupFailed + copy.error);
         return false;
