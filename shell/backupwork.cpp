@@ -1,6 +1,7 @@
 #include "backupwork.h"
 
 #include "backupforms.h"
+#include "db/datamodule.h"
 #include "db/dberror.h"
 #include "dialogs.h"
 
@@ -155,6 +156,21 @@ void runWork(QWidget *parent, const QString &label, QProgressBar *bar,
     dialog.reset();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void runOnSetFile(QWidget *parent, const QString &label,
+                  const std::function<void(Db::Connection &)> &routine)
+{
+    const QString path = Db::accountSet().path();
+    runWork(parent, label, nullptr, [&path, &routine](const Db::Progress &progress) {
+        progress(0, 0);
+        // Made, used and closed on the worker: a Qt connection belongs to
+        // the thread that made it.
+        Db::Connection connection(u"worker"_s);
+        connection.open(path);
+        routine(connection);
+        connection.close();
+    });
 }
 
 Backup::Copy copyDatabase(QWidget *parent, QProgressBar *bar, const QString &sourceFile,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.h"
 #include "db/filecopy.h"
 #include "services/backup.h"
 
@@ -23,6 +24,8 @@ namespace BackupWork {
 
 namespace Texts {
 inline const QString backingUp = QStringLiteral("正在备份数据库，请稍候……");
+inline const QString upgrading = QStringLiteral("正在升级数据库，请稍候……");
+inline const QString clearing = QStringLiteral("正在清理数据，请稍候……");
 } // namespace Texts
 
 // True while a long work runs.
@@ -44,6 +47,15 @@ auto run(QWidget *parent, const QString &label, QProgressBar *bar, Work &&work)
     runWork(parent, label, bar, [&](const Db::Progress &progress) { result.emplace(work(progress)); });
     return std::move(*result);
 }
+
+// Runs `routine`, a command of one transaction of its own (an upgrade, a
+// clearing), on the worker thread through a connection of the worker's own
+// to the open account set's file, with the progress dialog (busy, without
+// cancel) over `parent` reading `label`. The session's connection makes no
+// call meanwhile and reads the committed result afterwards. What the
+// routine throws is rethrown here.
+void runOnSetFile(QWidget *parent, const QString &label,
+                  const std::function<void(Db::Connection &)> &routine);
 
 // Backup::copyDatabase on a worker thread, its progress on `bar` or in the
 // progress dialog.

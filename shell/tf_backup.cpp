@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "backupforms.h"
 #include "backupwork.h"
+#include "db/connection.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -265,7 +266,10 @@ void TF_Backup::restoreCurrentSet()
     // The restored file may come from an earlier release, and holds its own
     // parameters and backup settings: brought up to date and loaded as at a
     // login. A failed upgrade step is shown; the file is restored either way.
-    Errors::guard([] { Upgrade::upgradeDatabase(); });
+    Errors::guard([this] {
+        BackupWork::runOnSetFile(this, BackupWork::Texts::upgrading,
+                                 [](Db::Connection &connection) { Upgrade::upgradeDatabase(connection); });
+    });
     Errors::guard([] { BackupForms::applyBackupSettings(); });
     progressBar1->setValue(100);
     Dialogs::messages().information(Restore::Texts::done);

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 
@@ -227,6 +228,30 @@ TEST_F(ProgressTest, TheRestorePagesBarIsBusyWhileTheFileIsCheckedThenMoves)
     EXPECT_EQ(f.progressBar1->maximum(), 100);
     EXPECT_EQ(f.progressBar1->value(), 100);
     EXPECT_EQ(Db::getSqlValue(u"select count(*) from jxc_log where log_note='备份之后'"_s), u"0"_s);
+}
+
+// An upgrade or a clearing runs on the worker's own connection to the set;
+// the session reads what it committed, and nothing of what failed.
+TEST_F(ProgressTest, ACommandOnTheSetsFileRunsOnTheWorkersConnection)
+{
+    const auto rename = [](const QString &name, bool fail) {
+        return [name, fail](Db::Connection &connection) {
+            EXPECT_NE(QThread::currentThread(), qApp->thread());
+            EXPECT_NE(&connection, &Db::accountSet());
+            Db::Tx tx(connection);
+            Db::execSql(connection, u"update jxc_company set c_name=?"_s, {name});
+            if (fail)
+                throw DbError(DbError::Kind::Open, u"test"_s, u"坏了"_s);
+            tx.commit();
+        };
+    };
+    BackupWork::runOnSetFile(nullptr, BackupWork::Texts::clearing, rename(u"工作线程"_s, false));
+    EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"工作线程"_s);
+    EXPECT_THROW(BackupWork::runOnSetFile(nullptr, BackupWork::Texts::clearing,
+                                          rename(u"失败"_s, true)),
+                 DbError);
+    EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"工作线程"_s);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ProgressTest, WhatTheWorkThrowsReachesTheCallerAndTheBarIsLeftUsable)
