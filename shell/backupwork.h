@@ -26,6 +26,7 @@ namespace Texts {
 inline const QString backingUp = QStringLiteral("正在备份数据库，请稍候……");
 inline const QString upgrading = QStringLiteral("正在升级数据库，请稍候……");
 inline const QString clearing = QStringLiteral("正在清理数据，请稍候……");
+inline const QString settling = QStringLiteral("正在结算数据，请稍候……");
 } // namespace Texts
 
 // True while a long work runs.
@@ -49,7 +50,7 @@ auto run(QWidget *parent, const QString &label, QProgressBar *bar, Work &&work)
 }
 
 // Runs `routine`, a command of one transaction of its own (an upgrade, a
-// clearing), on the worker thread through a connection of the worker's own
+// clearing, a settlement), on the worker thread through a connection of the worker's own
 // to the open account set's file, with the progress dialog (busy, without
 // cancel) over `parent` reading `label`. The session's connection makes no
 // call meanwhile and reads the committed result afterwards. What the

@@ -189,7 +189,10 @@ void TF_Nzjs::btn_OKClick()
     if (!backup())
         return;
     try {
-        Settlement::settle(date);
+        BackupWork::runOnSetFile(this, BackupWork::Texts::settling,
+                                 [&date](Db::Connection &connection) {
+                                     Settlement::settle(date, connection);
+                                 });
     } catch (const Ledger::Refusal &refusal) {
         Dialogs::messages().information(refusal.text());
         return;
