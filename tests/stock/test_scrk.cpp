@@ -16,6 +16,7 @@
 #include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledgerfixture.h"
+#include "lookuppickers.h"
 #include "modalscript.h"
 #include "preview.h"
 #include "services/session.h"
@@ -647,6 +648,90 @@ TEST_F(ScrkTest, ListPrintsOfBothWindowsUseTheirOwnTemplates)
         EXPECT_TRUE(title.endsWith(c.title)) << title.toStdString();
         EXPECT_EQ(rows, 1);
     }
+}
+
+TEST_F(ScrkTest, ReviewAndCancelFollowEachWindowsRights)
+{
+    const struct
+    {
+        QString kind;
+        QString cggl;
+        bool review, cancel;
+    } cases[] = {
+        {u"SC"_s, rightString({5, 6, 14}), true, true},
+        {u"SC"_s, rightString({5, 8, 15}), false, false},
+        {u"ST"_s, rightString({7, 8, 15}), true, true},
+        {u"ST"_s, rightString({7, 6, 14}), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.kind + u' ' + c.cggl).toStdString());
+        makeRole(u"100009"_s, {c.cggl, {}, {}, {}, {}, {}});
+        makeOperator(u"李四"_s, u"100009"_s);
+        loginAs(u"李四"_s);
+        Session::state().rightShowCost = u"1"_s;
+        open(c.kind);
+        EXPECT_EQ(w().button(u"btn_Check"_s)->isEnabled(), c.review);
+        EXPECT_EQ(w().button(u"btn_UnChk"_s)->isEnabled(), c.cancel);
+        run(u"delete from jxc_role where r_sn='100009'"_s);
+        run(u"delete from jxc_admin where a_name='李四'"_s);
+    }
+}
+
+TEST_F(ScrkTest, TheDateDialogRedatesAPendingReceiptWithItsLines)
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add<TF_ModiDateLy>(u"TF_ModiDateLy"_s);
+    const QString n = makeDocument({u"SC"_s, u"2026-12-05"_s, u"100002"_s, {{u"G1"_s, 2, 2}}});
+    open();
+    w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+    ModalScript script({{u"TF_ModiDateLy"_s, [](QWidget *form) {
+                             auto *dialog = static_cast<TF_ModiDateLy *>(form);
+                             dialog->findChild<DateEdit *>(u"dateCg"_s)->setValue(QDate(2026, 12, 8));
+                             dialog->dateCgExit();
+                             dialog->findChild<QLineEdit *>(u"tnote"_s)->setText(u"改期"_s);
+                             dialog->btnSaveClick();
+                         }}});
+    w().runCommand(u"btn_Date"_s);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(value(u"select gl_djh||' '||sc_rq||' '||sc_note||' '||sc_flag from jxc_scrkd"_s),
+              u"SC26120810001 2026-12-08 改期 1"_s);
+    EXPECT_EQ(lines(u"SC26120810001"_s), QStringList{u"G1 个 2 2 2 4 1"_s});
+    EXPECT_EQ(lines(n), QStringList());
+    EXPECT_EQ(w().grid(u"cxGrid2View"_s)->currentText(u"gl_djh"_s), u"SC26120810001"_s);
+    forms.remove(u"TF_ModiDateLy"_s);
+}
+
+TEST_F(ScrkTest, TheDepartmentListWritesBackIntoTheReturnWindowOnly)
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(u"TF_Dept"_s, [](QWidget *owner) -> FormDialog * {
+        return new LookupPicker(LookupPicker::kind(u"TF_Dept"_s), owner);
+    });
+    forms.add<TF_Scrk>(u"TF_Scrk"_s);
+    forms.add<TF_Sctk>(u"TF_Sctk"_s);
+    auto *receipt = forms.form<TF_Scrk>(u"TF_Scrk"_s);
+    auto *ret = forms.form<TF_Sctk>(u"TF_Sctk"_s);
+    receipt->formActivate();
+    ret->formActivate();
+    ret->show();
+    auto *combo = in<QComboBox>(*ret, u"comDept"_s);
+    const int add = combo->findText(u"添加新部门..."_s);
+    ASSERT_EQ(add, combo->count() - 1);
+    ModalScript script({{u"TF_Dept"_s, [](QWidget *w) {
+                             auto *picker = static_cast<LookupPicker *>(w);
+                             EXPECT_EQ(picker->callerWord(), u"sctk"_s);
+                             ASSERT_TRUE(picker->grid()->locate(u"de_name"_s, u"生产部"_s));
+                             picker->runAction(u"btnOK"_s);
+                         }}});
+    combo->setCurrentIndex(add);
+    emit combo->activated(add);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(combo->currentText(), u"生产部"_s);
+    EXPECT_EQ(ret->partyCode(), u"100002"_s);
+    EXPECT_EQ(in<QComboBox>(*receipt, u"comDept"_s)->currentText(), u"默认部门"_s);
+    forms.remove(u"TF_Scrk"_s);
+    forms.remove(u"TF_Sctk"_s);
+    forms.remove(u"TF_Dept"_s);
 }
 
 } // namespace
