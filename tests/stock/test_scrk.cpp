@@ -734,4 +734,27 @@ TEST_F(ScrkTest, TheDepartmentListWritesBackIntoTheReturnWindowOnly)
     forms.remove(u"TF_Dept"_s);
 }
 
+TEST_F(ScrkTest, BothWindowsNameTheirPartsAlike)
+{
+    for (const QString &kind : {u"SC"_s, u"ST"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        open(kind);
+        for (const QString &name :
+             {u"gldjh"_s, u"comDept"_s, u"dateCg"_s, u"btnAddOld"_s, u"btnModi"_s, u"btnDel"_s, u"btnPrin"_s,
+              u"cxGridView"_s, u"tsfje"_s, u"tnote"_s, u"btnOK"_s, u"btnCancel"_s, u"btn_ChaKan"_s,
+              u"btn_Dele"_s, u"btn_Exit"_s, u"btn_Prin"_s, u"btn_Check"_s, u"btn_Export"_s, u"btn_Date"_s,
+              u"tchkKey"_s, u"btnSearch2"_s, u"btnAdd"_s, u"btnTab2Modi"_s, u"btnDele"_s, u"tdate31"_s,
+              u"tdate32"_s, u"btnMenu3"_s, u"comDeptcx"_s, u"tkey3"_s, u"lDisp"_s, u"btnSearch3"_s,
+              u"rDjb3"_s, u"rHzb3"_s, u"rMxb3"_s, u"btn_Exit4"_s, u"btn_Prin4"_s, u"btn_Export4"_s,
+              u"btn_ChaKan4"_s, u"btn_UnChk"_s})
+            EXPECT_NE(w().findChild<QWidget *>(name), nullptr) << name.toStdString();
+        const QStringList tabs{w().page()->tabText(0), w().page()->tabText(1), w().page()->tabText(2)};
+        const QStringList expected = kind == u"SC"_s
+            ? QStringList{u"生产入库单"_s, u"待审核入库单"_s, u"生产入库查询"_s}
+            : QStringList{u"次品返工"_s, u"待审核单据"_s, u"次品返工查询"_s};
+        EXPECT_EQ(tabs, expected);
+        EXPECT_EQ(w().windowTitle(), kind == u"SC"_s ? u"生产入库"_s : u"次品返工"_s);
+    }
+}
+
 } // namespace
