@@ -1,5 +1,6 @@
 #include "stockpickers.h"
 
+#include "edits.h"
 #include "formregistry.h"
 #include "goodspictures.h"
 #include "ledger/stocktake.h"
@@ -97,7 +98,11 @@ GoodsPickerDescriptor TF_Scrk_Add::descriptor()
     return d;
 }
 
-TF_Scrk_Add::TF_Scrk_Add(QWidget *parent) : GoodsPicker(descriptor(), parent) {}
+TF_Scrk_Add::TF_Scrk_Add(QWidget *parent) : GoodsPicker(descriptor(), parent)
+{
+    // The search takes every character typed.
+    findChild<SearchBox *>(u"tkey"_s)->setFilterEnabled(false);
+}
 
 LineEditorDescriptor TF_Scrk_Sele::descriptor()
 {

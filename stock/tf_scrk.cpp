@@ -215,6 +215,9 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
 ProductionWindow::ProductionWindow(const QString &kind, QWidget *parent)
     : DocumentWindow(makeDescriptor(kind), parent)
 {
+    // The pending search takes every character typed; the note holds 100.
+    findChild<FilteredLineEdit *>(u"tchkKey"_s)->setFilterEnabled(false);
+    findChild<FilteredLineEdit *>(u"tnote"_s)->setMaxLength(100);
 }
 
 QMap<QString, QString> ProductionWindow::entryPrintVariables()

@@ -492,6 +492,7 @@ TEST_F(ScrkTest, PickerStagesEveryGoodsAtItsAverageCost)
     picker.formActivate();
     DataGrid *list = picker.goodsGrid();
     ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_FALSE(in<SearchBox>(picker, u"tkey"_s)->filterEnabled());
 
     // The editor opened from the return's picker is the return's.
     ModalScript script({{u"TF_Scrk_Sele"_s, [](QWidget *form) {
@@ -754,6 +755,8 @@ TEST_F(ScrkTest, BothWindowsNameTheirPartsAlike)
             : QStringList{u"次品返工"_s, u"待审核单据"_s, u"次品返工查询"_s};
         EXPECT_EQ(tabs, expected);
         EXPECT_EQ(w().windowTitle(), kind == u"SC"_s ? u"生产入库"_s : u"次品返工"_s);
+        EXPECT_FALSE(child<FilteredLineEdit>(u"tchkKey"_s)->filterEnabled());
+        EXPECT_EQ(child<FilteredLineEdit>(u"tnote"_s)->maxLength(), 100);
     }
 }
 
