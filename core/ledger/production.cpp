@@ -112,7 +112,7 @@ Db::Rows documents(const QString &kind, const StockReads::Range &range)
         u"? as scnote from jxc_scrkd a "
         u"join (select s.gl_djh, sum(coalesce(s.sc_flag,0)*coalesce(%1,0)) as zsl "
         u"from jxc_scrksp s group by s.gl_djh) l on l.gl_djh=a.gl_djh "
-        u"join jxc_dept d on d.de_sn=a.de_sn "
+        u"left join jxc_dept d on d.de_sn=a.de_sn "
         u"where a.sc_status=1 and a.sc_rq>=? and a.sc_rq<=? and a.sc_flag=?%2%3 "
         u"order by a.gl_djh desc, a.id desc"_s.arg(qty, keyTest, dept),
         params);
@@ -133,7 +133,7 @@ Db::Rows summary(const QString &kind, const StockReads::Range &range)
         u"from jxc_scrksp m join jxc_scrkd n on m.gl_djh=n.gl_djh "
         u"where n.sc_flag=? and n.sc_status=1 and n.sc_rq>=? and n.sc_rq<=? "
         u"group by m.g_sn, n.de_sn) b on g.g_sn=b.g_sn "
-        u"join jxc_dept d on b.de_sn=d.de_sn where 1=1%1%2 "
+        u"left join jxc_dept d on b.de_sn=d.de_sn where 1=1%1%2 "
         u"order by b.de_sn, g.g_sn"_s.arg(dept, keyTest),
         params);
 }

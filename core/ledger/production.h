@@ -44,7 +44,8 @@ Staging::Row stagedRow(const QString &goods);
 
 // 单据表: the kind's reviewed headers dated in the range whose number
 // contains the key, of the department, number descending: every header
-// column, djh (the number again), de_name, zsl = Σ sc_flag × quantity (SC in
+// column, djh (the number again), de_name (empty when the department is
+// gone; the document still shows), zsl = Σ sc_flag × quantity (SC in
 // the lines' own units sc_sl, ST in base units sc_zsl, as each window
 // counts), zje = the header's sc_sfje as stored (negative for returns) and
 // scnote "入库单" / "退库单".

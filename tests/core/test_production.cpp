@@ -312,6 +312,17 @@ TEST_F(ProductionTest, QueryViewsFilterByRangeKeyAndDepartment)
         }
     }
     EXPECT_THROW(Production::documents(u"LY"_s, december), DbError);
+
+    // A department whose row went still shows its documents and goods.
+    {
+        Db::Tx tx;
+        Db::execSql(u"delete from jxc_dept where de_sn='100009'"_s);
+        tx.commit();
+    }
+    const Db::Rows gone = Production::documents(u"SC"_s, {u"2026-12-01"_s, u"2026-12-31"_s, {}, u"100009"_s});
+    ASSERT_EQ(gone.count(), 1);
+    EXPECT_EQ(gone[0].text(u"de_name"_s), QString());
+    EXPECT_EQ(Production::summary(u"SC"_s, {u"2026-12-01"_s, u"2026-12-31"_s, {}, u"100009"_s}).count(), 1);
 }
 
 } // namespace
