@@ -514,7 +514,6 @@ TEST_F(ScrkTest, PickerStagesEveryGoodsAtItsAverageCost)
     staged.sort();
     EXPECT_EQ(staged, (QStringList{u"G1 2 1"_s, u"G2 5 1"_s, u"G3 2.5 1"_s}));
     picker.resize(1100, 640);
-    picker.show();
     saveScreenshot(picker, u"scrk_picker"_s);
 
     picker.btnOKClick();
