@@ -759,4 +759,30 @@ TEST_F(ScrkTest, BothWindowsNameTheirPartsAlike)
     }
 }
 
+TEST_F(ScrkTest, ClosingWithLinesAsksAndNoDiscardsTheOperatorsLines)
+{
+    open(u"ST"_s);
+    const QString n = entryNo();
+    addLines(u"ST"_s, n, {{u"G2"_s, 1, 5}});
+    addLines(u"ST"_s, n, {{u"G3"_s, 1, 2.5}}, u"B"_s);
+    w().openGridViewData(n);
+    struct Case
+    {
+        Dialogs::Answer answer;
+        bool closes;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {Dialogs::Answer::Cancel, false, {u"G2 个 1 1 5 5 -1"_s, u"G3 个 1 1 2.5 2.5 -1"_s}},
+        {Dialogs::Answer::No, true, {u"G3 个 1 1 2.5 2.5 -1"_s}},
+    };
+    for (const Case &c : cases) {
+        m_messages.clear();
+        m_messages.queue(c.answer);
+        EXPECT_EQ(w().canClose(), c.closes);
+        EXPECT_EQ(m_messages.texts(), QStringList{u"当前单据还未保存，是否保存？"_s});
+        EXPECT_EQ(lines(n), c.left);
+    }
+}
+
 } // namespace
