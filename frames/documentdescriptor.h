@@ -83,6 +83,9 @@ struct QueryView
     QString printDataset;    // "cgjhdjb"
     QString printTitle;      // bTitle ("" none)
     bool printNeedsRows = false;
+    // The caption of the query's key label (DocumentDescriptor::queryKeyLabel)
+    // while this view shows ("" leaves it).
+    QString keyCaption;
 };
 
 inline const QString DocumentTextsDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
@@ -255,6 +258,28 @@ struct DocumentDescriptor
     // Review all shows the refusals of the checks once, collected, after
     // the others are reviewed (instead of one box per refused document).
     bool collectReviewRefusals = false;
+
+    // ---- Production (receipts and returns sharing one pair of tables) ---------
+    // The kind whose line query, and print log, the entry's own print reads
+    // ("" the window's kind).
+    QString printLineKind;
+    // A stored document previews with the template, line kind and print word
+    // of its number's prefix (DocumentPreview::documentView) instead of the
+    // window's own.
+    bool storedPreviewByPrefix = false;
+    // The picker and the line editor serve several windows: the window hands
+    // them its kind (their Params::kind).
+    bool dialogsTakeKind = false;
+    // The entry's lines have no double click and no right-click menu.
+    bool entryGridPlain = false;
+    // The caption of the pending tab's date change button (btn_Date).
+    QString dateButtonCaption = QStringLiteral("修改");
+    // The query tab's key box gets a label of this objectName whose caption
+    // follows the view shown (QueryView::keyCaption); "" the fixed
+    // queryPartyCaption label.
+    QString queryKeyLabel;
+    // A label before the query's department combo ("" none).
+    QString queryDepartmentCaption;
 
     // Parts of the frame the member names otherwise: {frame's objectName,
     // member's objectName}. runCommand, commandEnabled and button() take the

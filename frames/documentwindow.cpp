@@ -324,9 +324,10 @@ QWidget *DocumentWindow::buildEntryTab()
     commands->addStretch();
 
     m_entryGrid = makeGrid(m_d.entryGrid);
-    connect(m_entryGrid, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btnModi"_s); });
-    QMenu *popup = makePopup(m_d.entryPopupName, m_d.entryPopup, m_entryGrid);
-    if (m_d.barcodePanel) {
+    if (!m_d.entryGridPlain)
+        connect(m_entryGrid, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btnModi"_s); });
+    QMenu *popup = m_d.entryGridPlain ? nullptr : makePopup(m_d.entryPopupName, m_d.entryPopup, m_entryGrid);
+    if (m_d.barcodePanel && popup) {
         m_barcodeToggle = popup->addAction(DocumentTexts::hideBarcode);
         m_barcodeToggle->setObjectName(u"btnRTm"_s);
         connect(m_barcodeToggle, &QAction::triggered, this,
@@ -438,7 +439,7 @@ QWidget *DocumentWindow::buildPendingTab()
     connect(m_pendingGrid, &DataGrid::currentRowChanged, this,
             [this] { command([&] { setShspList(); }); });
     connect(m_pendingGrid, &DataGrid::rowDoubleClicked, this,
-            [this] { runCommand(u"btn_ChaKan"_s); });
+            [this] { runFrameCommand(u"btn_ChaKan"_s); });
 
     // The lines of the document under the cursor.
     m_pendingLower = new QWidget;
@@ -454,7 +455,7 @@ QWidget *DocumentWindow::buildPendingTab()
     lineCommands->addWidget(makeButton(u"btnDele"_s, u"删除商品"_s, &DocumentWindow::btnDeleClick));
     m_pendingLines = makeGrid(m_d.pendingLinesGrid);
     connect(m_pendingLines, &DataGrid::rowDoubleClicked, this,
-            [this] { runCommand(u"btnTab2Modi"_s); });
+            [this] { runFrameCommand(u"btnTab2Modi"_s); });
     auto *lower = new QVBoxLayout(m_pendingLower);
     lower->setContentsMargins(0, 0, 0, 0);
     lower->addLayout(lineCommands);
@@ -468,7 +469,7 @@ QWidget *DocumentWindow::buildPendingTab()
     auto *side = new QVBoxLayout;
     side->addWidget(makeButton(u"btn_ChaKan"_s, u"查看单据"_s, &DocumentWindow::btn_ChaKanClick));
     side->addWidget(makeButton(u"btn_Check"_s, u"审核数据"_s, &DocumentWindow::btn_CheckClick));
-    side->addWidget(makeButton(u"btn_Date"_s, u"修改"_s, &DocumentWindow::btn_DateClick));
+    side->addWidget(makeButton(u"btn_Date"_s, m_d.dateButtonCaption, &DocumentWindow::btn_DateClick));
     side->addWidget(makeButton(u"btn_Dele"_s, u"删除单据"_s, &DocumentWindow::btn_DeleClick));
     side->addWidget(makeButton(u"btn_Prin"_s, u"打印"_s, &DocumentWindow::btn_PrinClick));
     side->addWidget(makeButton(u"btn_Export"_s, u"导出"_s, &DocumentWindow::btn_ExportClick));
@@ -534,11 +535,18 @@ QWidget *DocumentWindow::buildQueryTab()
     selection->addWidget(m_to);
     selection->addWidget(m_presets);
     selection->addSpacing(12);
-    selection->addWidget(label(m_d.queryPartyCaption));
+    QLabel *keyLabel = label(m_d.queryPartyCaption);
+    if (!m_d.queryKeyLabel.isEmpty()) {
+        keyLabel->setObjectName(m_d.queryKeyLabel);
+        m_queryKeyLabel = keyLabel;
+    }
+    selection->addWidget(keyLabel);
     selection->addWidget(m_queryParty);
     selection->addWidget(partyButton);
     if (!m_d.queryDepartmentCombo.isEmpty()) {
         partyButton->hide();
+        if (!m_d.queryDepartmentCaption.isEmpty())
+            selection->addWidget(label(m_d.queryDepartmentCaption));
         m_queryDepartment = new QComboBox;
         m_queryDepartment->setObjectName(m_d.queryDepartmentCombo);
         m_queryDepartment->setMinimumWidth(120);
@@ -579,7 +587,7 @@ QWidget *DocumentWindow::buildQueryTab()
         column->setContentsMargins(0, 0, 0, 0);
         DataGrid *upper = makeGrid(v.grid);
         column->addWidget(upper, 1);
-        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btn_Chakan3"_s); });
+        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btn_Chakan3"_s); });
         makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
         QWidget *lowerPanel = nullptr;
         QLabel *lowerLabel = nullptr;
@@ -594,7 +602,7 @@ QWidget *DocumentWindow::buildQueryTab()
             caption->addWidget(lowerLabel, 1);
             DataGrid *lower = makeGrid(v.lowerGrid);
             connect(lower, &DataGrid::rowDoubleClicked, this,
-                    [this] { runCommand(u"btn_Chakan3"_s); });
+                    [this] { runFrameCommand(u"btn_Chakan3"_s); });
             if (v.source == QueryView::Source::Summary)
                 makePopup(u"barPopupMenu4_%1b"_s.arg(i + 1), m_d.queryPopup, lower);
             auto *lowerColumn = new QVBoxLayout(lowerPanel);
@@ -686,7 +694,13 @@ void DocumentWindow::buildPartyPanels()
 
 void DocumentWindow::runCommand(const QString &memberName)
 {
-    const QString objectName = frameName(memberName);
+    runFrameCommand(frameName(memberName));
+}
+
+// The frame's own parts call their commands by the frame's names, whatever
+// the member renamed them to.
+void DocumentWindow::runFrameCommand(const QString &objectName)
+{
     if (QAction *a = m_actions.value(objectName)) {
         if (a->isEnabled())
             a->trigger();
@@ -1101,6 +1115,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
             p.followDate = m_d.renumberForDate;
+            if (m_d.dialogsTakeKind)
+                p.kind = m_d.kind;
             picker->setParams(p);
         }
         if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
@@ -1111,6 +1127,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.date = headerId != 0 ? pendingDate() : entryDate();
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            if (m_d.dialogsTakeKind)
+                p.kind = m_d.kind;
             lineEditor->setParams(p);
         }
     });
@@ -1485,8 +1503,15 @@ bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Repo
     const Session::State &s = Session::state();
     const bool prices = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
     const QString report = prices ? m_d.documentTemplate : m_d.documentTemplateWithoutPrice;
-    if (source == PrintSource::Entry)
-        return DocumentPreview::showEntry(report, number, m_d.kind, entryPrintVariables(), mode, this);
+    if (source == PrintSource::Entry) {
+        const QString lineKind = m_d.printLineKind.isEmpty() ? m_d.kind : m_d.printLineKind;
+        return DocumentPreview::showEntry(report, number, lineKind, entryPrintVariables(), mode, this);
+    }
+    if (m_d.storedPreviewByPrefix) {
+        if (const auto view = DocumentPreview::documentView(number))
+            return DocumentPreview::showStored(view->templateName, number, view->lineKind, view->word,
+                                               mode, this);
+    }
     return DocumentPreview::showStored(report, number, m_d.kind, kind().printWord, mode, this);
 }
 
@@ -1778,6 +1803,8 @@ void DocumentWindow::setView(int index)
     if (index < 0 || index >= m_d.views.size())
         return;
     m_view = index;
+    if (m_queryKeyLabel && !m_d.views.at(index).keyCaption.isEmpty())
+        m_queryKeyLabel->setText(m_d.views.at(index).keyCaption);
     m_viewRadios.at(index)->setChecked(true);
     m_views->setCurrentIndex(index);
     btnSearch1Click();

@@ -254,6 +254,7 @@ private:
     // The frame's name of a part the member may have renamed ("" when the
     // name was given to another part).
     QString frameName(const QString &objectName) const;
+    void runFrameCommand(const QString &objectName);
     QWidget *buildEntryTab();
     QWidget *buildPendingTab();
     QWidget *buildQueryTab();
@@ -350,5 +351,6 @@ private:
     QList<QRadioButton *> m_viewRadios;
     QList<QWidget *> m_lowerPanels;
     QList<QLabel *> m_lowerLabels;
+    QLabel *m_queryKeyLabel = nullptr;
     LookupPanel *m_partyPanel2 = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "goodseditoropening.h"
 #include "griddisplay.h"
 #include "ledger/commands.h"
+#include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
 #include "services/session.h"
@@ -56,6 +57,11 @@ GoodsPicker::GoodsPicker(GoodsPickerDescriptor descriptor, QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     build();
     resize(1100, 640);
+}
+
+QString GoodsPicker::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
 }
 
 std::optional<GoodsPicker::Target> GoodsPicker::targetOf(const QString &word) const
@@ -141,7 +147,7 @@ void GoodsPicker::build()
         auto *g = new DataGrid(parent);
         g->setObjectName(objectName);
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
-        code.footer = {Grid::Footer::Kind::Count, u"合计："_s};
+        code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
         Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
         cost.rights = Grid::CostRight;
         g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
@@ -270,7 +276,9 @@ void GoodsPicker::loadList()
             return;
         }
         const Staging::GoodsFilter filter =
-            m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
+            m_d.lists == GoodsPickerDescriptor::Lists::Plain
+                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All, {}, classCode, false}
+            : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
                 ? Staging::returnGoodsFilter(m_params.supplier, classCode)
                 : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
@@ -300,8 +308,10 @@ void GoodsPicker::search(const QString &text)
         return;
     }
     QList<Grid::Criterion> criteria;
-    for (const QString &field : {u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s,
-                                 u"color_name"_s})
+    QStringList fields{u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s};
+    if (m_d.searchColour)
+        fields << u"color_name"_s;
+    for (const QString &field : std::as_const(fields))
         criteria << Grid::Criterion{field, Grid::Criterion::Op::Contains, text};
     grid->setFilter(criteria, Grid::Combine::Or);
 }
@@ -313,14 +323,14 @@ bool GoodsPicker::isDuplicate(const QString &goods) const
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count)
         return Stocktake::isCounted(goods, m_params.number,
                                     m_params.target == Target::Pending ? m_params.headerId : 0);
-    return Staging::isDuplicate(m_d.kind, goods, targetNumber());
+    return Staging::isDuplicate(documentKind(), goods, targetNumber());
 }
 
 QString GoodsPicker::targetNumber() const
 {
     if (m_params.target == Target::Entry)
         return m_result.number.isEmpty() ? m_params.number : m_result.number;
-    return Staging::pendingNumber(m_d.kind, m_params.headerId);
+    return Staging::pendingNumber(documentKind(), m_params.headerId);
 }
 
 // Stages the goods of the shown list's row at the default quantity, after
@@ -337,7 +347,7 @@ bool GoodsPicker::stageGoods(int row)
         return false;
     }
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && m_duplicates != Answer::Yes && Staging::isDuplicate(m_d.kind, goods, targetNumber())) {
+        && m_duplicates != Answer::Yes && Staging::isDuplicate(documentKind(), goods, targetNumber())) {
         if (m_duplicates == Answer::No)
             return false;
         m_duplicates = messages.question(duplicateQuestion) == Dialogs::Answer::Yes ? Answer::Yes
@@ -366,6 +376,10 @@ bool GoodsPicker::stageGoods(int row)
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
         Stocktake::stageCount(goods);
+        return true;
+    }
+    if (m_d.pricing == GoodsPickerDescriptor::Pricing::AverageCost) {
+        Staging::addStagedRow(Production::stagedRow(goods));
         return true;
     }
     Staging::addStagedRow(m_d.pricing == GoodsPickerDescriptor::Pricing::CostAtDate
@@ -407,7 +421,7 @@ void GoodsPicker::btnSeleClick()
     }
     bool duplicate = false;
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
+        && !Errors::guard([&] { duplicate = Staging::isDuplicate(documentKind(), goods, targetNumber()); }))
         return;
     if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
         return;
@@ -444,6 +458,7 @@ bool GoodsPicker::openEditor(LineEditor::Mode mode, const QString &goods, qint64
                 p.rowId = rowId;
                 p.supplier = m_params.supplier;
                 p.date = m_params.date;
+                p.kind = m_params.kind;
                 editor->setParams(p);
             }
         });
@@ -495,12 +510,12 @@ bool GoodsPicker::copy()
                                   == Documents::Pending::Status::Done;
             }
         } else if (m_params.target == Target::Entry) {
-            const Documents::Added added =
-                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
+            const Documents::Added added = Staging::copyToEntry(documentKind(), m_params.number,
+                                                                m_params.date, {}, m_params.followDate);
             m_result.number = added.number;
             m_result.copied = !added.lineIds.isEmpty();
         } else {
-            const Documents::Pending p = Staging::copyToPending(m_d.kind, m_params.headerId);
+            const Documents::Pending p = Staging::copyToPending(documentKind(), m_params.headerId);
             m_result.copied = p.status == Documents::Pending::Status::Done;
         }
     } catch (const Ledger::Refusal &refusal) {

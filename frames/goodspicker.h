@@ -33,7 +33,8 @@ struct GoodsPickerDescriptor
         Receipt, // every goods; the tick box: goods on reviewed receipts of the supplier
         Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
         Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
-        Count    // stock taking: every enabled goods, the best-selling first; no tick box
+        Count,   // stock taking: every enabled goods, the best-selling first; no tick box
+        Plain    // every enabled goods, the most received first; no tick box
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -58,12 +59,18 @@ struct GoodsPickerDescriptor
     // Count: a stock taking's count, staged at the book quantity (counted =
     // book) and copied as counted and book quantity, goods already on the
     // target left out.
-    enum class Pricing { Purchase, CostAtDate, Count };
+    // AverageCost: the goods' stored average g_pjjj (production lines).
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
     QString listPriceCaption = QStringLiteral("参考进价");
     QString stagedPriceCaption = QStringLiteral("进价");
+    // The search matches the colour too (false: name, short code, code,
+    // barcode and model only).
+    bool searchColour = true;
+    // The first footer cell of the goods lists, before their row count.
+    QString listCountCaption = QStringLiteral("合计：");
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -86,6 +93,9 @@ public:
         // The entry moves to the number of its date's day before the copy
         // (false: the number keeps its day).
         bool followDate = true;
+        // The kind the lines go to, for a picker that serves several
+        // windows ("" the descriptor's).
+        QString kind;
     };
     struct Result
     {
@@ -102,6 +112,8 @@ public:
     void setParams(const Params &params) { m_params = params; }
     const Params &params() const { return m_params; }
     Result result() const { return m_result; }
+    // The kind the lines go to: the opener's, else the descriptor's.
+    QString documentKind() const;
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;

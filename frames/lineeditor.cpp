@@ -62,9 +62,14 @@ std::optional<LineEditor::Mode> LineEditor::modeOf(const QString &word) const
         return Mode::EntryLine;
     if (word == m_d.word + u"_new"_s)
         return Mode::NewGoodsLine;
-    if (word == m_d.word + u"_modish"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Mode::PendingLine;
     return std::nullopt;
+}
+
+QString LineEditor::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
 }
 
 void LineEditor::build()
@@ -149,7 +154,7 @@ void LineEditor::build()
         {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
     });
     layout->addWidget(m_history, 1);
-    if (m_d.costPricing) {
+    if (m_d.costPricing || m_d.averageCost) {
         m_history->hide();
         layout->addStretch(1);
     }
@@ -169,7 +174,7 @@ void LineEditor::build()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, m_d.costPricing ? 340 : 480);
+    resize(560, m_d.costPricing || m_d.averageCost ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
@@ -184,6 +189,12 @@ void LineEditor::formActivate()
 {
     m_loading = true;
     m_result = {};
+    QString caption = m_d.caption;
+    for (const auto &[kind, text] : m_d.kindCaptions) {
+        if (kind == documentKind())
+            caption = text;
+    }
+    setWindowTitle(caption);
     const Session::State &s = Session::state();
     m_history->setDisplay(GridDisplay::ofLogin());
     const bool cost = shown(s.rightShowCost);
@@ -211,6 +222,8 @@ void LineEditor::formActivate()
             loadRow();
         if (m_d.costPricing)
             applyCost();
+        else if (m_d.averageCost)
+            recomputeAmount();
         else
             m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
     });
@@ -222,7 +235,7 @@ void LineEditor::formActivate()
 // The goods of the row being edited, for the staged rows and lines.
 void LineEditor::loadRow()
 {
-    const Ledger::Kind &k = Ledger::kind(m_d.kind);
+    const Ledger::Kind &k = Ledger::kind(documentKind());
     Db::Rows row;
     switch (m_params.mode) {
     case Mode::StagedRow:
@@ -230,7 +243,7 @@ void LineEditor::loadRow()
         break;
     case Mode::EntryLine:
     case Mode::PendingLine:
-        row = Staging::documentLine(m_d.kind, m_params.rowId);
+        row = Staging::documentLine(documentKind(), m_params.rowId);
         break;
     case Mode::NewStagedRow:
     case Mode::NewGoodsLine:
@@ -273,8 +286,9 @@ void LineEditor::loadGoods()
     if (fresh) {
         m_dwname->setText(m_baseUnit);
         m_unit->setCurrentIndex(0);
-        m_price->setValue(Staging::purchasePrice(m_params.goods));
-        m_qty->setValue(m_lastQty);
+        m_price->setValue(m_d.averageCost ? Staging::averageCost(m_params.goods)
+                                          : Staging::purchasePrice(m_params.goods));
+        m_qty->setValue(m_d.averageCost ? 1.0 : m_lastQty);
         recomputeAmount();
     }
 }
@@ -314,7 +328,7 @@ void LineEditor::unitChanged()
     double price = 0;
     if (!Errors::guard([&] {
             const QString chosen = m_unit->currentIndex() == 0 ? QString() : unit;
-            price = m_d.costPricing ? Staging::averageCost(m_params.goods, chosen)
+            price = m_d.costPricing || m_d.averageCost ? Staging::averageCost(m_params.goods, chosen)
                                     : Staging::purchasePrice(m_params.goods, chosen);
         }))
         return;
@@ -434,15 +448,15 @@ bool LineEditor::writeRow(const Staging::Row &row)
     case Mode::StagedRow:
         return Staging::modifyStagedRow(m_params.rowId, row);
     case Mode::EntryLine:
-        return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
+        return Documents::modifyEntryLine(documentKind(), m_params.rowId, line);
     case Mode::NewGoodsLine: {
         const Documents::Added added =
-            Documents::addEntryLinesOnDate(m_d.kind, m_params.number, m_params.date, {line});
+            Documents::addEntryLinesOnDate(documentKind(), m_params.number, m_params.date, {line});
         m_result.number = added.number;
         return true;
     }
     case Mode::PendingLine:
-        return Documents::modifyPendingLine(m_d.kind, m_params.headerId, m_params.rowId, line).status
+        return Documents::modifyPendingLine(documentKind(), m_params.headerId, m_params.rowId, line).status
             == Documents::Pending::Status::Done;
     }
     return false;

@@ -165,6 +165,64 @@ QList<ListSpec> partyLedgerListSpecs()
 
 } // namespace
 
+// The production windows' lists, receipts (scrk) and returns (sctk), over the
+// rows their grids show: quantities and costs as signed as the grids show them.
+static QList<ListSpec> productionListSpecs()
+{
+    QList<ListSpec> out;
+    for (const bool receipt : {true, false}) {
+        const QString prefix = receipt ? u"scrk"_s : u"sctk"_s;
+        const QString name = receipt ? u"生产入库"_s : u"次品返工"_s;
+        const QString dateWord = receipt ? u"生产日期"_s : u"返工日期"_s;
+        const QString qtyWord = receipt ? u"生产数量"_s : u"返工数量"_s;
+        const QString deptWord = receipt ? u"生产部门"_s : u"返工部门"_s;
+
+        ListSpec pending;
+        pending.name = prefix + u"dsh"_s;
+        pending.title = receipt ? u"待审核入库单"_s : u"待审核返工单"_s;
+        pending.dataset = u"frxDBDataset2"_s;
+        pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30), textColumn(dateWord, u"sc_rq"_s, 22),
+                           moneyColumn(u"生产成本"_s, u"sc_yfje"_s), textColumn(deptWord, u"de_name"_s, 30),
+                           textColumn(u"操作员"_s, u"a_name"_s, 15), textColumn(u"备注"_s, u"sc_note"_s, 40)};
+
+        ListSpec documents;
+        documents.name = prefix + u"djb"_s;
+        documents.title = name + u"单据表"_s;
+        documents.subtitle = rangeSubtitle;
+        documents.dataset = u"frxDBDataset8"_s;
+        documents.columns = {textColumn(u"单据号"_s, u"djh"_s, 29), textColumn(dateWord, u"sc_rq"_s, 20),
+                             qtyColumn(qtyWord, u"zsl"_s), moneyColumn(u"生产成本"_s, u"zje"_s),
+                             textColumn(deptWord, u"de_name"_s, 30), textColumn(u"操作员"_s, u"a_name"_s, 15),
+                             textColumn(u"备注"_s, u"sc_note"_s, 30),
+                             textColumn(u"审核人"_s, u"sc_checker"_s, 15),
+                             textColumn(u"审核日期"_s, u"sc_chkrq"_s, 20)};
+
+        ListSpec summary;
+        summary.name = prefix + u"hzb"_s;
+        summary.title = name + u"汇总表"_s;
+        summary.subtitle = rangeSubtitle;
+        summary.dataset = u"frxDBDataset9"_s;
+        summary.columns = {textColumn(u"生产部门"_s, u"de_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                           textColumn(u"商品名称"_s, u"g_name"_s, 42), textColumn(u"单位"_s, u"dw_name"_s, 11),
+                           textColumn(u"规格型号"_s, u"gg_name"_s, 22), qtyColumn(qtyWord, u"zsl"_s),
+                           moneyColumn(u"总成本"_s, u"zje"_s)};
+
+        ListSpec detail;
+        detail.name = prefix + u"mxb"_s;
+        detail.title = name + u"明细表"_s;
+        detail.subtitle = rangeSubtitle;
+        detail.dataset = u"frxDBDataset10"_s;
+        detail.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 29), textColumn(u"开单日期"_s, u"gl_kdrq"_s, 20),
+                          textColumn(u"商品编号"_s, u"g_sn"_s, 22), textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                          textColumn(u"单位"_s, u"dw_name"_s, 11), moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+                          qtyColumn(u"数量"_s, u"gl_sl"_s), moneyColumn(u"总成本"_s, u"gl_zje"_s),
+                          textColumn(deptWord, u"ghs_name"_s, 30), textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                          textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20)};
+        out << pending << documents << summary << detail;
+    }
+    return out;
+}
+
 QList<ListSpec> listSpecs()
 {
     ListSpec pending;
@@ -479,7 +537,7 @@ QList<ListSpec> listSpecs()
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
-           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs();
+           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs();
 }
 
 } // namespace Report::Templates
