@@ -453,6 +453,11 @@ TEST_F(SpxsPaymentTest, TheCommandShowsOnlyWithScanPayAndAMerchant)
         EXPECT_EQ(!wxsk()->isHidden(), c.shown);
         EXPECT_EQ(wxsk()->text(), u"微信收款(F6)"_s);
     }
+    // F6 does nothing while the command is hidden.
+    scan();
+    QTest::keyClick(&w(), Qt::Key_F6);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_FALSE(FormRegistry::instance().isCreated(u"TF_Wxfk"_s));
 }
 
 TEST_F(SpxsPaymentTest, AnEntryWithoutLinesIsNotCollected)
