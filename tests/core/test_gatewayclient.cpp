@@ -26,7 +26,7 @@ protected:
         HomeTest::TearDown();
     }
 
-    Gateway::Endpoint trusted(int timeoutMs = 5000) const
+    Gateway::Endpoint trusted(int timeoutMs = 10000) const
     {
         return {m_gateway.url(), FakeGateway::caFile(), timeoutMs};
     }

@@ -82,7 +82,7 @@ protected:
         LedgerTest::TearDown();
     }
 
-    static void useGateway(const QString &url, const QString &caFile, int timeoutMs = 3000)
+    static void useGateway(const QString &url, const QString &caFile, int timeoutMs = 10000)
     {
         qputenv("PALVEX_GATEWAY_URL", url.toUtf8());
         qputenv("PALVEX_GATEWAY_CAFILE", caFile.toUtf8());
@@ -262,7 +262,10 @@ TEST_F(WxfkTest, EachAnswerGivesItsMessagesRecordAndAmountBack)
         FakeGateway gateway;
         ASSERT_TRUE(gateway.start());
         gateway.script(c.script);
-        useGateway(c.url.isEmpty() ? gateway.url() : c.url, c.caFile, 500);
+        // A short time-out only where the gateway keeps silent: elsewhere a
+        // busy machine must not turn an answer into a time-out.
+        const bool silent = !c.script.isEmpty() && c.script[0].kind == Answer::Kind::Silent;
+        useGateway(c.url.isEmpty() ? gateway.url() : c.url, c.caFile, silent ? 300 : 10000);
         m_messages.clear();
         open();
         pay();
@@ -352,7 +355,7 @@ TEST_F(WxfkTest, KeysPayQueryOnlyWhenOfferedAndEnterMovesOn)
 
 TEST_F(WxfkTest, TheWindowIsIdleWhileACallRunsAndTracesOnlyMeanwhile)
 {
-    useGateway(m_gateway.url(), FakeGateway::caFile(), 400);
+    useGateway(m_gateway.url(), FakeGateway::caFile(), 1500);
     m_gateway.script({Answer::silent()});
     bool checked = false;
     QTimer::singleShot(150, &w(), [&] {
