@@ -65,6 +65,60 @@ QList<ListSpec> statisticsListSpecs()
             movementList(u"fhdzd"_s, u"[title]"_s, u"出库日期"_s, true)};
 }
 
+// The gross profit and issue cost statistics: each a document list and a
+// summary per goods and party; and the reminders' low-stock list.
+QList<ListSpec> costListSpecs()
+{
+    const auto spec = [](const QString &name, const QString &title, bool range,
+                         const QList<ListColumn> &columns) {
+        ListSpec s;
+        s.name = name;
+        s.title = title;
+        s.subtitle = range ? rangeSubtitle : QString();
+        s.dataset = name;
+        s.columns = columns;
+        return s;
+    };
+    return {
+        spec(u"xsmldjb"_s, u"销售毛利统计表"_s, true,
+             {textColumn(u"单据号"_s, u"gl_djh"_s, 28), textColumn(u"客户名称"_s, u"ghs_name"_s, 28),
+              textColumn(u"商品编号"_s, u"g_sn"_s, 20), textColumn(u"商品名称"_s, u"g_name"_s, 32),
+              qtyColumn(u"数量"_s, u"gl_sl"_s), moneyColumn(u"成本价"_s, u"gl_cbj"_s, false),
+              moneyColumn(u"成本额"_s, u"gl_zcb"_s), moneyColumn(u"销售价"_s, u"gl_dj"_s, false),
+              moneyColumn(u"销售额"_s, u"gl_zje"_s), moneyColumn(u"毛利"_s, u"gl_lr"_s),
+              textColumn(u"销售日期"_s, u"gl_kdrq"_s, 20)}),
+        spec(u"xsmlhzb"_s, u"销售毛利汇总表"_s, true,
+             {textColumn(u"客户名称"_s, u"kh_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 34), textColumn(u"单位"_s, u"dw_name"_s, 11),
+              moneyColumn(u"销售成本"_s, u"glzcb"_s), qtyColumn(u"销售数量"_s, u"zsl"_s),
+              moneyColumn(u"销售额"_s, u"zje"_s), moneyColumn(u"毛利"_s, u"zlr"_s)}),
+        spec(u"fhcbdjb"_s, u"[title]"_s, true,
+             {textColumn(u"单据号"_s, u"gl_djh"_s, 28), textColumn(u"出库日期"_s, u"gl_kdrq"_s, 20),
+              textColumn(u"相关单位"_s, u"ghs_name"_s, 28), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 32), moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+              moneyColumn(u"成本价"_s, u"gl_cbj"_s, false), qtyColumn(u"数量"_s, u"gl_sl"_s),
+              moneyColumn(u"总金额"_s, u"gl_zje"_s), moneyColumn(u"总成本"_s, u"gl_zcb"_s)}),
+        spec(u"fhcbhzb"_s, u"发货成本汇总表"_s, true,
+             {textColumn(u"相关单位"_s, u"ghs_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 34), textColumn(u"类别名称"_s, u"gc_name"_s, 20),
+              textColumn(u"单位"_s, u"dw_name"_s, 11), qtyColumn(u"数量"_s, u"zsl"_s),
+              moneyColumn(u"成本"_s, u"zje"_s)}),
+    };
+}
+
+ListSpec lowStockListSpec()
+{
+    ListSpec s;
+    s.name = u"kcbjb"_s;
+    s.title = u"商品库存量报警"_s;
+    s.dataset = u"frxDBDataset3"_s;
+    s.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 22), textColumn(u"商品名称"_s, u"g_name"_s, 40),
+                 textColumn(u"单位"_s, u"dw_name"_s, 11), textColumn(u"规格型号"_s, u"gg_name"_s, 20),
+                 textColumn(u"颜色"_s, u"color_name"_s, 12), qtyColumn(u"当前库存"_s, u"kc"_s, false),
+                 qtyColumn(u"最低库存"_s, u"g_zdkc"_s, false)};
+    return s;
+}
+
 // The account ledgers' prints: the detail with its running balance and the
 // summary per party, captions by side.
 QList<ListSpec> partyLedgerListSpecs()
@@ -424,7 +478,8 @@ QList<ListSpec> listSpecs()
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
-           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs();
+           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
+           + QList<ListSpec>{lowStockListSpec()};
 }
 
 } // namespace Report::Templates

@@ -2,6 +2,7 @@
 // tab's list, whole return and write-off, the save of a return with its
 // department and negative amount, and screenshots of the four tabs.
 
+#include "clock.h"
 #include "apppaths.h"
 #include "datagrid.h"
 #include "db/numbers.h"
@@ -70,7 +71,7 @@ protected:
 
     QString requisition(const QList<Line> &lines)
     {
-        const QString n = makeDocument({u"LY"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s),
+        const QString n = makeDocument({u"LY"_s, Clock::todayText(),
                                         u"100002"_s, lines});
         const qint64 id = value(u"select id from jxc_bmlyd where gl_djh=?"_s, {n}).toLongLong();
         EXPECT_TRUE(Ledger::reviewStockDocument(u"LY"_s, n, id).done());
