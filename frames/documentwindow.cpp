@@ -153,6 +153,19 @@ QAbstractButton *DocumentWindow::makeButton(const QString &objectName, const QSt
     return b;
 }
 
+QAbstractButton *DocumentWindow::addEntryButton(const QString &objectName,
+                                               const QString &caption,
+                                               std::function<void()> slot)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, slot] { command(slot); });
+    m_buttons.insert(objectName, b);
+    m_entryButtons->addWidget(b);
+    return b;
+}
+
 DataGrid *DocumentWindow::makeGrid(const GridSpec &spec)
 {
     auto *g = new DataGrid;
@@ -363,6 +376,8 @@ QWidget *DocumentWindow::buildEntryTab()
     } else if (!m_d.settlementText.isEmpty()) {
         amountRow->addWidget(label(m_d.settlementText));
     }
+    m_entryButtons = new QHBoxLayout;
+    amountRow->addLayout(m_entryButtons);
     amountRow->addStretch();
     amountRow->addWidget(makeButton(u"btnOK"_s, u"保存(F5)"_s, &DocumentWindow::btnOKClick));
     amountRow->addWidget(makeButton(u"btnCancel"_s, u"退出(Esc)"_s, &DocumentWindow::btnCancelClick));

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,7 @@ class MoneyEdit;
 class QAbstractButton;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -248,6 +250,12 @@ protected:
     // is built; tabShown runs when one is entered.
     int addExtraTab(QWidget *tab, const QString &caption);
     virtual void extraTabShown(int tab);
+    // A member's own command on the entry tab, a button placed after the
+    // amounts: its click runs `slot` as the frame's commands run (a refusal
+    // shown, any other error to the program's handler), and runCommand,
+    // commandEnabled, button() and the key bindings know it by objectName.
+    QAbstractButton *addEntryButton(const QString &objectName, const QString &caption,
+                                    std::function<void()> slot);
 
 private:
     void build();
@@ -327,6 +335,7 @@ private:
     QLabel *m_paidLabel = nullptr;
     MoneyEdit *m_paid = nullptr;
     QComboBox *m_settlement = nullptr;
+    QHBoxLayout *m_entryButtons = nullptr;
     QComboBox *m_department = nullptr;
     QComboBox *m_queryDepartment = nullptr;
     QFrame *m_barcodePanel = nullptr;

@@ -12,7 +12,9 @@
 #include "services/goods.h"
 #include "services/partners.h"
 #include "services/session.h"
+#include "tf_wxfk.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QTabWidget>
 
@@ -23,6 +25,7 @@ using namespace Frames::Columns;
 const QString TF_Spxs::stockShort = u"库存数量小于销售数量，不能出库！"_s;
 const QString TF_Spxs::stockShortQuestion =
     u"库存数量小于销售数量，销售后将产生负库存，继续销售吗?"_s;
+const QString TF_Spxs::noLinesToCollect = u"单据中没有业务发生，不能收款！"_s;
 
 DocumentDescriptor TF_Spxs::makeDescriptor()
 {
@@ -96,6 +99,8 @@ DocumentDescriptor TF_Spxs::makeDescriptor()
 
     // F5 saves and F2 adds goods on every tab; the panels take theirs first.
     d.keys = {{Qt::Key_F5, -1, u"btnOK"_s}, {Qt::Key_F2, -1, u"btnAddOld"_s}};
+    // 微信收款 while its button is shown.
+    d.keys.append({Qt::Key_F6, -1, u"btnWxsk"_s});
     return d;
 }
 
@@ -104,6 +109,7 @@ TF_Spxs::TF_Spxs(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
     // The pending and query tabs are not part of the window yet.
     page()->setTabVisible(PendingTab, false);
     page()->setTabVisible(QueryTab, false);
+    addEntryButton(u"btnWxsk"_s, u"微信收款(F6)"_s, [this] { btnWxskClick(); })->hide();
 }
 
 std::pair<QString, QString> TF_Spxs::defaultParty()
@@ -157,6 +163,19 @@ void TF_Spxs::entryOpened()
     DataGrid *g = grid(u"cxGridView"_s);
     g->setColumnVisible(u"ls_dzl"_s, shown);
     g->setColumnVisible(u"sj"_s, shown);
+    button(u"btnWxsk"_s)->setVisible(Session::isTrue(s.paramScanPay) && !s.paramMerchantId.isEmpty()
+                                      && !s.paramMerchantKey.isEmpty());
+}
+
+void TF_Spxs::btnWxskClick()
+{
+    if (!hasEntryLines()) {
+        Dialogs::messages().information(noLinesToCollect);
+        return;
+    }
+    if (const std::optional<double> paid = TF_Wxfk::collect(entryNumber(), paidEdit()->value(),
+                                                            u"spxs"_s))
+        paidEdit()->setValue(*paid);
 }
 
 QMap<QString, QString> TF_Spxs::entryPrintVariables()

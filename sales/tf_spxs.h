@@ -29,6 +29,11 @@ public:
     static const QString stockShort;
     static const QString stockShortQuestion;
 
+    // 微信收款(F6): the entry's amount collected through the payment window;
+    // the paid box takes the amount it hands back.
+    void btnWxskClick();
+    static const QString noLinesToCollect;
+
 protected:
     std::pair<QString, QString> defaultParty() override;
     QString partyQuestion() override;
