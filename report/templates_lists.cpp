@@ -424,7 +424,8 @@ QList<ListSpec> listSpecs()
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
-           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs();
+           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs()
+           + salesListSpecs();
 }
 
 } // namespace Report::Templates

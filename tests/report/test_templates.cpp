@@ -430,6 +430,10 @@ TEST_F(TemplatesTest, ListTemplatesBindTheWindowsDatasetsAndVariables)
         {u"bmthdjb"_s, u"bmthdjb"_s, {u"date1"_s, u"date2"_s}},
         {u"bmthhzb"_s, u"bmthhzb"_s, {u"date1"_s, u"date2"_s}},
         {u"bmthmxb"_s, u"bmthmxb"_s, {u"date1"_s, u"date2"_s}},
+        {u"spxsdsh"_s, u"spxsdsh"_s, {}},
+        {u"spxsdjb"_s, u"spxsdjb"_s, {u"bTitle"_s, u"date1"_s, u"date2"_s}},
+        {u"spxshzb"_s, u"spxshzb"_s, {u"date1"_s, u"date2"_s}},
+        {u"spxsmxb"_s, u"spxsmxb"_s, {u"date1"_s, u"date2"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
