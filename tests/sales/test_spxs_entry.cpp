@@ -5,7 +5,10 @@
 // print's variables and a failed write of a settling save.
 #include "spxs_support.h"
 
+#include "../report/test_engine_support.h"
 #include "ledger/documents.h"
+#include "modalscript.h"
+#include "preview.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -196,6 +199,27 @@ TEST_F(SpxsEntryTest, TheCustomerAddEditorGetsTheSalesOpenerWord)
     EXPECT_EQ(picker.count, 1);
 }
 
+TEST_F(SpxsEntryTest, ThePreviewOfTheEntryShowsItsOwnLinesAndCustomer)
+{
+    open();
+    w().setParty(u"C1"_s, u"零售甲"_s);
+    scan(u"G4"_s);
+    QStringList texts;
+    ModalScript script({{u"TF_Preview"_s, [&](QWidget *preview) {
+                             texts = EngineTest::allTexts(static_cast<TF_Preview *>(preview)->document());
+                             preview->close();
+                         }}});
+    w().runCommand(u"btnPrin_X"_s);
+    EXPECT_TRUE(script.done());
+    const QString shown = texts.join(u'|');
+    EXPECT_TRUE(shown.contains(u"零售甲"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"茶壶"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"XS25030510001"_s)) << shown.toStdString();
+    // Previewing keeps the entry.
+    EXPECT_EQ(grid(u"cxGridView"_s)->rowCount(), 1);
+    EXPECT_EQ(w().partyCode(), u"C1"_s);
+}
+
 TEST_F(SpxsEntryTest, TheEntryPrintWritesTheAmountsInCapitalsFromTheRoundedSum)
 {
     open();
@@ -240,6 +264,38 @@ TEST_F(SpxsEntryTest, ReviewOnSaveAsksThePrepaymentQuestionAgainAndNoLeavesTheSa
               (QStringList{question, TF_Spxs::makeDescriptor().reviewOnSaveQuestion, question}));
     EXPECT_EQ(headers(), QStringList{u"XS25030510001:0:80:0"_s});
     EXPECT_EQ(number(), u"XS25030510002"_s);
+}
+
+TEST_F(SpxsEntryTest, AFailedWriteAnywhereInAScanLeavesTheBooksAsTheyWere)
+{
+    // Another operator's line under the number: the scan also moves the entry.
+    addLines(u"XS"_s, u"XS25030510001"_s, {{u"G5"_s, 1, 30}}, u"B"_s);
+    open();
+    const QString before = dump();
+    bool added = false;
+    for (int failAt = 1; failAt < 20 && !added; ++failAt) {
+        SCOPED_TRACE(failAt);
+        int writes = 0;
+        bool failed = false;
+        Db::setWriteHook([&](const QString &) {
+            if (++writes == failAt) {
+                failed = true;
+                throw std::runtime_error("disk full");
+            }
+        });
+        scan(u"6901000000128"_s);
+        Db::setWriteHook({});
+        if (failed) {
+            EXPECT_EQ(dump(), before);
+            EXPECT_EQ(number(), u"XS25030510001"_s);
+        } else {
+            added = true;
+        }
+    }
+    EXPECT_TRUE(added);
+    EXPECT_EQ(number(), u"XS25030510002"_s);
+    EXPECT_EQ(row(u"select gl_djh, dw_name, ls_zsl from jxc_lsxssp where g_sn='G1'"_s),
+              u"XS25030510002 箱 12"_s);
 }
 
 TEST_F(SpxsEntryTest, AFailedWriteAnywhereInASettlingSaveLeavesTheBooksAsTheyWere)

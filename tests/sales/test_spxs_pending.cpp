@@ -2,10 +2,13 @@
 // changes by header id, review all, and the review and date change dialogs.
 #include "spxs_support.h"
 
+#include "../report/test_engine_support.h"
 #include "ledger/commands.h"
 #include "modalscript.h"
+#include "preview.h"
 #include "salesdialogs.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -187,6 +190,45 @@ TEST_F(SpxsPendingTest, ReviewAllReviewsWhatItMayAndShowsEachRefusal)
                            u"该单据中至少一种商品库存不足，\r\n\r\n“G2”：不能销售！"_s}));
     EXPECT_EQ(listed(), (QStringList{counted, shortOf}));
     EXPECT_EQ(value(u"select ls_status from jxc_lsxsd where gl_djh=?"_s, {ok}), u"1"_s);
+}
+
+TEST_F(SpxsPendingTest, ViewingPreviewsTheStoredSaleAndTheListPrintsAndExports)
+{
+    const QString n = threeLines(100, 1);
+    makeDocument({u"XS"_s, u"2025-03-05"_s, u"C2"_s, {{u"G1"_s, 2, 3.5}}});
+    showPending();
+    grid(u"cxGrid2View"_s)->setCurrentRow(0);
+    QList<QStringList> printed;
+    auto take = [&](QWidget *preview) {
+        printed << EngineTest::allTexts(static_cast<TF_Preview *>(preview)->document());
+        preview->close();
+    };
+    {
+        ModalScript script({{u"TF_Preview"_s, take}});
+        w().runCommand(u"btn_ChaKan"_s);
+        EXPECT_TRUE(script.done());
+    }
+    {
+        ModalScript script({{u"TF_Preview"_s, take}});
+        w().runCommand(u"btn_Prin"_s);
+        EXPECT_TRUE(script.done());
+    }
+    ASSERT_EQ(printed.size(), 2);
+    // The stored sale: its number, customer and lines from the books.
+    const QString sale = printed[0].join(u'|');
+    EXPECT_TRUE(sale.contains(n)) << sale.toStdString();
+    EXPECT_TRUE(sale.contains(u"零售甲"_s)) << sale.toStdString();
+    EXPECT_TRUE(sale.contains(u"茶壶"_s)) << sale.toStdString();
+    EXPECT_EQ(logNotes(), QStringList{u"打印商品销售单"_s});
+    // The list: both pending sales.
+    const QString list = printed[1].join(u'|');
+    EXPECT_TRUE(list.contains(u"待审核销售单"_s)) << list.toStdString();
+    EXPECT_TRUE(list.contains(u"批发乙"_s)) << list.toStdString();
+
+    const QString file = home() + u"/pending.xlsx"_s;
+    m_files.queue(file);
+    w().runCommand(u"btn_Export"_s);
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 // ---- The review dialog -------------------------------------------------------------
