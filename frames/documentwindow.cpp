@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -305,6 +306,7 @@ QWidget *DocumentWindow::buildEntryTab()
         import->setToolTip(m_d.importHint);
         commands->addWidget(import);
     }
+    addExtraCommands(commands, EntryTab);
     auto *print = new QToolButton;
     print->setObjectName(u"btnPrin"_s);
     print->setText(u"打印"_s);
@@ -466,6 +468,7 @@ QWidget *DocumentWindow::buildPendingTab()
     lineCommands->addWidget(label(m_d.pendingPartyLabel));
     lineCommands->addWidget(m_pendingPartyLabel, 1);
     lineCommands->addWidget(makeButton(u"btnAdd"_s, u"新增商品"_s, &DocumentWindow::btnAddClick));
+    addExtraCommands(lineCommands, PendingTab);
     lineCommands->addWidget(makeButton(u"btnTab2Modi"_s, u"修改商品"_s, &DocumentWindow::btnTab2ModiClick));
     lineCommands->addWidget(makeButton(u"btnDele"_s, u"删除商品"_s, &DocumentWindow::btnDeleClick));
     m_pendingLines = makeGrid(m_d.pendingLinesGrid);
@@ -540,7 +543,10 @@ QWidget *DocumentWindow::buildQueryTab()
     partyButton->setFocusPolicy(Qt::NoFocus);
     connect(partyButton, &QToolButton::clicked, this, [this] {
         m_partyPanel2->setBox(m_queryParty);
-        m_partyPanel2->showAll();
+        if (m_d.queryChooserKeepsFilter)
+            m_partyPanel2->showPanel();
+        else
+            m_partyPanel2->showAll();
     });
 
     auto *selection = new QHBoxLayout;
@@ -685,10 +691,12 @@ void DocumentWindow::buildPartyPanels()
     if (columns.size() > 5)
         columns = columns.mid(0, 5);
     m_partyPanel2->setColumns(columns);
-    m_partyPanel2->setFilterFields(m_d.partyFilterFields);
+    m_partyPanel2->setFilterFields(m_d.secondPartyFilterFields.isEmpty() ? m_d.partyFilterFields
+                                                                         : m_d.secondPartyFilterFields);
     m_partyPanel2->setCodeField(m_d.partyCodeField);
     m_partyPanel2->setNameField(m_d.partyNameField);
-    m_partyPanel2->setButtons(LookupButton::All | LookupButton::Current);
+    if (m_d.secondPanelAllButtons)
+        m_partyPanel2->setButtons(LookupButton::All | LookupButton::Current);
     m_partyPanel2->setBlankTexts({m_d.allPartiesText, m_d.currentPartiesText});
     m_partyPanel2->button(LookupButton::All)->setText(m_d.allPartiesButton);
     m_partyPanel2->button(LookupButton::Current)->setText(m_d.currentPartiesButton);
@@ -780,13 +788,17 @@ void DocumentWindow::formActivate()
     m_partyPanel2->hidePanel();
     startEntry();
 
+    if (m_d.dateWithTime) {
+        m_date->setWithTime(Session::isTrue(s.paramSaleTimeStamp));
+        m_date->setFixedWidth(140);
+    }
     // The number of the date shown, and the lines the operator left under it.
     if (m_d.numberForDocumentDate) {
         // The last document's date stays only when another window opened this one.
         if (s.paramDocDateSource != u"1"_s || openedFromMenu())
-            m_date->setValue(today);
+            setEntryDateNow();
     } else {
-        m_date->setValue(today);
+        setEntryDateNow();
     }
     setOpenedFromMenu(false);
     openGridViewData(Numbering::getNewDjNoForDate(k.header, numberColumn, k.code, entryDate()));
@@ -810,6 +822,51 @@ void DocumentWindow::formActivate()
 }
 
 void DocumentWindow::entryOpened() {}
+
+void DocumentWindow::setEntryDateNow()
+{
+    if (m_date->withTime())
+        m_date->setValue(Clock::now());
+    else
+        m_date->setValue(Clock::today());
+}
+
+void DocumentWindow::addExtraCommands(QBoxLayout *row, int tab)
+{
+    for (const ExtraCommand &c : std::as_const(m_d.extraCommands)) {
+        if (c.tab != tab)
+            continue;
+        auto *b = new QPushButton(c.caption);
+        b->setObjectName(c.objectName);
+        b->setAutoDefault(false);
+        b->setToolTip(c.hint);
+        connect(b, &QPushButton::clicked, this, [this, c] { command([&] { runExtraCommand(c); }); });
+        m_buttons.insert(c.objectName, b);
+        row->addWidget(b);
+    }
+}
+
+void DocumentWindow::runExtraCommand(const ExtraCommand &c)
+{
+    if (c.tab == PendingTab) {
+        const qint64 id = pendingHeaderId();
+        if (id != 0 && openForm(c.form, id))
+            updateCheckShdjYfje();
+        return;
+    }
+    if (!c.refusalWithoutLines.isEmpty() && !hasEntryLines()) {
+        inform(c.refusalWithoutLines);
+        return;
+    }
+    if (openForm(c.form)) {
+        // A picker may have moved the entry to a fresh number.
+        auto *picker = keptForm<GoodsPicker>(c.form);
+        if (picker && !picker->result().number.isEmpty())
+            m_number = picker->result().number;
+        reloadEntry();
+        updateBottomJe();
+    }
+}
 
 bool DocumentWindow::acceptBarcodeLine(const Documents::LineInput &)
 {
@@ -987,6 +1044,13 @@ bool DocumentWindow::formKeyDown(QKeyEvent *event)
         }
         if (key == Qt::Key_F8)
             return true;
+        if (key == Qt::Key_F2 && m_d.partyPanelF2Filters) {
+            if (QLineEdit *search = m_partyPanel->searchBox()) {
+                search->setFocus();
+                m_partyPanel->filter(search->text().trimmed());
+            }
+            return true;
+        }
     }
     if (m_partyPanel2->isVisible() && (panelF5 || key == Qt::Key_Escape)) {
         m_partyPanel2->handleKey(key);
@@ -1070,7 +1134,7 @@ QMap<QString, QString> DocumentWindow::entryPrintVariables()
     v[u"comName"_s] = s.companyName;
     v[u"comTele"_s] = s.companyTele;
     v[u"comAddress"_s] = s.companyAddress;
-    v[u"jhDate"_s] = entryDate();
+    v[u"jhDate"_s] = m_date->valueText();
     v[u"Note"_s] = m_note->text();
     v[u"checker"_s] = QString();
     v[u"chkrq"_s] = QString();
@@ -1103,7 +1167,7 @@ QMap<QString, QString> DocumentWindow::entryPrintVariables()
 // ---- Forms opened by key ---------------------------------------------------------
 
 std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId, qint64 lineId,
-                                            const Db::Rows &record)
+                                            const Db::Rows &record, const QVariantMap &properties)
 {
     if (key.isEmpty()) {
         FormRegistry::showNotYet();
@@ -1116,6 +1180,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
         form.setProperty("headerId", headerId);
         form.setProperty("lineId", lineId);
         form.setProperty("recordId", record.isEmpty() ? 0 : record[0].integer(u"id"_s));
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            form.setProperty(it.key().toUtf8().constData(), it.value());
         if (auto *editor = qobject_cast<RecordEditor *>(&form)) {
             editor->setMode(record.isEmpty() ? RecordEditor::Mode::Add : RecordEditor::Mode::Modify);
             editor->setRecord(record);
@@ -1203,7 +1269,10 @@ void DocumentWindow::reloadPartyList()
 
 void DocumentWindow::partyAdd()
 {
-    if (openForm(m_d.partyAddForm))
+    QVariantMap properties;
+    if (!m_d.partyAddOrigin.isEmpty())
+        properties.insert(u"origin"_s, m_d.partyAddOrigin);
+    if (openForm(m_d.partyAddForm, 0, 0, {}, properties))
         reloadPartyList();
 }
 
@@ -1330,10 +1399,15 @@ void DocumentWindow::btnModiClick()
     if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
         return;
     const qint64 line = m_entryGrid->currentValue(u"id"_s).toLongLong();
-    if (openForm(m_d.lineEditorForm, 0, line)) {
+    if (openForm(lineEditorFor(*m_entryGrid), 0, line)) {
         reloadEntry();
         updateBottomJe();
     }
+}
+
+QString DocumentWindow::lineEditorFor(const DataGrid &)
+{
+    return m_d.lineEditorForm;
 }
 
 void DocumentWindow::btnDelClick()
@@ -1481,7 +1555,7 @@ void DocumentWindow::btnOKClick()
     if (m_d.roundPaidOnSave && Session::isTrue(s.paramRoundTotals))
         m_paid->setValue(Db::round(m_paid->value(), s.paramTotalDecimals.toInt()));
     Documents::HeaderInput header;
-    header.date = entryDate();
+    header.date = m_date->valueText();
     header.partner = m_partyCode;
     header.due = m_d.singleTotal ? m_paid->value() : m_due->value();
     header.paid = m_paid->value();
@@ -1619,6 +1693,10 @@ void DocumentWindow::setShspList()
     }
     const bool lines = id != 0 && m_pendingLines->rowCount() > 0;
     m_buttons.value(u"btnAdd"_s)->setEnabled(lines && granted(m_d.addGoodsRight));
+    for (const ExtraCommand &c : std::as_const(m_d.extraCommands)) {
+        if (c.tab == PendingTab)
+            m_buttons.value(c.objectName)->setEnabled(lines && granted(m_d.addGoodsRight));
+    }
     m_buttons.value(u"btnTab2Modi"_s)->setEnabled(lines);
     m_buttons.value(u"btnDele"_s)->setEnabled(lines);
 }
@@ -1645,7 +1723,7 @@ void DocumentWindow::btnTab2ModiClick()
     if (id == 0 || m_pendingLines->currentRow() < 0)
         return;
     const QString line = m_pendingLines->currentText(u"id"_s);
-    if (!openForm(m_d.lineEditorForm, id, line.toLongLong()))
+    if (!openForm(lineEditorFor(*m_pendingLines), id, line.toLongLong()))
         return;
     reloadPending(id);
     m_pendingLines->locate(u"id"_s, line);
@@ -1949,8 +2027,12 @@ void DocumentWindow::btn_Prin3Click()
     if (v.printNeedsRows && g->shownRowCount() == 0)
         return;
     QMap<QString, QString> variables{{u"date1"_s, m_from->dateText()}, {u"date2"_s, m_to->dateText()}};
-    if (!v.printTitle.isEmpty())
+    if (!v.printTitlePartyDefault.isEmpty()) {
+        const QString party = m_queryParty->text().trimmed();
+        variables.insert(u"bTitle"_s, (party.isEmpty() ? v.printTitlePartyDefault : party) + v.printTitle);
+    } else if (!v.printTitle.isEmpty()) {
         variables.insert(u"bTitle"_s, v.printTitle);
+    }
     ListPrint::preview(v.printTemplate, *g, v.printDataset, variables, this);
 }
 

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <QVariantMap>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,7 @@ class FilteredLineEdit;
 class LookupPanel;
 class MoneyEdit;
 class QAbstractButton;
+class QBoxLayout;
 class QComboBox;
 class QFrame;
 class QHBoxLayout;
@@ -226,6 +228,10 @@ protected:
     virtual void entryOpened();
     // False when a scanned line is not to be added (the member told why).
     virtual bool acceptBarcodeLine(const Documents::LineInput &line);
+    // The line editor of the line under the cursor of `lines` (the entry's
+    // or the pending document's grid): the descriptor's unless the member
+    // edits some lines in another editor.
+    virtual QString lineEditorFor(const DataGrid &lines);
 
     // ---- Department documents -----------------------------------------------
     // The department list's last item was chosen: the member opens its
@@ -246,6 +252,9 @@ protected:
     virtual Db::Rows pendingRows(const QString &key);
     virtual Db::Rows queryRows(const Frames::QueryView &view, const QueryFilter &filter);
     virtual Db::Rows summaryLowerRows(const QueryFilter &filter, const DataGrid &upper);
+    // What an extra command of the descriptor does (default: opens its form
+    // for the entry or the focused pending document, see ExtraCommand).
+    virtual void runExtraCommand(const Frames::ExtraCommand &command);
     // Extra tabs after the query tab: the member adds them after the frame
     // is built; tabShown runs when one is entered.
     int addExtraTab(QWidget *tab, const QString &caption);
@@ -273,6 +282,8 @@ private:
     QMenu *makePopup(const QString &objectName, const QList<Frames::PopupItem> &items,
                      DataGrid *grid);
     void applyColumnSettings();
+    void addExtraCommands(QBoxLayout *row, int tab);
+    void setEntryDateNow();
     void applyPriceRight();
 
     // Runs a command: a refusal is shown, any other error goes to the
@@ -284,8 +295,10 @@ private:
     template<class T>
     T *keptForm(const QString &key) const;
     // Opens a form by key (or tells that it is not part of the program yet).
+    // `properties` are set on the form besides the frame's own.
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
-                                const Db::Rows &record = {});
+                                const Db::Rows &record = {},
+                                const QVariantMap &properties = {});
 
     // Entry.
     void startEntry();

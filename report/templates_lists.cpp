@@ -537,7 +537,8 @@ QList<ListSpec> listSpecs()
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
-           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs();
+           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs()
+           + salesListSpecs();
 }
 
 } // namespace Report::Templates

@@ -7,9 +7,9 @@
 // on the customer's account), reviewed on save into the stock and
 // receivable ledgers, and printed. The document window frame with the
 // sale's particulars: the customer panel and its editors, prices by
-// customer, the stock check of a scanned line, the prepayment question.
-// Its pending and query tabs are not part of the window yet: they stay
-// hidden.
+// customer, the stock check of a scanned line, the prepayment question;
+// the pending sales with their review and date dialogs, the reviewed sales
+// in three views with cancel review and the whole-document return.
 class TF_Spxs : public DocumentWindow
 {
     Q_OBJECT
@@ -43,4 +43,6 @@ protected:
     std::optional<Documents::LineInput> barcodeLine(const QString &text) override;
     bool acceptBarcodeLine(const Documents::LineInput &line) override;
     void entryOpened() override;
+    // Gift lines ("(赠品)") are edited in the gift line editor.
+    QString lineEditorFor(const DataGrid &lines) override;
 };
