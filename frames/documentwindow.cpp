@@ -1297,10 +1297,15 @@ void DocumentWindow::btnModiClick()
     if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
         return;
     const qint64 line = m_entryGrid->currentValue(u"id"_s).toLongLong();
-    if (openForm(m_d.lineEditorForm, 0, line)) {
+    if (openForm(lineEditorFor(*m_entryGrid), 0, line)) {
         reloadEntry();
         updateBottomJe();
     }
+}
+
+QString DocumentWindow::lineEditorFor(const DataGrid &)
+{
+    return m_d.lineEditorForm;
 }
 
 void DocumentWindow::btnDelClick()
@@ -1605,7 +1610,7 @@ void DocumentWindow::btnTab2ModiClick()
     if (id == 0 || m_pendingLines->currentRow() < 0)
         return;
     const QString line = m_pendingLines->currentText(u"id"_s);
-    if (!openForm(m_d.lineEditorForm, id, line.toLongLong()))
+    if (!openForm(lineEditorFor(*m_pendingLines), id, line.toLongLong()))
         return;
     reloadPending(id);
     m_pendingLines->locate(u"id"_s, line);

@@ -224,6 +224,10 @@ protected:
     virtual void entryOpened();
     // False when a scanned line is not to be added (the member told why).
     virtual bool acceptBarcodeLine(const Documents::LineInput &line);
+    // The line editor of the line under the cursor of `lines` (the entry's
+    // or the pending document's grid): the descriptor's unless the member
+    // edits some lines in another editor.
+    virtual QString lineEditorFor(const DataGrid &lines);
 
     // ---- Department documents -----------------------------------------------
     // The department list's last item was chosen: the member opens its

@@ -159,6 +159,13 @@ void TF_Spxs::entryOpened()
     g->setColumnVisible(u"sj"_s, shown);
 }
 
+QString TF_Spxs::lineEditorFor(const DataGrid &lines)
+{
+    if (lines.currentText(u"t_zp"_s) == u"(赠品)"_s)
+        return u"TF_Spxs_Sele2"_s;
+    return DocumentWindow::lineEditorFor(lines);
+}
+
 QMap<QString, QString> TF_Spxs::entryPrintVariables()
 {
     QMap<QString, QString> v = DocumentWindow::entryPrintVariables();

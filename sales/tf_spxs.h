@@ -38,4 +38,6 @@ protected:
     std::optional<Documents::LineInput> barcodeLine(const QString &text) override;
     bool acceptBarcodeLine(const Documents::LineInput &line) override;
     void entryOpened() override;
+    // Gift lines ("(赠品)") are edited in the gift line editor.
+    QString lineEditorFor(const DataGrid &lines) override;
 };
