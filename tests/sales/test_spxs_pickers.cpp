@@ -755,6 +755,8 @@ TEST_F(SalesPickerTest, SalesWindowOpensThePickerAndTheEditorsByKey)
 {
     registerForm<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
     registerForm<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
+    // Only another operator's unsaved line holds the entry's number.
+    addLines(u"XS"_s, u"XS25030510001"_s, {{u"G6"_s, 1, 20}}, u"张三"_s);
     m_window = std::make_unique<TF_Spxs>();
     TF_Spxs &w = *m_window;
     w.formActivate();
@@ -775,6 +777,9 @@ TEST_F(SalesPickerTest, SalesWindowOpensThePickerAndTheEditorsByKey)
     EXPECT_EQ(given.number, u"XS25030510001"_s);
     EXPECT_EQ(given.date, u"2025-03-05"_s);
     EXPECT_EQ(w.dueEdit()->value(), 6.4);
+    // The copy went under a fresh number, which the window shows.
+    EXPECT_EQ(w.entryNumber(), u"XS25030510002"_s);
+    EXPECT_EQ(in<QLabel>(w, u"gldjh"_s)->text(), u"XS25030510002"_s);
 
     LineEditor::Params edited;
     ModalScript modify({{u"TF_Spxs_Sele"_s, [&](QWidget *form) {
