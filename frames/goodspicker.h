@@ -34,7 +34,9 @@ struct GoodsPickerDescriptor
         Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
         Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
         Count,   // stock taking: every enabled goods, the best-selling first; no tick box
-        Plain    // every enabled goods, the most received first; no tick box
+        Plain,   // every enabled goods, the most received first; no tick box
+        Sale     // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
+                 // the tick box: goods on reviewed sales to the customer
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -60,7 +62,8 @@ struct GoodsPickerDescriptor
     // book) and copied as counted and book quantity, goods already on the
     // target left out.
     // AverageCost: the goods' stored average g_pjjj (production lines).
-    enum class Pricing { Purchase, CostAtDate, Count, AverageCost };
+    // Sale: at the customer's price, with the cost at the document's date.
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
@@ -71,6 +74,16 @@ struct GoodsPickerDescriptor
     bool searchColour = true;
     // The first footer cell of the goods lists, before their row count.
     QString listCountCaption = QStringLiteral("合计：");
+    // The prices shown need the sale price right instead of the cost right.
+    bool salePriceRight = false;
+    // The staged grid's 打折率 and 折后价 (shown with paramDiscounts and the
+    // sale price right).
+    bool discountColumns = false;
+    // The tick box of the party's goods (Receipt and Sale lists).
+    QString partyOnlyName = QStringLiteral("chkGhs");
+    QString partyOnlyCaption = QStringLiteral("只显示当前供货商的商品信息");
+    // The question of closing with staged rows ("" = the receipt's).
+    QString closeQuestion;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -89,7 +102,7 @@ public:
         QString number;      // the entry's number
         QString date;        // the document's date, "yyyy-MM-dd" (the pending one's for Pending)
         qint64 headerId = 0; // the pending document
-        QString supplier;    // the document's party
+        QString supplier;    // the document's party (the customer of a sale)
         // The entry moves to the number of its date's day before the copy
         // (false: the number keeps its day).
         bool followDate = true;

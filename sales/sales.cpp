@@ -2,6 +2,7 @@
 
 #include "formregistry.h"
 #include "salesdialogs.h"
+#include "salespickers.h"
 #include "tf_spxs.h"
 #include "tf_wxfk.h"
 
@@ -13,6 +14,8 @@ void registerForms()
 {
     FormRegistry &forms = FormRegistry::instance();
     forms.add<TF_Spxs>(u"TF_Spxs"_s);
+    forms.add<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
+    forms.add<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
     forms.add<TF_Wxfk>(u"TF_Wxfk"_s);
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
