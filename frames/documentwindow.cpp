@@ -1485,9 +1485,10 @@ bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Repo
     const Session::State &s = Session::state();
     const bool prices = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
     const QString report = prices ? m_d.documentTemplate : m_d.documentTemplateWithoutPrice;
+    const QString printKind = m_d.printKind.isEmpty() ? m_d.kind : m_d.printKind;
     if (source == PrintSource::Entry)
-        return DocumentPreview::showEntry(report, number, m_d.kind, entryPrintVariables(), mode, this);
-    return DocumentPreview::showStored(report, number, m_d.kind, kind().printWord, mode, this);
+        return DocumentPreview::showEntry(report, number, printKind, entryPrintVariables(), mode, this);
+    return DocumentPreview::showStored(report, number, printKind, kind().printWord, mode, this);
 }
 
 Ledger::Outcome DocumentWindow::checkDj(qint64 headerId)

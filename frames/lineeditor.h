@@ -42,6 +42,13 @@ struct LineEditorDescriptor
     QString shortageQuestion;
     // The 查看图片(F4) button, which runs showPicture().
     bool pictureButton = false;
+    // The quantity's caption, and the mode word of a pending document's line
+    // (word + pendingSuffix).
+    QString qtyCaption = QStringLiteral("数量：");
+    QString pendingSuffix = QStringLiteral("_modish");
+    // The quantity alone (a stock taking's count): no price, unit, amount,
+    // note or purchase history.
+    bool countOnly = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -91,7 +98,9 @@ public:
     bool formKeyDown(QKeyEvent *event) override;
     void formClose() override;
 
-    void btnOKClick();
+    // A member with its own rules of the quantity and its own writes
+    // overrides the OK (the button and F5 run it).
+    virtual void btnOKClick();
 
 protected:
     // Shows the goods' picture (pictureButton).

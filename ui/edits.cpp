@@ -151,7 +151,20 @@ int NumberEdit::maxNumberLength() const
 {
     // The limit is on the number typed; the display text with its sign and
     // separators may be longer, so QLineEdit's own maximum stays unset.
-    return Text::editFormat(decimals()).maxLength;
+    const int length = Text::editFormat(decimals()).maxLength;
+    return m_maxNumberLength > 0 ? std::min(length, m_maxNumberLength) : length;
+}
+
+void NumberEdit::setMaxNumberLength(int length)
+{
+    m_maxNumberLength = length;
+    applyFormat();
+}
+
+void NumberEdit::setKind(Kind kind)
+{
+    m_kind = kind;
+    applyFormat();
 }
 
 void NumberEdit::setRefuseMinus(bool refuse)
