@@ -197,6 +197,9 @@ struct DocumentDescriptor
     // The document templates: with the price right, and without.
     QString documentTemplate;            // "cgjh"
     QString documentTemplateWithoutPrice; // "cgjh2"
+    // The kind whose line query and print log a printed document takes
+    // ("" = kind): a return prints as its pair ("LY" for "LT").
+    QString printKind;
 
     // ---- Pending tab -----------------------------------------------------
     QString pendingPartyCaption; // "供货商名称："

@@ -1592,8 +1592,9 @@ bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Repo
     const Session::State &s = Session::state();
     const bool prices = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
     const QString report = prices ? m_d.documentTemplate : m_d.documentTemplateWithoutPrice;
+    const QString printKind = m_d.printKind.isEmpty() ? m_d.kind : m_d.printKind;
     if (source == PrintSource::Entry) {
-        const QString lineKind = m_d.printLineKind.isEmpty() ? m_d.kind : m_d.printLineKind;
+        const QString lineKind = m_d.printLineKind.isEmpty() ? printKind : m_d.printLineKind;
         return DocumentPreview::showEntry(report, number, lineKind, entryPrintVariables(), mode, this);
     }
     if (m_d.storedPreviewByPrefix) {
@@ -1601,7 +1602,7 @@ bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Repo
             return DocumentPreview::showStored(view->templateName, number, view->lineKind, view->word,
                                                mode, this);
     }
-    return DocumentPreview::showStored(report, number, m_d.kind, kind().printWord, mode, this);
+    return DocumentPreview::showStored(report, number, printKind, kind().printWord, mode, this);
 }
 
 Ledger::Outcome DocumentWindow::checkDj(qint64 headerId)

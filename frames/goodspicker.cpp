@@ -68,7 +68,7 @@ std::optional<GoodsPicker::Target> GoodsPicker::targetOf(const QString &word) co
 {
     if (word == m_d.word)
         return Target::Entry;
-    if (word == m_d.word + u"_wsh"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Target::Pending;
     return std::nullopt;
 }
@@ -200,6 +200,11 @@ void GoodsPicker::build()
     addRow->addWidget(addNew);
     addRow->addStretch();
     addRow->addWidget(sele);
+    if (!m_d.extraButton.isEmpty()) {
+        QPushButton *extra = button(m_d.extraButton, m_d.extraCaption);
+        addRow->addWidget(extra);
+        connect(extra, &QPushButton::clicked, this, [this] { extraCommand(); });
+    }
     right->addLayout(addRow);
 
     layout->addWidget(m_stagedBox);
@@ -250,7 +255,9 @@ void GoodsPicker::formActivate()
         g->setDisplay(display);
     for (DataGrid *g : {m_list, m_classList})
         g->setColumnVisible(u"color_name"_s, Session::isTrue(s.paramUseColour));
-    m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
+    // A member's staging may show no note.
+    if (m_staged->hasColumn(u"t_ph"_s))
+        m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
     if (m_d.discountColumns) {
         const bool discounts = Session::isTrue(s.paramDiscounts) && Session::isTrue(s.rightShowSalePrice);
         m_staged->setColumnVisible(u"ts_dzl"_s, discounts);
@@ -263,8 +270,9 @@ void GoodsPicker::formActivate()
         // Counts carry no price.
         for (DataGrid *g : {m_list, m_classList})
             g->setColumnAllowed(m_d.listPriceField, false);
-        for (const QString &field : {u"ts_dj"_s, u"ts_zje"_s})
-            m_staged->setColumnAllowed(field, false);
+        // ts_dj holds the book quantity there.
+        if (m_staged->hasColumn(u"ts_zje"_s))
+            m_staged->setColumnAllowed(u"ts_zje"_s, false);
     }
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
@@ -286,6 +294,10 @@ void GoodsPicker::loadList()
         return;
     }
     Errors::guard([&] {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            grid->setRows(sourceRows(classCode));
+            return;
+        }
         if (m_d.lists == GoodsPickerDescriptor::Lists::Count) {
             grid->setRows(Stocktake::pickerGoods(classCode));
             return;
@@ -325,11 +337,12 @@ void GoodsPicker::search(const QString &text)
         return;
     }
     QList<Grid::Criterion> criteria;
-    QStringList fields{u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s};
-    if (m_d.searchColour)
-        fields << u"color_name"_s;
-    for (const QString &field : std::as_const(fields))
+    for (const QString &field : {u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s,
+                                 u"color_name"_s}) {
+        if (field == u"color_name"_s && !m_d.searchColour)
+            continue;
         criteria << Grid::Criterion{field, Grid::Criterion::Op::Contains, text};
+    }
     grid->setFilter(criteria, Grid::Combine::Or);
 }
 
@@ -390,6 +403,10 @@ bool GoodsPicker::stageGoods(int row)
             m_shortage = Answer::Yes;
         }
     }
+    if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+        stageSource(*grid, row);
+        return true;
+    }
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
         Stocktake::stageCount(goods);
@@ -449,7 +466,11 @@ void GoodsPicker::btnSeleClick()
         return;
     if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
         return;
-    openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
+    // A listed source line goes to the editor by its id.
+    const qint64 source = m_d.lists == GoodsPickerDescriptor::Lists::Sources
+                              ? grid->value(rows.first(), u"id"_s).toLongLong()
+                              : 0;
+    openEditor(LineEditor::Mode::NewStagedRow, goods, source);
     m_search->setFocus();
 }
 
@@ -524,7 +545,9 @@ void GoodsPicker::deleteAll()
 bool GoodsPicker::copy()
 {
     try {
-        if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            m_result = copySources();
+        } else if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
             if (m_params.target == Target::Entry) {
                 const Documents::Added added = Stocktake::copyCountsToEntry(m_params.number, m_params.date);
                 m_result.number = added.number;
@@ -552,6 +575,20 @@ bool GoodsPicker::copy()
     reloadStaged();
     return true;
 }
+
+Db::Rows GoodsPicker::sourceRows(const QString &)
+{
+    return {};
+}
+
+void GoodsPicker::stageSource(const DataGrid &, int) {}
+
+GoodsPicker::Result GoodsPicker::copySources()
+{
+    return {};
+}
+
+void GoodsPicker::extraCommand() {}
 
 void GoodsPicker::btnOKClick()
 {

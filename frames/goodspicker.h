@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedialog.h"
+#include "db/rows.h"
 #include "lineeditor.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ struct GoodsPickerDescriptor
 {
     QString formName;        // "TF_Cgjh_Add"
     QString kind;            // the document kind the lines go to ("CJ")
-    QString word;            // the member's word ("cgjh"); the pending target is word + "_wsh"
+    QString word;            // the member's word ("cgjh"); the pending target is word + pendingSuffix
+    QString pendingSuffix = QStringLiteral("_wsh");
     QString caption;         // "增加商品(采购进货)"
     QString lineEditorForm;  // the member's line editor ("TF_Cgjh_Sele")
     QString newGoodsForm;    // the goods add editor; "" = no "添加新商品"
@@ -35,8 +37,13 @@ struct GoodsPickerDescriptor
         Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
         Count,   // stock taking: every enabled goods, the best-selling first; no tick box
         Plain,   // every enabled goods, the most received first; no tick box
-        Sale     // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
+        Sale,    // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
                  // the tick box: goods on reviewed sales to the customer
+        // Source lines instead of goods (a requisition's lines to return):
+        // the member lists them, stages a row and copies the staging
+        // (sourceRows, stageSource, copySources); the editor gets the listed
+        // row's id with a new staged row.
+        Sources
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -84,6 +91,10 @@ struct GoodsPickerDescriptor
     QString partyOnlyCaption = QStringLiteral("只显示当前供货商的商品信息");
     // The question of closing with staged rows ("" = the receipt's).
     QString closeQuestion;
+    // A command of the member beside "加入所选商品" (objectName, caption),
+    // running extraCommand(); "" = none.
+    QString extraButton;
+    QString extraCaption;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -144,6 +155,18 @@ public:
     void btnAddNewClick();
 
 protected:
+    // Lists::Sources: the rows of a page (classCode "" on the first), the
+    // quick stage of one listed row, and OK's copy of the staging into the
+    // target of params() (throws Ledger::Refusal to refuse).
+    virtual Db::Rows sourceRows(const QString &classCode);
+    virtual void stageSource(const DataGrid &grid, int row);
+    virtual Result copySources();
+    // The member's command of extraButton.
+    virtual void extraCommand();
+    void setResult(const Result &result) { m_result = result; }
+    // Re-reads the operator's staging.
+    void reloadStagedRows() { reloadStaged(); }
+
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

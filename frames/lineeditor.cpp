@@ -102,6 +102,7 @@ void LineEditor::build()
     m_gsccs = label(u"gsccs"_s);
     m_gkc = label(u"gkc"_s);
     m_colorCaption = caption(u"颜        色："_s);
+    m_colorCaption->setObjectName(u"lcolor"_s);
     int row = 0;
     g->addWidget(caption(u"商品编号："_s), row, 0);
     g->addWidget(m_gsn, row, 1);
@@ -153,7 +154,7 @@ void LineEditor::build()
     priceRow->addWidget(m_chooser);
     inputs->addWidget(m_priceCaption, 0, 0);
     inputs->addLayout(priceRow, 0, 1);
-    inputs->addWidget(new QLabel(u"数量："_s, this), 0, 2);
+    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, 2);
     inputs->addWidget(m_qty, 0, 3);
     inputs->addWidget(m_unitCaption, 1, 0);
     inputs->addWidget(m_unit, 1, 1);
@@ -219,7 +220,13 @@ void LineEditor::build()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, m_d.costPricing || m_d.averageCost ? 340 : 480);
+    if (m_d.countOnly) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 m_price, m_chooser, m_priceCaption, m_unit, m_unitCaption, m_note, m_noteCaption,
+                 m_amount, m_amountCaption, m_history})
+            w->hide();
+    }
+    resize(560, m_d.costPricing || m_d.averageCost || m_d.countOnly ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);

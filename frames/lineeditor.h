@@ -75,6 +75,11 @@ struct LineEditorDescriptor
     // it is below the cost at the document's date (both per line unit).
     bool belowCostQuestions = false;
     QString amountCaption;      // "" = "总金额："
+    // The quantity's caption.
+    QString qtyCaption = QStringLiteral("数量：");
+    // The quantity alone (a stock taking's count): no price, unit, amount,
+    // note or purchase history.
+    bool countOnly = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -130,7 +135,9 @@ public:
     bool formKeyDown(QKeyEvent *event) override;
     void formClose() override;
 
-    void btnOKClick();
+    // A member with its own rules of the quantity and its own writes
+    // overrides the OK (the button and F5 run it).
+    virtual void btnOKClick();
 
 protected:
     // Shows the goods' picture (pictureButton).

@@ -156,6 +156,12 @@ int NumberEdit::maxNumberLength() const
     return Text::editFormat(decimals()).maxLength;
 }
 
+void NumberEdit::setKind(Kind kind)
+{
+    m_kind = kind;
+    applyFormat();
+}
+
 void NumberEdit::setMaxNumberLength(int length)
 {
     m_maxNumberLength = length;

@@ -53,6 +53,9 @@ public:
     explicit NumberEdit(Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    // Shows and reads the value as the other kind (a total box that holds
+    // quantities).
+    void setKind(Kind kind);
 
     // Fixed decimals instead of the login state's.
     void setDecimals(int decimals);
