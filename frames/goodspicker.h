@@ -77,6 +77,9 @@ struct GoodsPickerDescriptor
     QString partyOnlyCaption = QStringLiteral("只显示当前供货商的商品信息");
     // The question of closing with staged rows ("" = the receipt's).
     QString closeQuestion;
+    // The staging box's width up to a picker 1300 pixels wide (beyond it,
+    // half the picker's less 100).
+    int stagedWidth = 457;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
