@@ -10,6 +10,7 @@
 #include "goodseditoropening.h"
 #include "griddisplay.h"
 #include "ledger/commands.h"
+#include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
 #include "services/session.h"
@@ -58,11 +59,16 @@ GoodsPicker::GoodsPicker(GoodsPickerDescriptor descriptor, QWidget *parent)
     resize(1100, 640);
 }
 
+QString GoodsPicker::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
+}
+
 std::optional<GoodsPicker::Target> GoodsPicker::targetOf(const QString &word) const
 {
     if (word == m_d.word)
         return Target::Entry;
-    if (word == m_d.word + u"_wsh"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Target::Pending;
     return std::nullopt;
 }
@@ -151,7 +157,7 @@ void GoodsPicker::build()
         auto *g = new DataGrid(parent);
         g->setObjectName(objectName);
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
-        code.footer = {Grid::Footer::Kind::Count, u"合计："_s};
+        code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
         Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
         cost.rights = priceRight;
         g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
@@ -194,6 +200,11 @@ void GoodsPicker::build()
     addRow->addWidget(addNew);
     addRow->addStretch();
     addRow->addWidget(sele);
+    if (!m_d.extraButton.isEmpty()) {
+        QPushButton *extra = button(m_d.extraButton, m_d.extraCaption);
+        addRow->addWidget(extra);
+        connect(extra, &QPushButton::clicked, this, [this] { extraCommand(); });
+    }
     right->addLayout(addRow);
 
     layout->addWidget(m_stagedBox);
@@ -244,7 +255,9 @@ void GoodsPicker::formActivate()
         g->setDisplay(display);
     for (DataGrid *g : {m_list, m_classList})
         g->setColumnVisible(u"color_name"_s, Session::isTrue(s.paramUseColour));
-    m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
+    // A member's staging may show no note.
+    if (m_staged->hasColumn(u"t_ph"_s))
+        m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
     if (m_d.discountColumns) {
         const bool discounts = Session::isTrue(s.paramDiscounts) && Session::isTrue(s.rightShowSalePrice);
         m_staged->setColumnVisible(u"ts_dzl"_s, discounts);
@@ -257,8 +270,9 @@ void GoodsPicker::formActivate()
         // Counts carry no price.
         for (DataGrid *g : {m_list, m_classList})
             g->setColumnAllowed(m_d.listPriceField, false);
-        for (const QString &field : {u"ts_dj"_s, u"ts_zje"_s})
-            m_staged->setColumnAllowed(field, false);
+        // ts_dj holds the book quantity there.
+        if (m_staged->hasColumn(u"ts_zje"_s))
+            m_staged->setColumnAllowed(u"ts_zje"_s, false);
     }
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
@@ -280,12 +294,18 @@ void GoodsPicker::loadList()
         return;
     }
     Errors::guard([&] {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            grid->setRows(sourceRows(classCode));
+            return;
+        }
         if (m_d.lists == GoodsPickerDescriptor::Lists::Count) {
             grid->setRows(Stocktake::pickerGoods(classCode));
             return;
         }
         const Staging::GoodsFilter filter =
-            m_d.lists == GoodsPickerDescriptor::Lists::Sale
+            m_d.lists == GoodsPickerDescriptor::Lists::Plain
+                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All, {}, classCode, false}
+            : m_d.lists == GoodsPickerDescriptor::Lists::Sale
                 ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
@@ -318,8 +338,11 @@ void GoodsPicker::search(const QString &text)
     }
     QList<Grid::Criterion> criteria;
     for (const QString &field : {u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s,
-                                 u"color_name"_s})
+                                 u"color_name"_s}) {
+        if (field == u"color_name"_s && !m_d.searchColour)
+            continue;
         criteria << Grid::Criterion{field, Grid::Criterion::Op::Contains, text};
+    }
     grid->setFilter(criteria, Grid::Combine::Or);
 }
 
@@ -330,14 +353,14 @@ bool GoodsPicker::isDuplicate(const QString &goods) const
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count)
         return Stocktake::isCounted(goods, m_params.number,
                                     m_params.target == Target::Pending ? m_params.headerId : 0);
-    return Staging::isDuplicate(m_d.kind, goods, targetNumber());
+    return Staging::isDuplicate(documentKind(), goods, targetNumber());
 }
 
 QString GoodsPicker::targetNumber() const
 {
     if (m_params.target == Target::Entry)
         return m_result.number.isEmpty() ? m_params.number : m_result.number;
-    return Staging::pendingNumber(m_d.kind, m_params.headerId);
+    return Staging::pendingNumber(documentKind(), m_params.headerId);
 }
 
 // Stages the goods of the shown list's row at the default quantity, after
@@ -354,7 +377,7 @@ bool GoodsPicker::stageGoods(int row)
         return false;
     }
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && m_duplicates != Answer::Yes && Staging::isDuplicate(m_d.kind, goods, targetNumber())) {
+        && m_duplicates != Answer::Yes && Staging::isDuplicate(documentKind(), goods, targetNumber())) {
         if (m_duplicates == Answer::No)
             return false;
         m_duplicates = messages.question(duplicateQuestion) == Dialogs::Answer::Yes ? Answer::Yes
@@ -380,12 +403,19 @@ bool GoodsPicker::stageGoods(int row)
             m_shortage = Answer::Yes;
         }
     }
+    if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+        stageSource(*grid, row);
+        return true;
+    }
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
         Stocktake::stageCount(goods);
         return true;
     }
     switch (m_d.pricing) {
+    case GoodsPickerDescriptor::Pricing::AverageCost:
+        Staging::addStagedRow(Production::stagedRow(goods));
+        break;
     case GoodsPickerDescriptor::Pricing::CostAtDate:
         Staging::addStagedRow(Staging::costRow(goods, m_params.date));
         break;
@@ -432,11 +462,15 @@ void GoodsPicker::btnSeleClick()
     }
     bool duplicate = false;
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
+        && !Errors::guard([&] { duplicate = Staging::isDuplicate(documentKind(), goods, targetNumber()); }))
         return;
     if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
         return;
-    openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
+    // A listed source line goes to the editor by its id.
+    const qint64 source = m_d.lists == GoodsPickerDescriptor::Lists::Sources
+                              ? grid->value(rows.first(), u"id"_s).toLongLong()
+                              : 0;
+    openEditor(LineEditor::Mode::NewStagedRow, goods, source);
     m_search->setFocus();
 }
 
@@ -469,6 +503,7 @@ bool GoodsPicker::openEditor(LineEditor::Mode mode, const QString &goods, qint64
                 p.rowId = rowId;
                 p.supplier = m_params.supplier;
                 p.date = m_params.date;
+                p.kind = m_params.kind;
                 editor->setParams(p);
             }
         });
@@ -510,7 +545,9 @@ void GoodsPicker::deleteAll()
 bool GoodsPicker::copy()
 {
     try {
-        if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            m_result = copySources();
+        } else if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
             if (m_params.target == Target::Entry) {
                 const Documents::Added added = Stocktake::copyCountsToEntry(m_params.number, m_params.date);
                 m_result.number = added.number;
@@ -520,12 +557,12 @@ bool GoodsPicker::copy()
                                   == Documents::Pending::Status::Done;
             }
         } else if (m_params.target == Target::Entry) {
-            const Documents::Added added =
-                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
+            const Documents::Added added = Staging::copyToEntry(documentKind(), m_params.number,
+                                                                m_params.date, {}, m_params.followDate);
             m_result.number = added.number;
             m_result.copied = !added.lineIds.isEmpty();
         } else {
-            const Documents::Pending p = Staging::copyToPending(m_d.kind, m_params.headerId);
+            const Documents::Pending p = Staging::copyToPending(documentKind(), m_params.headerId);
             m_result.copied = p.status == Documents::Pending::Status::Done;
         }
     } catch (const Ledger::Refusal &refusal) {
@@ -538,6 +575,20 @@ bool GoodsPicker::copy()
     reloadStaged();
     return true;
 }
+
+Db::Rows GoodsPicker::sourceRows(const QString &)
+{
+    return {};
+}
+
+void GoodsPicker::stageSource(const DataGrid &, int) {}
+
+GoodsPicker::Result GoodsPicker::copySources()
+{
+    return {};
+}
+
+void GoodsPicker::extraCommand() {}
 
 void GoodsPicker::btnOKClick()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedialog.h"
+#include "db/rows.h"
 #include "lineeditor.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ struct GoodsPickerDescriptor
 {
     QString formName;        // "TF_Cgjh_Add"
     QString kind;            // the document kind the lines go to ("CJ")
-    QString word;            // the member's word ("cgjh"); the pending target is word + "_wsh"
+    QString word;            // the member's word ("cgjh"); the pending target is word + pendingSuffix
+    QString pendingSuffix = QStringLiteral("_wsh");
     QString caption;         // "增加商品(采购进货)"
     QString lineEditorForm;  // the member's line editor ("TF_Cgjh_Sele")
     QString newGoodsForm;    // the goods add editor; "" = no "添加新商品"
@@ -34,8 +36,14 @@ struct GoodsPickerDescriptor
         Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
         Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
         Count,   // stock taking: every enabled goods, the best-selling first; no tick box
-        Sale     // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
+        Plain,   // every enabled goods, the most received first; no tick box
+        Sale,    // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
                  // the tick box: goods on reviewed sales to the customer
+        // Source lines instead of goods (a requisition's lines to return):
+        // the member lists them, stages a row and copies the staging
+        // (sourceRows, stageSource, copySources); the editor gets the listed
+        // row's id with a new staged row.
+        Sources
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -60,13 +68,19 @@ struct GoodsPickerDescriptor
     // Count: a stock taking's count, staged at the book quantity (counted =
     // book) and copied as counted and book quantity, goods already on the
     // target left out.
+    // AverageCost: the goods' stored average g_pjjj (production lines).
     // Sale: at the customer's price, with the cost at the document's date.
-    enum class Pricing { Purchase, CostAtDate, Count, Sale };
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
     QString listPriceCaption = QStringLiteral("参考进价");
     QString stagedPriceCaption = QStringLiteral("进价");
+    // The search matches the colour too (false: name, short code, code,
+    // barcode and model only).
+    bool searchColour = true;
+    // The first footer cell of the goods lists, before their row count.
+    QString listCountCaption = QStringLiteral("合计：");
     // The prices shown need the sale price right instead of the cost right.
     bool salePriceRight = false;
     // The staged grid's 打折率 and 折后价 (shown with paramDiscounts and the
@@ -80,6 +94,10 @@ struct GoodsPickerDescriptor
     // The staging box's width up to a picker 1300 pixels wide (beyond it,
     // half the picker's less 100).
     int stagedWidth = 457;
+    // A command of the member beside "加入所选商品" (objectName, caption),
+    // running extraCommand(); "" = none.
+    QString extraButton;
+    QString extraCaption;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -102,6 +120,9 @@ public:
         // The entry moves to the number of its date's day before the copy
         // (false: the number keeps its day).
         bool followDate = true;
+        // The kind the lines go to, for a picker that serves several
+        // windows ("" the descriptor's).
+        QString kind;
     };
     struct Result
     {
@@ -118,6 +139,8 @@ public:
     void setParams(const Params &params) { m_params = params; }
     const Params &params() const { return m_params; }
     Result result() const { return m_result; }
+    // The kind the lines go to: the opener's, else the descriptor's.
+    QString documentKind() const;
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
@@ -135,6 +158,18 @@ public:
     void btnAddNewClick();
 
 protected:
+    // Lists::Sources: the rows of a page (classCode "" on the first), the
+    // quick stage of one listed row, and OK's copy of the staging into the
+    // target of params() (throws Ledger::Refusal to refuse).
+    virtual Db::Rows sourceRows(const QString &classCode);
+    virtual void stageSource(const DataGrid &grid, int row);
+    virtual Result copySources();
+    // The member's command of extraButton.
+    virtual void extraCommand();
+    void setResult(const Result &result) { m_result = result; }
+    // Re-reads the operator's staging.
+    void reloadStagedRows() { reloadStaged(); }
+
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -72,9 +72,14 @@ std::optional<LineEditor::Mode> LineEditor::modeOf(const QString &word) const
         return Mode::EntryLine;
     if (word == m_d.word + u"_new"_s)
         return Mode::NewGoodsLine;
-    if (word == m_d.word + u"_modish"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Mode::PendingLine;
     return std::nullopt;
+}
+
+QString LineEditor::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
 }
 
 void LineEditor::build()
@@ -97,6 +102,7 @@ void LineEditor::build()
     m_gsccs = label(u"gsccs"_s);
     m_gkc = label(u"gkc"_s);
     m_colorCaption = caption(u"颜        色："_s);
+    m_colorCaption->setObjectName(u"lcolor"_s);
     int row = 0;
     g->addWidget(caption(u"商品编号："_s), row, 0);
     g->addWidget(m_gsn, row, 1);
@@ -148,7 +154,7 @@ void LineEditor::build()
     priceRow->addWidget(m_chooser);
     inputs->addWidget(m_priceCaption, 0, 0);
     inputs->addLayout(priceRow, 0, 1);
-    inputs->addWidget(new QLabel(u"数量："_s, this), 0, 2);
+    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, 2);
     inputs->addWidget(m_qty, 0, 3);
     inputs->addWidget(m_unitCaption, 1, 0);
     inputs->addWidget(m_unit, 1, 1);
@@ -194,7 +200,7 @@ void LineEditor::build()
         });
     }
     layout->addWidget(m_history, 1);
-    if (m_d.costPricing) {
+    if (m_d.costPricing || m_d.averageCost) {
         m_history->hide();
         layout->addStretch(1);
     }
@@ -214,7 +220,13 @@ void LineEditor::build()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, m_d.costPricing ? 340 : 480);
+    if (m_d.countOnly) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 m_price, m_chooser, m_priceCaption, m_unit, m_unitCaption, m_note, m_noteCaption,
+                 m_amount, m_amountCaption, m_history})
+            w->hide();
+    }
+    resize(560, m_d.costPricing || m_d.averageCost || m_d.countOnly ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
@@ -231,6 +243,12 @@ void LineEditor::formActivate()
 {
     m_loading = true;
     m_result = {};
+    QString caption = m_d.caption;
+    for (const auto &[kind, text] : m_d.kindCaptions) {
+        if (kind == documentKind())
+            caption = text;
+    }
+    setWindowTitle(caption);
     const Session::State &s = Session::state();
     m_history->setDisplay(GridDisplay::ofLogin());
     const bool cost = shown(m_d.salePricing ? s.rightShowSalePrice : s.rightShowCost);
@@ -267,6 +285,8 @@ void LineEditor::formActivate()
             loadRow();
         if (m_d.costPricing)
             applyCost();
+        else if (m_d.averageCost)
+            recomputeAmount();
         else if (m_d.salePricing)
             m_history->setRows(Staging::saleHistory(m_params.goods, m_params.supplier));
         else
@@ -282,7 +302,7 @@ void LineEditor::formActivate()
 // The goods of the row being edited, for the staged rows and lines.
 void LineEditor::loadRow()
 {
-    const Ledger::Kind &k = Ledger::kind(m_d.kind);
+    const Ledger::Kind &k = Ledger::kind(documentKind());
     Db::Rows row;
     switch (m_params.mode) {
     case Mode::StagedRow:
@@ -290,7 +310,7 @@ void LineEditor::loadRow()
         break;
     case Mode::EntryLine:
     case Mode::PendingLine:
-        row = Staging::documentLine(m_d.kind, m_params.rowId);
+        row = Staging::documentLine(documentKind(), m_params.rowId);
         break;
     case Mode::NewStagedRow:
     case Mode::NewGoodsLine:
@@ -337,10 +357,10 @@ void LineEditor::loadGoods()
     if (fresh) {
         m_dwname->setText(m_baseUnit);
         m_unit->setCurrentIndex(0);
-        m_price->setValue(m_d.salePricing
-                              ? Goods::getCustomerPrice(m_params.supplier, m_params.goods).toDouble()
-                              : Staging::purchasePrice(m_params.goods));
-        m_qty->setValue(m_d.salePricing ? 1.0 : m_lastQty);
+        m_price->setValue(m_d.averageCost   ? Staging::averageCost(m_params.goods)
+                          : m_d.salePricing ? Goods::getCustomerPrice(m_params.supplier, m_params.goods).toDouble()
+                                            : Staging::purchasePrice(m_params.goods));
+        m_qty->setValue(m_d.averageCost || m_d.salePricing ? 1.0 : m_lastQty);
         recomputeAmount();
     }
 }
@@ -407,7 +427,7 @@ void LineEditor::unitChanged()
     double price = 0;
     if (!Errors::guard([&] {
             const QString chosen = m_unit->currentIndex() == 0 ? QString() : unit;
-            price = m_d.costPricing   ? Staging::averageCost(m_params.goods, chosen)
+            price = m_d.costPricing || m_d.averageCost ? Staging::averageCost(m_params.goods, chosen)
                     : m_d.salePricing ? Staging::salePrice(m_params.goods, chosen, m_params.supplier)
                                       : Staging::purchasePrice(m_params.goods, chosen);
         }))
@@ -583,15 +603,15 @@ bool LineEditor::writeRow(const Staging::Row &row)
     case Mode::StagedRow:
         return Staging::modifyStagedRow(m_params.rowId, row);
     case Mode::EntryLine:
-        return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
+        return Documents::modifyEntryLine(documentKind(), m_params.rowId, line);
     case Mode::NewGoodsLine: {
         const Documents::Added added =
-            Documents::addEntryLinesOnDate(m_d.kind, m_params.number, m_params.date, {line});
+            Documents::addEntryLinesOnDate(documentKind(), m_params.number, m_params.date, {line});
         m_result.number = added.number;
         return true;
     }
     case Mode::PendingLine:
-        return Documents::modifyPendingLine(m_d.kind, m_params.headerId, m_params.rowId, line).status
+        return Documents::modifyPendingLine(documentKind(), m_params.headerId, m_params.rowId, line).status
             == Documents::Pending::Status::Done;
     }
     return false;

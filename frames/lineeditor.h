@@ -2,8 +2,10 @@
 
 #include "basedialog.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace Staging {
 struct Row;
@@ -42,6 +44,16 @@ struct LineEditorDescriptor
     QString shortageQuestion;
     // The 查看图片(F4) button, which runs showPicture().
     bool pictureButton = false;
+    // Lines valued at the stored average cost (production): a new line
+    // starts at quantity 1 and the goods' g_pjjj, a unit chosen takes the
+    // g_pjjj of the goods or of the unit's row, a line loaded gets its total
+    // from price × quantity again; no purchase history.
+    bool averageCost = false;
+    // The caption by the opener's kind (Params::kind), for an editor that
+    // serves several windows; a kind not listed keeps `caption`.
+    QList<std::pair<QString, QString>> kindCaptions;
+    // The word's ending that names a pending document's line.
+    QString pendingSuffix = QStringLiteral("_modish");
 
     // Sale lines: the price edit `tgsj` starts at the party's price
     // (Goods::getCustomerPrice) for a new row, at the line's for a stored
@@ -63,6 +75,11 @@ struct LineEditorDescriptor
     // it is below the cost at the document's date (both per line unit).
     bool belowCostQuestions = false;
     QString amountCaption;      // "" = "总金额："
+    // The quantity's caption.
+    QString qtyCaption = QStringLiteral("数量：");
+    // The quantity alone (a stock taking's count): no price, unit, amount,
+    // note or purchase history.
+    bool countOnly = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -91,6 +108,9 @@ public:
         qint64 headerId = 0; // the pending document (PendingLine)
         QString supplier;    // the document's party: the supplier whose purchases the
                              // history shows, or the customer of a sale (prices, history)
+        // The kind of the lines, for an editor that serves several windows
+        // ("" the descriptor's).
+        QString kind;
     };
     struct Result
     {
@@ -108,12 +128,16 @@ public:
     void setParams(const Params &params) { m_params = params; }
     const Params &params() const { return m_params; }
     Result result() const { return m_result; }
+    // The kind of the lines: the opener's, else the descriptor's.
+    QString documentKind() const;
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
     void formClose() override;
 
-    void btnOKClick();
+    // A member with its own rules of the quantity and its own writes
+    // overrides the OK (the button and F5 run it).
+    virtual void btnOKClick();
 
 protected:
     // Shows the goods' picture (pictureButton).
