@@ -2,12 +2,14 @@
 
 #include "formregistry.h"
 #include "tf_bqjl.h"
+#include "tf_kcbj.h"
 #include "tf_jxchz.h"
 #include "tf_jxcmx.h"
 #include "tf_jxctj_tb.h"
 #include "tf_kccx.h"
 #include "tf_rktj.h"
 #include "tf_shdzd.h"
+#include "tf_xsmltj.h"
 #include "tf_yskdj.h"
 #include "tf_yskgl.h"
 
@@ -25,6 +27,9 @@ void registerForms()
     forms.add<TF_Cktktj>(u"TF_Cktktj"_s);
     forms.add<TF_Shdzd>(u"TF_Shdzd"_s);
     forms.add<TF_Fhdzd>(u"TF_Fhdzd"_s);
+    forms.add<TF_Fhcb>(u"TF_Fhcb"_s);
+    forms.add<TF_Xsmltj>(u"TF_Xsmltj"_s);
+    forms.add<TF_Kcbj>(u"TF_Kcbj"_s);
     forms.add<TF_Yskdj>(u"TF_Yskdj"_s);
     forms.add<TF_Ysksk>(u"TF_Ysksk"_s);
     forms.add<TF_Yfkdj>(u"TF_Yfkdj"_s);

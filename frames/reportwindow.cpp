@@ -130,7 +130,7 @@ void ReportWindow::addKeywordBox(const QString &caption, const QString &objectNa
     m_bar->addWidget(m_key);
 }
 
-void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses)
+void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses, bool plainTree)
 {
     m_classBox = new QLineEdit;
     m_classBox->setObjectName(u"tsplb"_s);
@@ -143,7 +143,10 @@ void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses)
     m_classPanel->setObjectName(u"RzPanel_GClass"_s);
     m_classPanel->setFrameShape(QFrame::Box);
     m_classPanel->setAutoFillBackground(true);
-    m_classTree = new ClassTree(GoodsClassTree::fields(), {}, m_classPanel);
+    m_classTree = new ClassTree(GoodsClassTree::fields(),
+                                plainTree ? ClassTreeOptions(ClassTreeOption::Plain)
+                                          : ClassTreeOptions(),
+                                m_classPanel);
     m_classTree->setObjectName(u"cxTreeList1"_s);
     auto *ok = new QPushButton(u"确定"_s);
     ok->setObjectName(u"btnGClassOK"_s);

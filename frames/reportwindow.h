@@ -155,8 +155,9 @@ protected:
     void addKeywordBox(const QString &label,
                        const QString &objectName = QStringLiteral("tKey"));
     // "商品类别：" `tsplb` with the panel `RzPanel_GClass`; the tree chooses
-    // on a double click or "确定", or also on a single click.
-    void addClassBox(const QString &label, bool singleClickChooses);
+    // on a double click or "确定", or also on a single click. A plain tree
+    // draws neither the chosen class bold and red nor the leaf icons.
+    void addClassBox(const QString &label, bool singleClickChooses, bool plainTree = false);
     void addQueryButton(const QString &objectName = QStringLiteral("btnSearch2"),
                         const QString &caption = QStringLiteral("查询(F2)"));
     int addView(const ReportView &view);

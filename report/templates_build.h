@@ -60,4 +60,6 @@ namespace Report::Templates {
 QList<ListSpec> moneyListSpecs();
 // The stock reports' lists (jxchzb jxcmxb kccx).
 QList<ListSpec> stockReportListSpecs();
+// The lists of the sales window (spxsdsh spxsdjb spxshzb spxsmxb).
+QList<ListSpec> salesListSpecs();
 } // namespace Report::Templates
