@@ -17,18 +17,28 @@ QString &cachedRoot()
     return root;
 }
 
+QString &programDirOverride()
+{
+    static QString folder;
+    return folder;
+}
+
 QString computeRoot()
 {
     const QString env = qEnvironmentVariable("PALVEX_HOME");
     if (!env.isEmpty())
         return QDir::cleanPath(QDir(env).absolutePath());
 
-    if (QCoreApplication::instance()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(exeDir).isWritable())
-            return QDir::cleanPath(exeDir);
-    }
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString exeDir = programDir();
+    if (!exeDir.isEmpty() && QFileInfo(QDir(exeDir).filePath(QLatin1String(portableMarker))).isFile())
+        return exeDir;
+    // The per-user data folder named after the program alone (the
+    // application data location would add the organisation's name too).
+    const QString name = QCoreApplication::applicationName().isEmpty()
+        ? QStringLiteral("Palvex")
+        : QCoreApplication::applicationName();
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + u'/' + name);
 }
 
 } // namespace
@@ -61,6 +71,32 @@ QString dataFile(const QString &fileName)
 void reset()
 {
     cachedRoot().clear();
+}
+
+QString programDir()
+{
+    if (!programDirOverride().isEmpty())
+        return QDir::cleanPath(programDirOverride());
+    return QCoreApplication::instance() ? QDir::cleanPath(QCoreApplication::applicationDirPath())
+                                        : QString();
+}
+
+void setProgramDir(const QString &folder)
+{
+    programDirOverride() = folder;
+}
+
+QString dataBesideProgram()
+{
+    const QString exeDir = programDir();
+    if (exeDir.isEmpty())
+        return {};
+    const QDir data(QDir(exeDir).filePath(QStringLiteral("data")));
+    if (QDir::cleanPath(data.absolutePath()) == QDir::cleanPath(dataDir()))
+        return {};
+    // Books, not just an empty folder: the built-in set or the catalogue.
+    const bool books = data.exists(QStringLiteral("jxc.db")) || data.exists(QStringLiteral("codeinfo.db"));
+    return books ? QDir::cleanPath(data.absolutePath()) : QString();
 }
 
 QStringList installShipped(const QString &sourceDir)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +87,18 @@ bool changeOperator()
     return loginDialog().result() == QDialog::Accepted;
 }
 
+QString olderDataMessage(const QString &olderData, const QString &dataDir,
+                         const QString &programDir)
+{
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    return u"程序所在的文件夹中有以前使用的数据：\n%1\n\n"
+           "现在的数据保存在：\n%2\n\n"
+           "原有的数据没有被移动。若要继续使用原有的数据，请退出程序，然后设置环境变量 "
+           "PALVEX_HOME=%3 后再启动程序，或者在程序所在的文件夹 %3 中放一个名为 %4 的文件。"_s
+        .arg(shown(olderData), shown(dataDir),
+             shown(programDir), QLatin1String(AppPaths::portableMarker));
+}
+
 namespace {
 
 // Runs `work` once the splash is on screen: after its first paint has gone
@@ -129,6 +142,12 @@ int run(const Options &options)
     InstanceLock lock;
     if (!lock.tryAcquire())
         return 0; // another copy runs on this program folder: leave silently
+
+    // Books an earlier release kept beside the program stay where they are;
+    // the first start here (no built-in set yet) says where they are.
+    const QString olderData = QFileInfo::exists(AppPaths::dataFile(u"jxc.db"_s))
+        ? QString()
+        : AppPaths::dataBesideProgram();
 
     if (QDir(u":/shipped"_s).exists())
         AppPaths::installShipped(u":/shipped"_s);
@@ -202,6 +221,9 @@ int run(const Options &options)
     splash.reset();
     if (!ready || Errors::terminating())
         return 1;
+    if (!olderData.isEmpty())
+        Dialogs::messages().information(
+            olderDataMessage(olderData, AppPaths::dataDir(), AppPaths::programDir()));
     for (const QString &text : started.messages())
         Dialogs::messages().information(text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,13 @@ bool startupLogin();
 // database is open again. Either way the caller reloads the settings.
 bool changeOperator();
 
+// What the first start in a program folder tells when an earlier release
+// left its books in data/ beside the program (`olderData`): where they are,
+// where the books are kept now (`dataDir`), and how to go on using the
+// older ones.
+QString olderDataMessage(const QString &olderData, const QString &dataDir,
+                         const QString &programDir);
+
 struct Options
 {
     // The splash advances one step per tick and closes on the third.
@@ -63,6 +71,9 @@ struct Options
 
 // The program: returns the exit code. A second copy on the same program
 // folder and a cancelled start-up login return 0 without a message loop.
+// The first start in a program folder (no built-in set yet) with books of
+// an earlier release beside the program moves nothing and shows
+// olderDataMessage() after the splash.
 int run(const Options &options);
 
 } // namespace Startup

@@ -2,6 +2,8 @@
 
 #include "apppaths.h"
 #include "backupforms.h"
+#include "backupwork.h"
+#include "db/connection.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -230,8 +232,8 @@ void TF_Backup::backupCurrentSet()
         return;
     }
     const Session::State &s = Session::state();
-    const Backup::Copy copy =
-        Backup::copyDatabase(AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
+    const Backup::Copy copy = BackupWork::copyDatabase(
+        this, progressBar, AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
     if (!copy.ok()) {
         Dialogs::messages().information(BackupForms::Texts::failed + copy.error);
         return;
@@ -249,7 +251,14 @@ void TF_Backup::restoreCurrentSet()
         return;
     }
     progressBar1->setValue(0);
-    const QString failed = Restore::restoreDatabase(file, Session::state().curDbFileName);
+    // The long part on a worker; the swap, which closes and reopens the
+    // session's connection, here.
+    const QString target = Session::state().curDbFileName;
+    Restore::Prepared prepared =
+        BackupWork::run(this, {}, progressBar1, [&file, &target](const Db::Progress &progress) {
+            return Restore::prepareRestore(file, target, progress);
+        });
+    const QString failed = Restore::installRestore(prepared);
     if (!failed.isEmpty()) {
         Dialogs::messages().information(Restore::failureText(failed));
         return;
@@ -257,7 +266,10 @@ void TF_Backup::restoreCurrentSet()
     // The restored file may come from an earlier release, and holds its own
     // parameters and backup settings: brought up to date and loaded as at a
     // login. A failed upgrade step is shown; the file is restored either way.
-    Errors::guard([] { Upgrade::upgradeDatabase(); });
+    Errors::guard([this] {
+        BackupWork::runOnSetFile(this, BackupWork::Texts::upgrading,
+                                 [](Db::Connection &connection) { Upgrade::upgradeDatabase(connection); });
+    });
     Errors::guard([] { BackupForms::applyBackupSettings(); });
     progressBar1->setValue(100);
     Dialogs::messages().information(Restore::Texts::done);

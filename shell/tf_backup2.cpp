@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "backupforms.h"
+#include "backupwork.h"
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -124,8 +125,8 @@ void TF_Backup2::btnOKClick()
     BackupForms::applyBackupSettings();
 
     const Session::State &s = Session::state();
-    const Backup::Copy copy =
-        Backup::copyDatabase(AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
+    const Backup::Copy copy = BackupWork::copyDatabase(
+        this, progressBar, AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
     if (!copy.ok()) {
         Dialogs::messages().information(BackupForms::Texts::failed + copy.error);
         return;

@@ -7,7 +7,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
-#include "services/backup.h"
+#include "backupwork.h"
 #include "services/operatorskins.h"
 #include "services/session.h"
 #include "skins.h"
@@ -53,14 +53,6 @@ const QColor tileColours[] = {
 };
 const QColor stockQueryColour(0x1f, 0x9a, 0xa8);
 const QColor brandColour(0x1d, 0x4f, 0x91);
-
-// The timer's and the exit's backup: a failure is told, and the work goes on.
-void backUpCurrentSet()
-{
-    const Backup::Outcome outcome = Backup::backupDatabase();
-    if (outcome.failed())
-        Dialogs::messages().information(outcome.failure);
-}
 
 // A rounded, shaded square with one white character: the program's icons
 // are drawn, so it ships no pictures.
@@ -619,7 +611,7 @@ void TF_Main::applyBackupTimer()
 
 void TF_Main::backupTimer()
 {
-    Errors::guard(backUpCurrentSet);
+    Errors::guard([this] { BackupWork::automaticBackup(this); });
 }
 
 void TF_Main::postLoginTimer()
@@ -691,7 +683,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
     } catch (...) {
     }
     if (Session::state().backupOnExit == u"1"_s)
-        Errors::guard(backUpCurrentSet);
+        Errors::guard([this] { BackupWork::automaticBackup(this); });
     Timer1->stop();
     TimerBackUp->stop();
     event->accept();

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "griddisplay.h"
 #include "ledger/posting.h"
+#include "backupwork.h"
 #include "services/backup.h"
 #include "services/session.h"
 #include "services/settlement.h"
@@ -151,8 +152,9 @@ void TF_Nzjs::openSummaries()
 bool TF_Nzjs::backup()
 {
     const Session::State &s = Session::state();
-    const Backup::Copy copy = Backup::copyDatabase(AppPaths::dataFile(s.curDbFileName), AppPaths::root(),
-                                                   s.curAccountSetName, Settlement::Texts::backupInfix);
+    const Backup::Copy copy =
+        BackupWork::copyDatabase(this, nullptr, AppPaths::dataFile(s.curDbFileName), AppPaths::root(),
+                                 s.curAccountSetName, Settlement::Texts::backupInfix);
     if (!copy.ok()) {
         Dialogs::messages().information(Texts::backupFailed + copy.error);
         return false;
@@ -187,7 +189,10 @@ void TF_Nzjs::btn_OKClick()
     if (!backup())
         return;
     try {
-        Settlement::settle(date);
+        BackupWork::runOnSetFile(this, BackupWork::Texts::settling,
+                                 [&date](Db::Connection &connection) {
+                                     Settlement::settle(date, connection);
+                                 });
     } catch (const Ledger::Refusal &refusal) {
         Dialogs::messages().information(refusal.text());
         return;

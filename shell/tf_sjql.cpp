@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "formregistry.h"
 #include "schema/schema.h"
+#include "backupwork.h"
 #include "services/backup.h"
 #include "services/session.h"
 #include "services/users.h"
@@ -188,7 +189,8 @@ bool TF_Sjql::backup()
 {
     const Session::State &s = Session::state();
     const Backup::Copy copy =
-        Backup::copyDatabase(AppPaths::dataFile(s.curDbFileName), AppPaths::root(), s.curAccountSetName);
+        BackupWork::copyDatabase(this, nullptr, AppPaths::dataFile(s.curDbFileName), AppPaths::root(),
+                                 s.curAccountSetName);
     if (!copy.ok()) {
         Dialogs::messages().information(Texts::backupFailed + copy.error);
         return false;
@@ -211,11 +213,14 @@ void TF_Sjql::btnOK2Click()
     }
     // Each routine is one transaction of its own.
     const bool keepMasterData = rSele21->isChecked();
-    const bool cleared = Errors::guard([keepMasterData] {
-        if (keepMasterData)
-            Schema::clearBusinessData();
-        else
-            Schema::createAllTables();
+    const bool cleared = Errors::guard([this, keepMasterData] {
+        BackupWork::runOnSetFile(this, BackupWork::Texts::clearing,
+                                 [keepMasterData](Db::Connection &connection) {
+                                     if (keepMasterData)
+                                         Schema::clearBusinessData(connection);
+                                     else
+                                         Schema::createAllTables(connection);
+                                 });
     });
     if (!cleared)
         return;

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "backupforms.h"
+#include "backupwork.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "services/accountsets.h"
@@ -110,8 +111,8 @@ void TF_Ztgl_BackUp::btnOKClick()
         return;
     }
     progressBar->setValue(0);
-    const Backup::Copy copy =
-        Backup::copyDatabase(AppPaths::dataFile(dbFileName()), folder, accountSetName());
+    const Backup::Copy copy = BackupWork::copyDatabase(
+        this, progressBar, AppPaths::dataFile(dbFileName()), folder, accountSetName());
     if (!copy.ok()) {
         Dialogs::messages().information(BackupForms::Texts::failed + copy.error);
         return;
@@ -147,7 +148,12 @@ void TF_Ztgl_Restore::btnOKClick()
         return;
     }
     progressBar->setValue(0);
-    const QString failed = Restore::restoreDatabase(file, dbFileName());
+    const QString target = dbFileName();
+    Restore::Prepared prepared =
+        BackupWork::run(this, {}, progressBar, [&file, &target](const Db::Progress &progress) {
+            return Restore::prepareRestore(file, target, progress);
+        });
+    const QString failed = Restore::installRestore(prepared);
     if (!failed.isEmpty()) {
         Dialogs::messages().information(Restore::failureText(failed));
         return;

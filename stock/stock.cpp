@@ -6,6 +6,7 @@
 #include "tf_bmly.h"
 #include "tf_bmth.h"
 #include "tf_kcpd.h"
+#include "tf_scrk.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +27,10 @@ void registerForms()
     forms.add<TF_Kcpd_Sele>(u"TF_Kcpd_Sele"_s);
     forms.add<TF_ModiDate>(u"TF_ModiDate"_s);
     forms.add<TF_Kcpd_Import>(u"TF_Kcpd_Import"_s);
+    forms.add<TF_Scrk>(u"TF_Scrk"_s);
+    forms.add<TF_Sctk>(u"TF_Sctk"_s);
+    forms.add<TF_Scrk_Add>(u"TF_Scrk_Add"_s);
+    forms.add<TF_Scrk_Sele>(u"TF_Scrk_Sele"_s);
 }
 
 } // namespace Stock

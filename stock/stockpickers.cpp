@@ -506,3 +506,46 @@ void TF_Bmth_Sele::btnOKClick()
     if (done)
         accept();
 }
+
+GoodsPickerDescriptor TF_Scrk_Add::descriptor()
+{
+    GoodsPickerDescriptor d;
+    d.formName = u"TF_Scrk_Add"_s;
+    d.kind = u"SC"_s;
+    d.word = u"scrk"_s;
+    d.caption = u"添加商品"_s;
+    d.lineEditorForm = u"TF_Scrk_Sele"_s;
+    d.lists = GoodsPickerDescriptor::Lists::Plain;
+    d.duplicates = GoodsPickerDescriptor::Duplicates::None;
+    d.defaultQtyBox = false;
+    d.pricing = GoodsPickerDescriptor::Pricing::AverageCost;
+    d.listPriceField = u"g_pjjj"_s;
+    d.listPriceCaption = u"成本价"_s;
+    d.stagedPriceCaption = u"成本价"_s;
+    d.searchColour = false;
+    d.listCountCaption = u"记录数："_s;
+    return d;
+}
+
+TF_Scrk_Add::TF_Scrk_Add(QWidget *parent) : GoodsPicker(descriptor(), parent)
+{
+    // The search takes every character typed.
+    findChild<SearchBox *>(u"tkey"_s)->setFilterEnabled(false);
+}
+
+LineEditorDescriptor TF_Scrk_Sele::descriptor()
+{
+    LineEditorDescriptor d;
+    d.formName = u"TF_Scrk_Sele"_s;
+    d.kind = u"SC"_s;
+    d.word = u"scrk"_s;
+    d.caption = u"生产入库商品设置"_s;
+    d.kindCaptions = {{u"ST"_s, u"生产退库商品设置"_s}};
+    d.priceCaption = u"成本价："_s;
+    d.cancelCaption = u"退出(Esc)"_s;
+    d.averageCost = true;
+    d.pendingSuffix = u"_modi2"_s;
+    return d;
+}
+
+TF_Scrk_Sele::TF_Scrk_Sele(QWidget *parent) : LineEditor(descriptor(), parent) {}

@@ -41,6 +41,28 @@ public:
     static GoodsPickerDescriptor descriptor();
 };
 
+// The production windows' goods picker: every enabled goods, the most
+// received first, staged at quantity 1 at its average cost, no duplicate or
+// stock test. One form serves the receipt and the return window: the lines
+// go to the kind the window opened it with.
+class TF_Scrk_Add : public GoodsPicker
+{
+    Q_OBJECT
+public:
+    explicit TF_Scrk_Add(QWidget *parent = nullptr);
+    static GoodsPickerDescriptor descriptor();
+};
+
+// The production windows' line editor: cost price, quantity, total, unit
+// and note of one line, captioned by the kind it is opened with.
+class TF_Scrk_Sele : public LineEditor
+{
+    Q_OBJECT
+public:
+    explicit TF_Scrk_Sele(QWidget *parent = nullptr);
+    static LineEditorDescriptor descriptor();
+};
+
 // The stock taking's count editor: the counted quantity alone, never below
 // 0; the book quantity of a line never changes here (a new staged row takes
 // the stock read at opening).

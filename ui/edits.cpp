@@ -151,19 +151,20 @@ int NumberEdit::maxNumberLength() const
 {
     // The limit is on the number typed; the display text with its sign and
     // separators may be longer, so QLineEdit's own maximum stays unset.
-    const int length = Text::editFormat(decimals()).maxLength;
-    return m_maxNumberLength > 0 ? std::min(length, m_maxNumberLength) : length;
-}
-
-void NumberEdit::setMaxNumberLength(int length)
-{
-    m_maxNumberLength = length;
-    applyFormat();
+    if (m_maxNumberLength > 0)
+        return m_maxNumberLength;
+    return Text::editFormat(decimals()).maxLength;
 }
 
 void NumberEdit::setKind(Kind kind)
 {
     m_kind = kind;
+    applyFormat();
+}
+
+void NumberEdit::setMaxNumberLength(int length)
+{
+    m_maxNumberLength = length;
     applyFormat();
 }
 

@@ -63,7 +63,8 @@ public:
     void useSessionDecimals();
     int decimals() const;
     int maxNumberLength() const;
-    // A shorter limit on the number typed than decimals + 13 (0: none).
+    // At most this many characters typed (a count of up to three digits)
+    // instead of decimals + 13; 0 goes back to that.
     void setMaxNumberLength(int length);
 
     // Refuses "-" as typed or pasted (quantities that cannot be negative).

@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Db {
 
@@ -40,9 +45,15 @@ int SqliteHandle::close()
 }
 
 QString copyDatabaseFile(const QString &source, const QString &target,
-                         const std::function<QString(sqlite3 *)> &check)
+                         const std::function<QString(sqlite3 *)> &check, const Progress &progress)
 {
     const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    // A malformed page is the source's damage, whichever step meets it.
+    const auto failure = [&](int code, const QString &text) {
+        return (code & 0xff) == SQLITE_CORRUPT
+            ? QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(source), text)
+            : QStringLiteral("无法复制数据库：%1").arg(text);
+    };
     SqliteHandle from;
     const QByteArray fromUri = Connection::uri(source, QStringLiteral("ro")).toUtf8();
     if (sqlite3_open_v2(fromUri.constData(), from.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
@@ -51,6 +62,15 @@ QString copyDatabaseFile(const QString &source, const QString &target,
         return QStringLiteral("无法读取文件 %1：%2").arg(shown(source), from.message());
     // A writer of another process holds the lock only for its commit.
     sqlite3_busy_timeout(from.get(), 5000);
+
+    // The read transaction that makes every step read the same snapshot: it
+    // begins with the first read and lasts until the source is closed.
+    int rc = sqlite3_exec(from.get(), "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(from.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                          nullptr);
+    if (rc != SQLITE_OK)
+        return failure(sqlite3_extended_errcode(from.get()), from.message());
 
     SqliteHandle to;
     const QByteArray toUri = Connection::uri(target, QStringLiteral("rw")).toUtf8();
@@ -62,27 +82,34 @@ QString copyDatabaseFile(const QString &source, const QString &target,
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
         return QStringLiteral("无法复制数据库：%1").arg(to.message());
-    int rc = SQLITE_OK;
-    // All pages in one step, so the copy is one consistent snapshot; a busy
-    // source is waited for a little longer than the busy timeout alone.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(250);
+    // A step of no pages learns the page count. About a hundred steps then
+    // give the progress its grain without making the copy slower.
+    const auto step = [backup](int pages) {
+        int code = SQLITE_OK;
+        for (int attempt = 0; attempt < 20; ++attempt) { // defensive: the snapshot is held
+            code = sqlite3_backup_step(backup, pages);
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(250);
+        }
+        return code;
+    };
+    rc = step(0);
+    const qint64 total = sqlite3_backup_pagecount(backup);
+    const int pagesPerStep = int(qMax<qint64>(16, total / 100));
+    if (progress)
+        progress(0, total);
+    while (rc == SQLITE_OK) {
+        rc = step(pagesPerStep);
+        if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+            if (progress)
+                progress(total - sqlite3_backup_remaining(backup), total);
+            fileStep("copy-step");
+        }
     }
     sqlite3_backup_finish(backup);
-    // A malformed page is the source's damage, whichever step meets it.
-    const auto damaged = [&](int code, const QString &text) {
-        return (code & 0xff) == SQLITE_CORRUPT
-            ? QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(source), text)
-            : QString();
-    };
-    if (rc != SQLITE_DONE) {
-        const QString text = QString::fromUtf8(sqlite3_errstr(rc));
-        const QString damage = damaged(rc, text);
-        return damage.isEmpty() ? QStringLiteral("无法复制数据库：%1").arg(text) : damage;
-    }
+    if (rc != SQLITE_DONE)
+        return failure(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     from.close();
 
     char *error = nullptr;
@@ -90,9 +117,9 @@ QString copyDatabaseFile(const QString &source, const QString &target,
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        const QString damage = damaged(rc, text);
-        return damage.isEmpty() ? QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text)
-                                : damage;
+        return (rc & 0xff) == SQLITE_CORRUPT
+            ? failure(rc, text)
+            : QStringLiteral("无法写入文件 %1：%2").arg(shown(target), text);
     }
     if (check) {
         const QString refusal = check(to.get());
@@ -102,6 +129,38 @@ QString copyDatabaseFile(const QString &source, const QString &target,
     if (to.close() != SQLITE_OK)
         return QStringLiteral("无法写入文件 %1").arg(shown(target));
     return {};
+}
+
+QString reserveFile(const QString &folder, const QString &prefix, const QString &suffix)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString tag;
+        for (int i = 0; i < 6; ++i)
+            tag += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const QString path = dir.filePath(prefix + tag + suffix);
+        // O_EXCL: never someone else's file. The descriptor is closed at
+        // once, since closing any descriptor of a file drops the process's
+        // SQLite locks on it.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+bool copyPermissions(const QString &model, const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(model).constData(), &info) != 0)
+        return false;
+    return ::chmod(QFile::encodeName(path).constData(), info.st_mode & 07777) == 0;
 }
 
 QString checkFileSize(const QString &path, bool *notADatabase)

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <exception>
 #include <sqlite3.h>
@@ -19,6 +18,8 @@
 namespace Backup {
 
 namespace {
+
+const QString failedText = QStringLiteral("备份失败：");
 
 QString shown(const QString &path)
 {
@@ -43,7 +44,7 @@ QString fileName(const QString &name, const QString &infix, const QDateTime &at)
 }
 
 Copy copyDatabase(const QString &sourceFile, const QString &folder, const QString &name,
-                  const QString &infix)
+                  const QString &infix, const Db::Progress &progress)
 {
     Copy result;
     const QFileInfo folderInfo(folder);
@@ -60,19 +61,12 @@ Copy copyDatabase(const QString &sourceFile, const QString &folder, const QStrin
     const QString target = dir.filePath(fileName(name, infix, at));
 
     // An empty file reserved under a name no backup has; SQLite takes an
-    // empty file as an empty database. Its descriptor is closed before
-    // SQLite opens the file, since closing any descriptor of a file drops
-    // the process's locks on it.
-    QString temporary;
-    {
-        QTemporaryFile reserve(dir.filePath(QStringLiteral(".palvex-backup-XXXXXX.tmp")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            result.error = QStringLiteral("无法在文件夹 %1 中写入文件：%2")
-                               .arg(shown(folder), reserve.errorString());
-            return result;
-        }
-        temporary = reserve.fileName();
+    // empty file as an empty database.
+    const QString temporary =
+        Db::reserveFile(dir.path(), QStringLiteral(".palvex-backup-"), QStringLiteral(".tmp"));
+    if (temporary.isEmpty()) {
+        result.error = QStringLiteral("无法在文件夹 %1 中写入文件").arg(shown(folder));
+        return result;
     }
 
     // The copy is checked before it takes a backup's name: every page read
@@ -82,7 +76,7 @@ Copy copyDatabase(const QString &sourceFile, const QString &folder, const QStrin
         return damage.isEmpty()
             ? QString()
             : QStringLiteral("数据库文件已损坏：%1（%2）").arg(shown(sourceFile), damage);
-    });
+    }, progress);
     if (error.isEmpty())
         error = Db::checkFileSize(temporary);
     if (error.isEmpty()) {
@@ -134,30 +128,49 @@ int deleteBackupFiles(const QString &folder)
     return prune(folder, days.isEmpty() ? 0 : days.toInt());
 }
 
-Outcome backupDatabase()
+std::optional<Plan> automaticPlan()
 {
-    const QString failed = QStringLiteral("备份失败：");
+    const Db::Rows rows = Db::openQuerySelect(
+        QStringLiteral("SELECT back_path, back_days FROM jxc_backup ORDER BY id LIMIT 1"));
+    if (rows.isEmpty() || rows.at(0).text(QStringLiteral("back_path")).trimmed().isEmpty())
+        return std::nullopt;
+    const Session::State &s = Session::state();
+    Plan plan;
+    plan.source = AppPaths::dataFile(s.curDbFileName);
+    plan.folder = rows.at(0).text(QStringLiteral("back_path"));
+    plan.name = s.curAccountSetName;
+    plan.days = rows.at(0).text(QStringLiteral("back_days")).toInt();
+    return plan;
+}
+
+Outcome carryOut(const Plan &plan, const Db::Progress &progress)
+{
     Outcome outcome;
     try {
-        const QString folder =
-            Db::getSqlValue(QStringLiteral("SELECT back_path FROM jxc_backup ORDER BY id LIMIT 1"));
-        if (folder.trimmed().isEmpty())
-            return outcome;
-        const Session::State &s = Session::state();
-        const Copy copy =
-            copyDatabase(AppPaths::dataFile(s.curDbFileName), folder, s.curAccountSetName);
+        const Copy copy = copyDatabase(plan.source, plan.folder, plan.name, {}, progress);
         if (!copy.ok()) {
-            outcome.failure = failed + copy.error;
+            outcome.failure = failedText + copy.error;
             return outcome;
         }
-        deleteBackupFiles(folder);
+        prune(plan.folder, plan.days);
         outcome.made = true;
-    } catch (const DbError &e) {
-        outcome.failure = failed + e.text();
-    } catch (const std::exception &e) {
-        outcome.failure = failed + QString::fromLocal8Bit(e.what());
+    } catch (const std::exception &e) { // defensive: out of memory and the like
+        outcome.failure = failedText + QString::fromLocal8Bit(e.what());
     }
     return outcome;
+}
+
+Outcome backupDatabase()
+{
+    std::optional<Plan> plan;
+    try {
+        plan = automaticPlan();
+    } catch (const DbError &e) {
+        Outcome outcome;
+        outcome.failure = failedText + e.text();
+        return outcome;
+    }
+    return plan ? carryOut(*plan) : Outcome{};
 }
 
 } // namespace Backup

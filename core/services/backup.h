@@ -1,7 +1,10 @@
 #pragma once
 
+#include "db/filecopy.h"
+
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Backup copies of an account set's database: the automatic backup on a
 // timer, the backup on exit, and the copies the backup and account-set
@@ -19,7 +22,12 @@
 // over it once it passes PRAGMA quick_check and its size is that of the
 // pages its header counts. A half-written or damaged copy therefore never
 // carries a backup's name, and what the session has not committed is never
-// in the copy.
+// in the copy. A copy gets the permissions of any new file of the user.
+//
+// The copy is long work on a large set: it reads no Qt connection, so the
+// windows run it on a thread of their own (the plan is read from the open
+// set first, on the GUI thread), and it reports its progress in pages while
+// the session's connection goes on committing.
 namespace Backup {
 
 // What a copy did: the file made, or why there is none.
@@ -36,9 +44,10 @@ QString fileName(const QString &name, const QString &infix, const QDateTime &at)
 // Copies the database file `sourceFile` into `folder` under fileName(name,
 // infix, Clock::now()), replacing a file of that name. Never throws for a
 // failed copy; the folder must exist. The copy's modification time is the
-// time in its name, so that pruning and the name agree.
+// time in its name, so that pruning and the name agree. May run on any
+// thread; `progress` is called on it.
 Copy copyDatabase(const QString &sourceFile, const QString &folder, const QString &name,
-                  const QString &infix = {});
+                  const QString &infix = {}, const Db::Progress &progress = {});
 
 // Deletes every *.DAT file of the folder (of any account set) last written
 // more than `days` days before today 00:00; days <= 0 keeps everything.
@@ -59,11 +68,29 @@ struct Outcome
     bool failed() const { return !failure.isEmpty(); }
 };
 
-// The automatic and exit backup of the current account set: nothing, and no
-// word, when no backup folder is set; otherwise a copy into it under the
-// login's account-set name, then the pruning. After a failure nothing is
-// pruned, since the old copies are all there is. Never throws, so that an
-// exit goes on.
+// What the automatic or exit backup copies, read from the open account set
+// and the login: the set's file, the backup folder, the login's account-set
+// name and the days kept.
+struct Plan
+{
+    QString source;
+    QString folder;
+    QString name;
+    int days = 0;
+};
+
+// The plan of the automatic and exit backup; none when no backup folder is
+// set. Reads the session's connection (GUI thread); throws DbError.
+std::optional<Plan> automaticPlan();
+
+// The copy of a plan into its folder, then the pruning; after a failure
+// nothing is pruned, since the old copies are all there is. Reads no Qt
+// connection, so it may run on any thread. Never throws.
+Outcome carryOut(const Plan &plan, const Db::Progress &progress = {});
+
+// The automatic and exit backup of the current account set in one go:
+// nothing, and no word, when no backup folder is set; otherwise
+// carryOut(automaticPlan()). Never throws, so that an exit goes on.
 Outcome backupDatabase();
 
 } // namespace Backup

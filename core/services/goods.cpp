@@ -102,8 +102,13 @@ QString getDefaultCustomerName()
 
 void clearTempLines()
 {
-    Db::requireTx(Db::accountSet(), "clearTempLines");
-    Db::execSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"),
+    clearTempLines(Db::accountSet());
+}
+
+void clearTempLines(Db::Connection &connection)
+{
+    Db::requireTx(connection, "clearTempLines");
+    Db::execSql(connection, QStringLiteral("delete from jxc_tempspxf where a_name=?"),
                 {Session::state().curOperatorName});
 }
 

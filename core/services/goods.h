@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace Db {
+class Connection;
+}
+
 // Small reads that the document windows, pickers, line editors and imports
 // share: the default partner of a new document, the operator's scratch
 // lines, the sale price proposed for a customer, the settlement-mode and
@@ -24,6 +28,8 @@ QString getDefaultCustomerName();
 // Deletes the current operator's rows of jxc_tempspxf and no one else's.
 // Writes: a Db::Tx must be open.
 void clearTempLines();
+// The same through `connection` (a worker's own connection to the set).
+void clearTempLines(Db::Connection &connection);
 
 // The customer's type code when level prices are on, else "1000" (retail).
 // "1000" also for an unknown customer or an empty type.

@@ -16,11 +16,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -180,26 +181,24 @@ QString checkOpened(sqlite3 *db, const QString &file, Expect expect, bool full)
 // Reads `source` (checked before) into the empty file `target` as one
 // snapshot, and leaves the target a self-contained file in rollback-journal
 // mode that passes the checks again. "" on success, else the reason.
-QString copyInto(const QString &source, const QString &target, Expect expect)
+QString copyInto(const QString &source, const QString &target, Expect expect,
+                 const Db::Progress &progress)
 {
     const SideFileGuard sides(source);
     QString refused = Db::copyDatabaseFile(
-        source, target, [&](sqlite3 *copy) { return checkOpened(copy, target, expect, false); });
+        source, target, [&](sqlite3 *copy) { return checkOpened(copy, target, expect, false); },
+        progress);
     if (refused.isEmpty())
         refused = Db::checkFileSize(target);
     return refused;
 }
 
 // An empty file in data/ under a name no database has, reserved for the
-// caller; "" when none can be made. Its descriptor is closed at once, since
-// closing any descriptor of a file drops the process's SQLite locks on it.
-QString reserve(const QString &pattern)
+// caller, with the permissions of a new file of the user; "" when none can
+// be made.
+QString reserve(const QString &prefix)
 {
-    QTemporaryFile file(QDir(AppPaths::dataDir()).filePath(pattern));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    return file.fileName();
+    return Db::reserveFile(AppPaths::dataDir(), prefix, u".tmp"_s);
 }
 
 QString randomTag()
@@ -355,9 +354,14 @@ private:
         m_source = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
         if (m_source < 0)
             return false;
-        const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // The old file's own permissions, so that it is put back as it was.
+        struct stat info;
+        const int out = ::fstat(m_source, &info) == 0
+            ? ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777)
+            : -1;
         if (out < 0)
             return false;
+        ::fchmod(out, info.st_mode & 07777);
         char buffer[1 << 16];
         bool ok = true;
         for (;;) {
@@ -403,22 +407,90 @@ QString checkBackupFile(const QString &file, Expect expect)
     return checkOpened(db.get(), file, expect, true);
 }
 
-QString restoreDatabase(const QString &backupFile, const QString &targetFileName)
+Prepared::Prepared(Prepared &&other) noexcept
+    : targetFileName(std::move(other.targetFileName))
+    , copy(std::exchange(other.copy, QString()))
+    , error(std::move(other.error))
 {
-    const QString target = AppPaths::dataFile(targetFileName);
-    if (targetFileName.isEmpty() || targetFileName.contains(u'/') || targetFileName.contains(u'\\'))
-        return u"帐套数据库文件名无效：%1"_s.arg(targetFileName);
-    const Expect expect = expectFor(targetFileName);
-    if (const QString refused = checkBackupFile(backupFile, expect); !refused.isEmpty())
-        return refused;
+}
 
-    const QString copy = reserve(copyPrefix + u"XXXXXX.tmp"_s);
-    if (copy.isEmpty())
-        return u"无法在文件夹 %1 中写入文件"_s.arg(shown(AppPaths::dataDir()));
-    if (const QString failed = copyInto(backupFile, copy, expect); !failed.isEmpty()) {
-        Db::removeDatabaseFiles(copy);
-        return failed;
+Prepared &Prepared::operator=(Prepared &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        targetFileName = std::move(other.targetFileName);
+        copy = std::exchange(other.copy, QString());
+        error = std::move(other.error);
     }
+    return *this;
+}
+
+Prepared::~Prepared()
+{
+    discard();
+}
+
+void Prepared::discard()
+{
+    if (!copy.isEmpty())
+        Db::removeDatabaseFiles(copy);
+    copy.clear();
+}
+
+Prepared prepareRestore(const QString &backupFile, const QString &targetFileName,
+                        const Db::Progress &progress)
+{
+    Prepared prepared;
+    prepared.targetFileName = targetFileName;
+    if (targetFileName.isEmpty() || targetFileName.contains(u'/') || targetFileName.contains(u'\\')) {
+        prepared.error = u"帐套数据库文件名无效：%1"_s.arg(targetFileName);
+        return prepared;
+    }
+    const Expect expect = expectFor(targetFileName);
+    // The full check reads every page, with no count to report: the amount
+    // is not known yet.
+    if (progress)
+        progress(0, 0);
+    if (QString refused = checkBackupFile(backupFile, expect); !refused.isEmpty()) {
+        prepared.error = std::move(refused);
+        return prepared;
+    }
+    Db::fileStep("restore-checked");
+    const QString copy = reserve(copyPrefix);
+    if (copy.isEmpty()) {
+        prepared.error = u"无法在文件夹 %1 中写入文件"_s.arg(shown(AppPaths::dataDir()));
+        return prepared;
+    }
+    if (QString failed = copyInto(backupFile, copy, expect, progress); !failed.isEmpty()) {
+        Db::removeDatabaseFiles(copy);
+        prepared.error = std::move(failed);
+        return prepared;
+    }
+    // The books keep the permissions they had; a new set's file gets those
+    // of any new file of the user, which reserve() gave it.
+    const QString target = AppPaths::dataFile(targetFileName);
+    if (QFileInfo::exists(target))
+        Db::copyPermissions(target, copy);
+    prepared.copy = copy;
+    return prepared;
+}
+
+QString restoreDatabase(const QString &backupFile, const QString &targetFileName,
+                        const Db::Progress &progress)
+{
+    Prepared prepared = prepareRestore(backupFile, targetFileName, progress);
+    return installRestore(prepared);
+}
+
+QString installRestore(Prepared &prepared)
+{
+    if (!prepared.ok())
+        return prepared.error;
+    if (prepared.copy.isEmpty()) // defensive: installed once already
+        return u"无法替换文件 %1"_s.arg(shown(AppPaths::dataFile(prepared.targetFileName)));
+    const QString target = AppPaths::dataFile(prepared.targetFileName);
+    // From here on the copy is this routine's to keep or remove.
+    const QString copy = std::exchange(prepared.copy, QString());
 
     Db::Connection &live = Db::accountSet();
     const bool wasOpen = live.isOpen() && sameFile(live.path(), target);

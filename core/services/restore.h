@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/filecopy.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,13 @@
 // A process killed between 5 and 6 leaves the old file aside under its
 // target's name; the next start finds it (recoverInterruptedRestores).
 //
+// Steps 1 and 2 are long on a large set and touch no open connection:
+// prepareRestore() runs them, on any thread, with the copy's progress.
+// Steps 3 to 6 are quick and close and reopen the session's connection:
+// installRestore() runs them on the thread that owns it. The restored file
+// keeps the permissions of the file it replaces (a new one gets those of
+// any new file of the user).
+//
 // The caller (the backup window) reloads settings and upgrades the schema
 // after a restore of the set in use.
 namespace Restore {
@@ -60,11 +69,38 @@ enum class Expect {
 // user; "" when it can.
 QString checkBackupFile(const QString &file, Expect expect = Expect::AccountSet);
 
-// Restores `backupFile` over data/<targetFileName> (the catalogue is
-// expected for codeinfo.db, an account set otherwise). Returns "" on
-// success, else the reason (the target is then as it was, and so is the
-// session's connection). Never throws for a refused or failed restore.
-QString restoreDatabase(const QString &backupFile, const QString &targetFileName);
+// A checked copy of a backup file in data/, ready to take the place of
+// data/<targetFileName>; removed when it is dropped without taking it.
+struct Prepared
+{
+    Prepared() = default;
+    Prepared(Prepared &&other) noexcept;
+    Prepared &operator=(Prepared &&other) noexcept;
+    ~Prepared();
+
+    QString targetFileName;
+    QString copy;  // the copy's path; "" when there is none
+    QString error; // why there is none, for the user
+    bool ok() const { return error.isEmpty(); }
+    void discard();
+};
+
+// Steps 1 and 2: checks `backupFile` as the database data/<targetFileName>
+// must be (the catalogue for codeinfo.db, an account set otherwise) and
+// copies it into data/. Touches neither the target nor any Qt connection;
+// `progress` gets (0, 0) while the file is checked, then the copy's pages.
+Prepared prepareRestore(const QString &backupFile, const QString &targetFileName,
+                        const Db::Progress &progress = {});
+
+// Steps 3 to 6 on a prepared copy, on the thread of the session's
+// connection. Returns "" on success, else the reason (the target is then as
+// it was, and so is the session's connection). Never throws for a refused
+// or failed restore.
+QString installRestore(Prepared &prepared);
+
+// Both in turn: restores `backupFile` over data/<targetFileName>.
+QString restoreDatabase(const QString &backupFile, const QString &targetFileName,
+                        const Db::Progress &progress = {});
 
 // The old files that interrupted restores left in data/, dealt with at
 // start before any database is opened or created.

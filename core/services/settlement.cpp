@@ -170,7 +170,7 @@ void carryStockForward(Db::Connection &connection, const QString &date, const QS
 void carryBalancesForward(Db::Connection &connection, const QString &date, const QString &next)
 {
     const QString operatorName = Session::state().curOperatorName;
-    Goods::clearTempLines();
+    Goods::clearTempLines(connection);
     for (const QString &partyKind : {u"ghs"_s, u"kh"_s}) {
         Db::execSql(connection,
                     u"insert into jxc_tempspxf (ts_sl, a_name) "
@@ -188,7 +188,7 @@ void carryBalancesForward(Db::Connection &connection, const QString &date, const
                 u"update jxc_ysyfk set gl_djh='', k_yfje=k_ljje, k_sfje=0, k_yhje=0, k_qcje=0, "
                 "k_djtxt=?, k_note=?, k_rq=? where k_rq<?"_s,
                 {Texts::carryForward, Texts::carryForward, date, next});
-    Goods::clearTempLines();
+    Goods::clearTempLines(connection);
 }
 
 } // namespace
@@ -198,9 +198,18 @@ QDate defaultDate()
     return QDate(Clock::today().year() - 1, 12, 31);
 }
 
+namespace {
+
+bool settledOn(Db::Connection &connection, const QString &date)
+{
+    return Db::exists(connection, u"select 1 from jxc_nj where nj_year>=? limit 1"_s, {date});
+}
+
+} // namespace
+
 bool isSettled(const QString &date)
 {
-    return Db::exists(u"select 1 from jxc_nj where nj_year>=? limit 1"_s, {date});
+    return settledOn(Db::accountSet(), date);
 }
 
 QString repeatRefusal(const QString &date)
@@ -215,11 +224,15 @@ Db::Rows summaries()
 
 void settle(const QString &date)
 {
+    settle(date, Db::accountSet());
+}
+
+void settle(const QString &date, Db::Connection &connection)
+{
     const QString next = dayAfter(date);
-    Db::Connection &connection = Db::accountSet();
     Db::Tx tx(connection);
     // Another workstation may have settled while the question was shown.
-    if (isSettled(date))
+    if (settledOn(connection, date))
         throw Ledger::Refusal(repeatRefusal(date));
     summarise(connection, date, next);
     deleteDocuments(connection, next);

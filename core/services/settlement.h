@@ -2,6 +2,10 @@
 
 #include "db/rows.h"
 
+namespace Db {
+class Connection;
+}
+
 #include <QDate>
 #include <QString>
 
@@ -47,5 +51,8 @@ Db::Rows summaries();
 // everything back. Throws Ledger::Refusal (repeatRefusal) when the date is
 // settled already, checked again inside the transaction.
 void settle(const QString &date);
+// settle() through `connection`: the window runs it on a worker thread,
+// through a connection of the worker's own to the open set's file.
+void settle(const QString &date, Db::Connection &connection);
 
 } // namespace Settlement

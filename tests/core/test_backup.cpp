@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,8 +76,25 @@ protected:
         ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     }
 
+    // Enough pages for a copy of many steps: `rows` rows of 4000 bytes.
+    static void fillSet(int rows)
+    {
+        Db::Tx tx;
+        Db::execSql(u"CREATE TABLE filler (b BLOB)"_s);
+        Db::execSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO filler SELECT randomblob(4000) FROM n"_s,
+                    {rows});
+        tx.commit();
+    }
+
     QString m_folder;
 };
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 TEST_F(BackupTest, FileNameIsSetNameInfixAndTwoDigitTime)
 {
@@ -150,6 +170,61 @@ TEST_F(BackupTest, CopyReplacesAFileOfTheSameNameAndLeavesNoTemporaryFile)
     ASSERT_TRUE(copy.ok()) << copy.error.toStdString();
     EXPECT_EQ(folderEntries(), QStringList{name});
     EXPECT_TRUE(logNotesOf(copy.file).contains(u"已提交"_s));
+}
+
+// Another user of the machine who shares the books reads the copies as
+// they read any file of this user.
+TEST_F(BackupTest, ACopyHasThePermissionsOfAnyNewFileOfTheUser)
+{
+    const struct
+    {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto &c : cases) {
+        const mode_t before = ::umask(c.umask);
+        const Backup::Copy copy =
+            Backup::copyDatabase(AppPaths::dataFile(u"jxc.db"_s), m_folder, u"总店"_s);
+        ::umask(before);
+        ASSERT_TRUE(copy.ok()) << copy.error.toStdString();
+        EXPECT_EQ(modeOf(copy.file), c.mode) << std::oct << c.umask;
+    }
+}
+
+// The copy goes in steps and reports each; the session commits in the
+// middle of it without waiting, and the copy is still the set as it was
+// when the copy began, never started again.
+TEST_F(BackupTest, CopyGoesInStepsAsTheSnapshotOfItsStartWhileTheSessionCommits)
+{
+    fillSet(600);
+    writeLog(u"之前"_s);
+    QList<qint64> done;
+    qint64 total = -1;
+    bool committed = false;
+    const Backup::Copy copy = Backup::copyDatabase(
+        AppPaths::dataFile(u"jxc.db"_s), m_folder, u"总店"_s, {},
+        [&](qint64 pages, qint64 of) {
+            done << pages;
+            total = of;
+            if (!committed && pages > 0) {
+                committed = true;
+                writeLog(u"复制中"_s);
+            }
+        });
+
+    ASSERT_TRUE(copy.ok()) << copy.error.toStdString();
+    EXPECT_TRUE(committed);
+    EXPECT_GT(total, 600);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_EQ(done.first(), 0);
+    EXPECT_EQ(done.last(), total);
+    EXPECT_TRUE(std::is_sorted(done.cbegin(), done.cend()));
+    const QSet<qint64> distinct(done.cbegin(), done.cend());
+    EXPECT_GE(distinct.size(), 10);
+    const QStringList notes = logNotesOf(copy.file);
+    EXPECT_TRUE(notes.contains(u"之前"_s));
+    EXPECT_FALSE(notes.contains(u"复制中"_s));
+    EXPECT_EQ(Db::getSqlValue(u"SELECT count(*) FROM jxc_log WHERE log_note='复制中'"_s), u"1"_s);
 }
 
 TEST_F(BackupTest, FailedCopyGivesTheReasonAndLeavesNothing)

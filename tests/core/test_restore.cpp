@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -231,6 +232,79 @@ TEST_F(RestoreTest, EveryDamagedOrForeignBackupIsRefusedAndTheBooksStayAsTheyWer
     EXPECT_EQ(companyName(), u"备份时的公司"_s);
     EXPECT_EQ(Db::getSqlValue(u"select log_note from jxc_log order by id desc limit 1"_s),
               u"审核 399"_s);
+}
+
+// The books restored over a set keep the permissions its file had; a new
+// set's file gets those of any new file of the user.
+TEST_F(RestoreTest, TheRestoredFileKeepsItsPermissionsOrGetsThoseOfANewFile)
+{
+    const QString backup = backupOfLiveSet();
+    const auto modeOf = [](const QString &path) -> mode_t {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    const struct
+    {
+        const char *what;
+        QString target;
+        mode_t before; // 0: no file yet
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {
+        {"the set in use", u"jxc.db"_s, 0640, 022, 0640},
+        {"the set in use, shared with the group", u"jxc.db"_s, 0664, 077, 0664},
+        {"a new set's file", u"jxc_100002.db"_s, 0, 022, 0644},
+        {"a new set's file under the group's umask", u"jxc_100003.db"_s, 0, 002, 0664},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = AppPaths::dataFile(c.target);
+        if (c.before)
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.before), 0);
+        const mode_t umask = ::umask(c.umask);
+        const QString reason = Restore::restoreDatabase(backup, c.target);
+        ::umask(umask);
+        EXPECT_EQ(reason, QString());
+        EXPECT_EQ(modeOf(target), c.mode);
+    }
+    EXPECT_TRUE(Db::accountSet().isOpen());
+}
+
+// The long part of a restore reports its steps and leaves the books alone;
+// only the install puts the copy in place, and a copy never installed goes.
+TEST_F(RestoreTest, APreparedCopyReportsItsStepsAndChangesNothingUntilInstalled)
+{
+    exec(u"create table filler (b blob)"_s);
+    exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+         "insert into filler select randomblob(4000) from n"_s);
+    exec(u"update jxc_company set c_name=?"_s, {u"备份时的公司"_s});
+    const QString backup = backupOfLiveSet();
+    exec(u"update jxc_company set c_name=?"_s, {u"现在的公司"_s});
+
+    QList<QPair<qint64, qint64>> steps;
+    Restore::Prepared prepared =
+        Restore::prepareRestore(backup, u"jxc.db"_s, [&steps](qint64 done, qint64 total) {
+            steps << qMakePair(done, total);
+        });
+    ASSERT_TRUE(prepared.ok()) << prepared.error.toStdString();
+    ASSERT_GE(steps.size(), 4);
+    EXPECT_EQ(steps.first(), qMakePair(qint64(0), qint64(0))); // checking: amount unknown
+    EXPECT_GT(steps.last().second, 300);
+    EXPECT_EQ(steps.last().first, steps.last().second);
+    for (int i = 2; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].first, steps[i].first);
+    EXPECT_EQ(companyName(), u"现在的公司"_s);
+    EXPECT_EQ(leftovers().size(), 1);
+
+    EXPECT_EQ(Restore::installRestore(prepared), QString());
+    EXPECT_EQ(companyName(), u"备份时的公司"_s);
+    EXPECT_EQ(leftovers(), QStringList());
+
+    {
+        const Restore::Prepared dropped = Restore::prepareRestore(backup, u"jxc.db"_s);
+        EXPECT_TRUE(dropped.ok());
+    }
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(RestoreTest, ABackupFromAnEarlierReleaseIsTakenAndTheUpgradeAddsWhatItLacks)

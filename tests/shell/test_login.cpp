@@ -790,6 +790,60 @@ TEST_F(StartUpTest, ABuiltInSetThatCannotBeOpenedEndsTheStartWithOne)
     AppPaths::reset();
 }
 
+// The first start in a folder without books, with an earlier release's
+// books beside the program: they stay where they are, and the message
+// before the login names them and how to go on using them; a later start
+// in the same folder says nothing.
+TEST_F(StartUpTest, BooksBesideTheProgramAreNamedAtTheFirstStartAndLeftWhereTheyAre)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString program = elsewhere.path() + u"/程序"_s;
+    const QString newHome = elsewhere.path() + u"/家"_s;
+    ASSERT_TRUE(QDir().mkpath(program + u"/data"_s));
+    for (const QString &name : {u"jxc.db"_s, u"codeinfo.db"_s}) {
+        QFile old(program + u"/data/"_s + name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older books");
+    }
+    qputenv("PALVEX_HOME", newHome.toUtf8());
+    AppPaths::setProgramDir(program);
+    AppPaths::reset();
+
+    const auto start = [&] {
+        m_messages.clear();
+        QStringList calls;
+        QStringList seenBeforeLogin;
+        ModalDriver driver([&](QWidget *w) {
+            if (w->objectName() == u"TF_Login"_s && seenBeforeLogin.isEmpty())
+                seenBeforeLogin = m_messages.texts() << u"(login)"_s;
+            return clickIn(w, u"TF_Login"_s, u"btnOK"_s);
+        });
+        EXPECT_EQ(Startup::run(options(calls, 7)), 7);
+        return seenBeforeLogin;
+    };
+    const QString message = start().value(0);
+    EXPECT_EQ(message, Startup::olderDataMessage(program + u"/data"_s, newHome + u"/data"_s, program));
+    for (const QString &part : {program + u"/data"_s, newHome + u"/data"_s, u"PALVEX_HOME="_s + program,
+                                u"palvex.portable"_s})
+        EXPECT_TRUE(message.contains(part)) << part.toStdString();
+    EXPECT_EQ(start(), QStringList{u"(login)"_s});
+
+    QFile old(program + u"/data/jxc.db"_s);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "older books");
+    EXPECT_EQ(QDir(program + u"/data"_s).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"codeinfo.db"_s, u"jxc.db"_s}));
+    EXPECT_TRUE(QFileInfo::exists(newHome + u"/data/jxc.db"_s));
+
+    Db::accountSet().close();
+    if (Db::catalogue().isOpen())
+        Db::closeCatalogue();
+    AppPaths::setProgramDir({});
+    qputenv("PALVEX_HOME", home().toUtf8());
+    AppPaths::reset();
+}
+
 TEST_F(LoginTest, Screenshot)
 {
     addAccountSet(u"100002"_s, u"分店"_s, u"jxc_100002.db"_s, false, false, {{u"李四"_s, u"1"_s}});

@@ -84,7 +84,7 @@ protected:
 
     QString requisition(const QList<Line> &lines)
     {
-        const QString n = makeDocument({u"LY"_s, Clock::today().toString(u"yyyy-MM-dd"_s),
+        const QString n = makeDocument({u"LY"_s, Clock::todayText(),
                                         u"100002"_s, lines});
         const qint64 id = value(u"select id from jxc_bmlyd where gl_djh=?"_s, {n}).toLongLong();
         EXPECT_TRUE(Ledger::reviewStockDocument(u"LY"_s, n, id).done());
