@@ -382,12 +382,18 @@ TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent) : LineEditor(descriptor(), parent)
     g->addWidget(m_issued, 1, 1);
     g->addWidget(new QLabel(u"已退回数："_s, box), 1, 2);
     g->addWidget(m_returned, 1, 3);
-    g->addWidget(m_unit, 1, 4);
+    m_unitCaption = new QLabel(u"单        位："_s, box);
+    g->addWidget(m_unitCaption, 2, 0);
+    g->addWidget(m_unit, 2, 1);
     if (auto *main = qobject_cast<QVBoxLayout *>(layout()))
         main->insertWidget(1, box);
-    // The unit is the source line's.
+    // The unit is the source line's: the shape's unit choice goes.
     if (auto *unit = findChild<QWidget *>(u"comDw"_s))
         unit->hide();
+    for (QLabel *l : findChildren<QLabel *>()) {
+        if (l->text() == u"单位："_s)
+            l->hide();
+    }
 }
 
 void TF_Bmth_Sele::formActivate()
@@ -406,6 +412,7 @@ void TF_Bmth_Sele::formActivate()
             l->setVisible(cost);
     }
     m_unit->setVisible(Session::isTrue(s.paramAuxUnits));
+    m_unitCaption->setVisible(Session::isTrue(s.paramAuxUnits));
     note->setVisible(Session::isTrue(s.paramShowGoodsNote));
     showColour(*this);
     note->clear();

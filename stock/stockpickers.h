@@ -125,4 +125,5 @@ private:
     QLabel *m_returned = nullptr;
     QLabel *m_requisition = nullptr;
     QLabel *m_unit = nullptr;
+    QLabel *m_unitCaption = nullptr;
 };

@@ -147,6 +147,15 @@ Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString
 
 Db::Rows pendingHeader(const QString &kind, qint64 headerId)
 {
+    const Kind &pk = Ledger::kind(kind);
+    if (pk.family != Ledger::Family::Money && pk.partnerTable.isEmpty()) {
+        // A kind without a party (the stock taking): the header alone.
+        Db::Params params{headerId};
+        const QString own = ownRows(pk, u"a."_s, params);
+        return Db::openQuerySelect(u"select a.* from %1 a where a.id=? and a.%2=0%3"_s.arg(
+                                       pk.header, pk.statusColumn, own),
+                                   params);
+    }
     const Kind &k = listKind(kind, "pendingHeader");
     const Partner p = partnerOf(k);
     Db::Params params{headerId};

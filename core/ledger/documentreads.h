@@ -39,8 +39,9 @@ Db::Rows partner(const QString &kind, const QString &code);
 Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString &key);
 
 // The unreviewed header with id `headerId` as pendingHeaders lists it,
-// without wfje; its partner's name empty when the partner is gone. None
-// when the header is gone or reviewed.
+// without wfje; its partner's name empty when the partner is gone (a kind
+// without a party: the header alone). None when the header is gone or
+// reviewed.
 Db::Rows pendingHeader(const QString &kind, qint64 headerId);
 
 // ---- Query tab -------------------------------------------------------------------

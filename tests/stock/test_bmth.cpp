@@ -447,4 +447,34 @@ TEST_F(BmthTest, TheAddDepartmentItemWritesBackIntoThisWindowOnly)
     forms.remove(u"TF_Dept"_s);
 }
 
+// Pending returns are not counted while entering: review all reviews the
+// first of two returns of 6 from a line of 10 and refuses the second.
+TEST_F(BmthTest, ReviewAllRefusesTheReturnThatWouldOverReturnItsSource)
+{
+    const QString r = requisition({{u"G2"_s, 10, 5}});
+    const qint64 source = value(u"select id from jxc_bmlysp where gl_djh=?"_s, {r}).toLongLong();
+    open();
+    chooseDepartment(u"生产部"_s);
+    QStringList numbers;
+    for (int i = 0; i < 2; ++i) {
+        RequisitionReturns::stage(source, 6, 5);
+        w().openGridViewData(RequisitionReturns::copyStagedToEntry(w().entryNumber(), w().entryDate()).number);
+        w().updateBottomJe();
+        numbers << w().entryNumber();
+        m_messages.queue(Dialogs::Answer::Yes);
+        w().runCommand(u"btnOK"_s);
+    }
+    ASSERT_NE(numbers[0], numbers[1]);
+    w().page()->setCurrentIndex(1);
+    m_messages.clear();
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btn_Check"_s);
+    EXPECT_EQ(value(u"select group_concat(ly_status) from (select ly_status from jxc_bmlyd where "
+                    u"ly_flag=-1 order by gl_djh)"_s),
+              u"1,0"_s);
+    EXPECT_EQ(value(u"select ly_hhsl from jxc_bmlysp where id=?"_s, {source}).toDouble(), 6);
+    EXPECT_EQ(m_messages.texts().last(),
+              u"单据中商品“G2”的退回数量大于领用单%1的剩余数量，不能审核！"_s.arg(r));
+}
+
 } // namespace

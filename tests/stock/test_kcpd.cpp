@@ -424,4 +424,42 @@ TEST_F(KcpdTest, TotalsShowQuantitiesAndTheImportShowsSalePricesByTheRight)
     }
 }
 
+// The date dialog shows the number the date would take and the one of
+// opening again; Esc changes nothing, 保存 moves header and lines.
+TEST_F(KcpdTest, TheDateDialogProposesTheNumberOfTheDateAndSavesOnlyWhenAsked)
+{
+    const QString number = u"PD24010510003"_s;
+    makeDocument({.kind = u"PD"_s, .date = u"2024-01-05"_s, .lines = {{u"G1"_s, 100}}, .number = number});
+    const qint64 id = value(u"select id from jxc_kcpd where gl_djh=?"_s, {number}).toLongLong();
+    const QString stored = u"select gl_djh||' '||pd_rq||' '||(select group_concat(gl_djh) from "
+                           u"jxc_kcpdsp) from jxc_kcpd"_s;
+    TF_ModiDate dialog;
+    auto *label = dialog.findChild<QLabel *>(u"gldjh"_s);
+    auto *date = dialog.findChild<DateEdit *>(u"dateCg"_s);
+    for (const bool save : {false, true}) {
+        dialog.setDocument(u"PD"_s, id);
+        dialog.formActivate();
+        EXPECT_EQ(label->text(), number);
+        date->setValue(QDate(2024, 1, 7));
+        dialog.dateCgExit();
+        EXPECT_EQ(label->text(), u"PD24010710001"_s);
+        date->setValue(QDate(2024, 1, 5));
+        dialog.dateCgExit();
+        EXPECT_EQ(label->text(), number);
+        date->setValue(QDate(2024, 1, 7));
+        dialog.dateCgExit();
+        if (!save) {
+            dialog.btnExitClick();
+            EXPECT_FALSE(dialog.savedNumber().has_value());
+            EXPECT_EQ(value(stored), number + u" 2024-01-05 "_s + number);
+            continue;
+        }
+        dialog.show();
+        saveScreenshot(dialog, u"kcpd_date_dialog"_s);
+        dialog.btnSaveClick();
+        EXPECT_EQ(dialog.savedNumber(), std::optional<QString>(u"PD24010710001"_s));
+        EXPECT_EQ(value(stored), u"PD24010710001 2024-01-07 PD24010710001"_s);
+    }
+}
+
 } // namespace
