@@ -327,13 +327,6 @@ QString TF_Spxs::lineEditorFor(const DataGrid &lines)
     return DocumentWindow::lineEditorFor(lines);
 }
 
-QString TF_Spxs::lineEditorFor(const DataGrid &lines)
-{
-    if (lines.currentText(u"t_zp"_s) == u"(赠品)"_s)
-        return u"TF_Spxs_Sele2"_s;
-    return DocumentWindow::lineEditorFor(lines);
-}
-
 QMap<QString, QString> TF_Spxs::entryPrintVariables()
 {
     QMap<QString, QString> v = DocumentWindow::entryPrintVariables();
