@@ -328,7 +328,7 @@ int main(int argc, char **argv)
         {"BM_SummaryAllTimeAtCost", BM_SummaryAllTimeAtCost, 10},
         {"BM_SummaryYear", BM_SummaryYear, 10},
         {"BM_SummaryYearAtCost", BM_SummaryYearAtCost, 10},
-        {"BM_RepriceYear", BM_RepriceYear, 6},
+        {"BM_RepriceYear", BM_RepriceYear, 3},
     };
     for (const auto &b : all)
         benchmark::RegisterBenchmark(b.name, b.run)

@@ -42,9 +42,9 @@ const QString searchLabel = u"输入商品编号或名称查询商品："_s;
 const QString searchOnEnterLabel = u"输入商品编号或名称,回车查询："_s;
 
 // The staging box's width: fixed, or half the picker's less 100 on wide screens.
-int stagedWidth(int pickerWidth)
+int stagedWidth(int pickerWidth, int fixed)
 {
-    return pickerWidth > 1300 ? pickerWidth / 2 - 100 : 457;
+    return pickerWidth > 1300 ? pickerWidth / 2 - 100 : fixed;
 }
 
 } // namespace
@@ -304,8 +304,7 @@ void GoodsPicker::loadList()
         }
         const Staging::GoodsFilter filter =
             m_d.lists == GoodsPickerDescriptor::Lists::Plain
-                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All,
-                                       Staging::GoodsFilter::Order::Purchases, {}, classCode, false}
+                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All, Staging::GoodsFilter::Order::Purchases, {}, classCode, false}
             : m_d.lists == GoodsPickerDescriptor::Lists::Sale
                 ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
@@ -675,5 +674,5 @@ bool GoodsPicker::eventFilter(QObject *watched, QEvent *event)
 void GoodsPicker::resizeEvent(QResizeEvent *event)
 {
     FormDialog::resizeEvent(event);
-    m_stagedBox->setFixedWidth(stagedWidth(width()));
+    m_stagedBox->setFixedWidth(stagedWidth(width(), m_d.stagedWidth));
 }

@@ -91,6 +91,9 @@ struct GoodsPickerDescriptor
     QString partyOnlyCaption = QStringLiteral("只显示当前供货商的商品信息");
     // The question of closing with staged rows ("" = the receipt's).
     QString closeQuestion;
+    // The staging box's width up to a picker 1300 pixels wide (beyond it,
+    // half the picker's less 100).
+    int stagedWidth = 457;
     // A command of the member beside "加入所选商品" (objectName, caption),
     // running extraCommand(); "" = none.
     QString extraButton;

@@ -108,10 +108,10 @@ struct GoodsFilter
     // The most purchased first (g_cgpl), or the most sold (g_xspl).
     enum class Order { Purchases, Sales };
     Source source = Source::All;
-    Order order = Order::Purchases;
     QString supplier;         // the supplier, or the customer of ReviewedSales
     QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
     bool inStockOnly = false; // only goods with g_kc > 0
+    Order order = Order::Purchases;
 };
 
 // Enabled goods (g_jy = 0) without the discount goods "00000000", each once,

@@ -806,4 +806,57 @@ TEST_F(SalesPickerTest, SalesWindowOpensThePickerAndTheEditorsByKey)
     EXPECT_EQ(m_messages.texts(), QStringList{FormRegistry::notYetText()});
 }
 
+TEST_F(SalesPickerTest, PendingTabAddsAndEditsForTheFocusedSale)
+{
+    registerForm<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
+    registerForm<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
+    const QString n = makeDocument({u"XS"_s, u"2025-03-04"_s, u"C2"_s, {{u"G6"_s, 1, 20}}, unset,
+                                    unset, 1, {}, {}, u"张三"_s});
+    m_window = std::make_unique<TF_Spxs>();
+    TF_Spxs &w = *m_window;
+    w.formActivate();
+    w.show();
+    w.page()->setCurrentIndex(DocumentWindow::PendingTab);
+    ASSERT_EQ(in<DataGrid>(w, u"cxGrid2View"_s)->rowCount(), 1);
+
+    GoodsPicker::Params given;
+    ModalScript pick({{u"TF_Spxs_Add"_s, [&](QWidget *form) {
+                           auto *picker = static_cast<GoodsPicker *>(form);
+                           given = picker->params();
+                           Staging::addStagedRow(
+                               Staging::saleRow(u"G1"_s, 2, given.supplier, given.date));
+                           picker->btnOKClick();
+                       }}});
+    w.runCommand(u"btnAdd"_s);
+    EXPECT_TRUE(pick.done());
+    EXPECT_EQ(given.target, GoodsPicker::Target::Pending);
+    EXPECT_EQ(given.headerId, headerIdOf(n));
+    EXPECT_EQ(given.supplier, u"C2"_s);
+    EXPECT_EQ(given.date, u"2025-03-04"_s);
+    EXPECT_EQ(value(u"select ls_yfje from jxc_lsxsd where gl_djh=?"_s, {n}), u"26.4"_s);
+
+    // 修改商品 on 张三's line: the editor's operator takes it, re-totalled.
+    DataGrid *lines = in<DataGrid>(w, u"cxGrid3View"_s);
+    ASSERT_EQ(lines->rowCount(), 2);
+    lines->setCurrentRow(0);
+    LineEditor::Params edited;
+    ModalScript modify({{u"TF_Spxs_Sele"_s, [&](QWidget *form) {
+                             auto *editor = static_cast<LineEditor *>(form);
+                             edited = editor->params();
+                             auto *qty = editor->findChild<QtyEdit *>(u"tsl"_s);
+                             qty->setFocus(Qt::OtherFocusReason);
+                             qty->selectAll();
+                             QTest::keyClicks(qty, u"3"_s);
+                             editor->btnOKClick();
+                         }}});
+    w.runCommand(u"btnTab2Modi"_s);
+    EXPECT_TRUE(modify.done());
+    EXPECT_EQ(edited.mode, LineEditor::Mode::PendingLine);
+    EXPECT_EQ(edited.supplier, u"C2"_s);
+    EXPECT_EQ(rowTexts(u"select g_sn, a_name, ls_sl, ls_zje from jxc_lsxssp order by id"_s),
+              (QStringList{u"G6 admin 3 60"_s, u"G1 admin 2 6.4"_s}));
+    EXPECT_EQ(value(u"select ls_yfje from jxc_lsxsd where gl_djh=?"_s, {n}), u"66.4"_s);
+    saveScreenshot(w, u"spxs_pending_after_picker"_s);
+}
+
 } // namespace
