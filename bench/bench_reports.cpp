@@ -6,11 +6,15 @@
 // the sqlite3 API. Engine and bare work run in turns and the figures are
 // medians (pairs.h). The peak resident memory of the process is printed
 // after each range: the grid holds the rows once.
+// Two aggregates are timed through core beside the same statement through
+// the sqlite3 API: 销售毛利统计表's summary over a year, and the reminders'
+// receivables page over the books' 1,000 customers.
 #include "clock.h"
 #include "datagrid.h"
 #include "datepreset.h"
 #include "db/datamodule.h"
 #include "edits.h"
+#include "reports/reminders.h"
 #include "reports/statistics.h"
 #include "services/session.h"
 #include "tf_rktj.h"
@@ -24,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,12 +55,11 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// The same statement and values as the window's, every column of every
-// row read through the sqlite3 API.
-int bareFetch(const Reports::LedgerRowQuery &query)
+// A statement and its values, every column of every row read through the
+// sqlite3 API.
+int bareRows(const QString &statement, const Db::Params &params)
 {
-    Db::Params params;
-    const QByteArray sql = Reports::ledgerRowsSql(query, params).toUtf8();
+    const QByteArray sql = statement.toUtf8();
     sqlite3 *db = handle();
     sqlite3_stmt *stmt = nullptr;
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, sql.constData());
@@ -81,6 +85,59 @@ int bareFetch(const Reports::LedgerRowQuery &query)
     check(rc, db, "bare fetch");
     sqlite3_finalize(stmt);
     return rows;
+}
+
+// The same statement and values as the window's.
+int bareFetch(const Reports::LedgerRowQuery &query)
+{
+    Db::Params params;
+    const QString sql = Reports::ledgerRowsSql(query, params);
+    return bareRows(sql, params);
+}
+
+void runAggregate(benchmark::State &state, const char *name, const std::function<int()> &engineRun,
+                  const std::function<int()> &bareRun)
+{
+    books(bookRows, {true});
+    Bench::Samples engineMs, bareMs;
+    int rows = 0;
+    Bench::Side engine{{}, [&] { rows = engineRun(); }, {}};
+    Bench::Side bare{{}, [&] { benchmark::DoNotOptimize(bareRun()); }, {}};
+    long i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(Bench::runPair(i++, engine, engineMs, bare, bareMs) / 1000.0);
+    Figures &f = g_figures[QString::fromLatin1(name)];
+    f.engine = engineMs.median();
+    f.bare = bareMs.median();
+    f.rows = rows;
+    f.peakKb = peakKb();
+}
+
+void BM_GrossProfitYear(benchmark::State &state)
+{
+    Reports::LedgerRowQuery q;
+    q.partnerFlags = {u"xs"_s, u"xt"_s};
+    q.keywordColumns = {u"g_sn"_s, u"g_name"_s, u"g_jm"_s, u"ck_name"_s};
+    q.from = lastDay.addYears(-1).addDays(1).toString(u"yyyy-MM-dd"_s);
+    q.to = lastDay.toString(u"yyyy-MM-dd"_s);
+    runAggregate(
+        state, "gross profit", [&] { return int(Reports::grossProfitSummary(q).count()); },
+        [&] {
+            Db::Params params;
+            const QString sql = Reports::grossProfitSummarySql(q, params);
+            return bareRows(sql, params);
+        });
+}
+
+void BM_Receivables(benchmark::State &state)
+{
+    runAggregate(
+        state, "receivables", [] { return int(Reports::customerBalances(std::nullopt).count()); },
+        [] {
+            Db::Params params;
+            const QString sql = Reports::customerBalancesSql(std::nullopt, -1, params);
+            return bareRows(sql, params);
+        });
 }
 
 void runRange(benchmark::State &state, const char *name, DatePresets::Preset preset)
@@ -132,6 +189,16 @@ void summarize()
         std::printf("%-12s %8d %12.3f %12.3f %8.2f %14.1f\n", what, f.rows, f.engine, f.bare, ratio,
                     f.peakKb / 1024.0);
     }
+    std::printf("\nAggregates, medians of interleaved turns\n");
+    std::printf("%-22s %8s %12s %12s %8s\n", "statement", "rows", "core ms", "bare ms", "x bare");
+    for (const char *what : {"gross profit", "receivables"}) {
+        const Figures f = g_figures.value(QString::fromLatin1(what));
+        if (f.bare <= 0)
+            continue;
+        const double ratio = f.engine / f.bare;
+        std::printf("%-22s %8d %12.3f %12.3f %8.2f (at most 3.0: %s)\n", what, f.rows, f.engine,
+                    f.bare, ratio, ratio <= 3 ? "holds" : "FAILS");
+    }
     const Figures all = g_figures.value(u"all time"_s);
     if (all.bare > 0) {
         const double ratio = all.engine / all.bare;
@@ -152,6 +219,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
     benchmark::RegisterBenchmark("BM_IssuesAllTime", BM_IssuesAllTime)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+    benchmark::RegisterBenchmark("BM_GrossProfitYear", BM_GrossProfitYear)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+    benchmark::RegisterBenchmark("BM_Receivables", BM_Receivables)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -82,7 +82,28 @@ struct QueryView
     QString printTemplate;   // "cgjhdjb"
     QString printDataset;    // "cgjhdjb"
     QString printTitle;      // bTitle ("" none)
+    // bTitle begins with the query tab's party box, or this text when the
+    // box is empty ("" : printTitle alone).
+    QString printTitlePartyDefault; // "所有客户"
     bool printNeedsRows = false;
+    // The caption of the query's key label (DocumentDescriptor::queryKeyLabel)
+    // while this view shows ("" leaves it).
+    QString keyCaption;
+};
+
+// An extra command of the entry or pending tab that opens a form by key
+// (the member may run it otherwise: DocumentWindow::runExtraCommand). A
+// goods picker gets the entry or the focused pending document as 商品添加
+// and 新增商品 give them; the entry, or the pending document, is read again
+// afterwards.
+struct ExtraCommand
+{
+    QString objectName;           // "btnZpAdd"
+    QString caption;              // "添加赠品"
+    QString form;                 // FormRegistry key: "TF_Spxs_Add2"
+    int tab = 0;                  // 0: the entry's command row; 1: beside 新增商品, enabled with it
+    QString hint;                 // tool tip
+    QString refusalWithoutLines;  // shown instead when the entry has no lines ("" none)
 };
 
 inline const QString DocumentTextsDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
@@ -123,6 +144,15 @@ struct DocumentDescriptor
     bool partyLocksWithLines = false;
     // Adding goods refuses with partyRequired while the party box is empty.
     bool addNeedsParty = false;
+    // The date box shows and stores the time of day while paramSaleTimeStamp
+    // is on ("yyyy-MM-dd HH:mm:ss", 140 pixels wide); the number, the costs,
+    // the future-date question and the renumbering go by its date.
+    bool dateWithTime = false;
+    // The opener word the party add editor gets (its "origin" property).
+    QString partyAddOrigin;      // "xs"
+    // F2 in the open party panel filters it by its search box (instead of
+    // running the window's F2).
+    bool partyPanelF2Filters = false;
     // The party editors opened from the panel by FormRegistry key ("" none).
     QString partyAddForm;        // "TF_Ghsgl_Add"
     QString partyModifyForm;     // "TF_Ghsgl_Modi"
@@ -167,6 +197,9 @@ struct DocumentDescriptor
     // The document templates: with the price right, and without.
     QString documentTemplate;            // "cgjh"
     QString documentTemplateWithoutPrice; // "cgjh2"
+    // The kind whose line query and print log a printed document takes
+    // ("" = kind): a return prints as its pair ("LY" for "LT").
+    QString printKind;
 
     // ---- Pending tab -----------------------------------------------------
     QString pendingPartyCaption; // "供货商名称："
@@ -198,6 +231,17 @@ struct DocumentDescriptor
     QString currentPartiesText;  // "当前供货商"
     QString allPartiesButton;    // "查询全部供货商"
     QString currentPartiesButton; // "查询当前列表中的供货商"
+
+    // The second panel has the all and current buttons (false: 确定 and 退出 only).
+    bool secondPanelAllButtons = true;
+    // The second panel filters over these fields ("" : partyFilterFields).
+    QStringList secondPartyFilterFields;
+    // The query tab's chooser shows the second panel as it is, filter kept
+    // (false: cleared, as the pending tab's chooser does).
+    bool queryChooserKeepsFilter = false;
+
+    // Extra commands of the entry and pending tabs.
+    QList<ExtraCommand> extraCommands;
 
     // ---- Forms opened by key (FormRegistry; "" none) -----------------------
     QString pickerForm;          // goods picker
@@ -255,6 +299,28 @@ struct DocumentDescriptor
     // Review all shows the refusals of the checks once, collected, after
     // the others are reviewed (instead of one box per refused document).
     bool collectReviewRefusals = false;
+
+    // ---- Production (receipts and returns sharing one pair of tables) ---------
+    // The kind whose line query, and print log, the entry's own print reads
+    // ("" the window's kind).
+    QString printLineKind;
+    // A stored document previews with the template, line kind and print word
+    // of its number's prefix (DocumentPreview::documentView) instead of the
+    // window's own.
+    bool storedPreviewByPrefix = false;
+    // The picker and the line editor serve several windows: the window hands
+    // them its kind (their Params::kind).
+    bool dialogsTakeKind = false;
+    // The entry's lines have no double click and no right-click menu.
+    bool entryGridPlain = false;
+    // The caption of the pending tab's date change button (btn_Date).
+    QString dateButtonCaption = QStringLiteral("修改");
+    // The query tab's key box gets a label of this objectName whose caption
+    // follows the view shown (QueryView::keyCaption); "" the fixed
+    // queryPartyCaption label.
+    QString queryKeyLabel;
+    // A label before the query's department combo ("" none).
+    QString queryDepartmentCaption;
 
     // Parts of the frame the member names otherwise: {frame's objectName,
     // member's objectName}. runCommand, commandEnabled and button() take the

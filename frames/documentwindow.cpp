@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -150,6 +151,19 @@ QAbstractButton *DocumentWindow::makeButton(const QString &objectName, const QSt
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, slot] { command([&] { (this->*slot)(); }); });
     m_buttons.insert(objectName, b);
+    return b;
+}
+
+QAbstractButton *DocumentWindow::addEntryButton(const QString &objectName,
+                                               const QString &caption,
+                                               std::function<void()> slot)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, slot] { command(slot); });
+    m_buttons.insert(objectName, b);
+    m_entryButtons->addWidget(b);
     return b;
 }
 
@@ -292,6 +306,7 @@ QWidget *DocumentWindow::buildEntryTab()
         import->setToolTip(m_d.importHint);
         commands->addWidget(import);
     }
+    addExtraCommands(commands, EntryTab);
     auto *print = new QToolButton;
     print->setObjectName(u"btnPrin"_s);
     print->setText(u"打印"_s);
@@ -324,9 +339,10 @@ QWidget *DocumentWindow::buildEntryTab()
     commands->addStretch();
 
     m_entryGrid = makeGrid(m_d.entryGrid);
-    connect(m_entryGrid, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btnModi"_s); });
-    QMenu *popup = makePopup(m_d.entryPopupName, m_d.entryPopup, m_entryGrid);
-    if (m_d.barcodePanel) {
+    if (!m_d.entryGridPlain)
+        connect(m_entryGrid, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btnModi"_s); });
+    QMenu *popup = m_d.entryGridPlain ? nullptr : makePopup(m_d.entryPopupName, m_d.entryPopup, m_entryGrid);
+    if (m_d.barcodePanel && popup) {
         m_barcodeToggle = popup->addAction(DocumentTexts::hideBarcode);
         m_barcodeToggle->setObjectName(u"btnRTm"_s);
         connect(m_barcodeToggle, &QAction::triggered, this,
@@ -362,6 +378,8 @@ QWidget *DocumentWindow::buildEntryTab()
     } else if (!m_d.settlementText.isEmpty()) {
         amountRow->addWidget(label(m_d.settlementText));
     }
+    m_entryButtons = new QHBoxLayout;
+    amountRow->addLayout(m_entryButtons);
     amountRow->addStretch();
     amountRow->addWidget(makeButton(u"btnOK"_s, u"保存(F5)"_s, &DocumentWindow::btnOKClick));
     amountRow->addWidget(makeButton(u"btnCancel"_s, u"退出(Esc)"_s, &DocumentWindow::btnCancelClick));
@@ -438,7 +456,7 @@ QWidget *DocumentWindow::buildPendingTab()
     connect(m_pendingGrid, &DataGrid::currentRowChanged, this,
             [this] { command([&] { setShspList(); }); });
     connect(m_pendingGrid, &DataGrid::rowDoubleClicked, this,
-            [this] { runCommand(u"btn_ChaKan"_s); });
+            [this] { runFrameCommand(u"btn_ChaKan"_s); });
 
     // The lines of the document under the cursor.
     m_pendingLower = new QWidget;
@@ -450,11 +468,12 @@ QWidget *DocumentWindow::buildPendingTab()
     lineCommands->addWidget(label(m_d.pendingPartyLabel));
     lineCommands->addWidget(m_pendingPartyLabel, 1);
     lineCommands->addWidget(makeButton(u"btnAdd"_s, u"新增商品"_s, &DocumentWindow::btnAddClick));
+    addExtraCommands(lineCommands, PendingTab);
     lineCommands->addWidget(makeButton(u"btnTab2Modi"_s, u"修改商品"_s, &DocumentWindow::btnTab2ModiClick));
     lineCommands->addWidget(makeButton(u"btnDele"_s, u"删除商品"_s, &DocumentWindow::btnDeleClick));
     m_pendingLines = makeGrid(m_d.pendingLinesGrid);
     connect(m_pendingLines, &DataGrid::rowDoubleClicked, this,
-            [this] { runCommand(u"btnTab2Modi"_s); });
+            [this] { runFrameCommand(u"btnTab2Modi"_s); });
     auto *lower = new QVBoxLayout(m_pendingLower);
     lower->setContentsMargins(0, 0, 0, 0);
     lower->addLayout(lineCommands);
@@ -468,7 +487,7 @@ QWidget *DocumentWindow::buildPendingTab()
     auto *side = new QVBoxLayout;
     side->addWidget(makeButton(u"btn_ChaKan"_s, u"查看单据"_s, &DocumentWindow::btn_ChaKanClick));
     side->addWidget(makeButton(u"btn_Check"_s, u"审核数据"_s, &DocumentWindow::btn_CheckClick));
-    side->addWidget(makeButton(u"btn_Date"_s, u"修改"_s, &DocumentWindow::btn_DateClick));
+    side->addWidget(makeButton(u"btn_Date"_s, m_d.dateButtonCaption, &DocumentWindow::btn_DateClick));
     side->addWidget(makeButton(u"btn_Dele"_s, u"删除单据"_s, &DocumentWindow::btn_DeleClick));
     side->addWidget(makeButton(u"btn_Prin"_s, u"打印"_s, &DocumentWindow::btn_PrinClick));
     side->addWidget(makeButton(u"btn_Export"_s, u"导出"_s, &DocumentWindow::btn_ExportClick));
@@ -524,7 +543,10 @@ QWidget *DocumentWindow::buildQueryTab()
     partyButton->setFocusPolicy(Qt::NoFocus);
     connect(partyButton, &QToolButton::clicked, this, [this] {
         m_partyPanel2->setBox(m_queryParty);
-        m_partyPanel2->showAll();
+        if (m_d.queryChooserKeepsFilter)
+            m_partyPanel2->showPanel();
+        else
+            m_partyPanel2->showAll();
     });
 
     auto *selection = new QHBoxLayout;
@@ -534,11 +556,18 @@ QWidget *DocumentWindow::buildQueryTab()
     selection->addWidget(m_to);
     selection->addWidget(m_presets);
     selection->addSpacing(12);
-    selection->addWidget(label(m_d.queryPartyCaption));
+    QLabel *keyLabel = label(m_d.queryPartyCaption);
+    if (!m_d.queryKeyLabel.isEmpty()) {
+        keyLabel->setObjectName(m_d.queryKeyLabel);
+        m_queryKeyLabel = keyLabel;
+    }
+    selection->addWidget(keyLabel);
     selection->addWidget(m_queryParty);
     selection->addWidget(partyButton);
     if (!m_d.queryDepartmentCombo.isEmpty()) {
         partyButton->hide();
+        if (!m_d.queryDepartmentCaption.isEmpty())
+            selection->addWidget(label(m_d.queryDepartmentCaption));
         m_queryDepartment = new QComboBox;
         m_queryDepartment->setObjectName(m_d.queryDepartmentCombo);
         m_queryDepartment->setMinimumWidth(120);
@@ -579,7 +608,7 @@ QWidget *DocumentWindow::buildQueryTab()
         column->setContentsMargins(0, 0, 0, 0);
         DataGrid *upper = makeGrid(v.grid);
         column->addWidget(upper, 1);
-        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runCommand(u"btn_Chakan3"_s); });
+        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btn_Chakan3"_s); });
         makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
         QWidget *lowerPanel = nullptr;
         QLabel *lowerLabel = nullptr;
@@ -594,7 +623,7 @@ QWidget *DocumentWindow::buildQueryTab()
             caption->addWidget(lowerLabel, 1);
             DataGrid *lower = makeGrid(v.lowerGrid);
             connect(lower, &DataGrid::rowDoubleClicked, this,
-                    [this] { runCommand(u"btn_Chakan3"_s); });
+                    [this] { runFrameCommand(u"btn_Chakan3"_s); });
             if (v.source == QueryView::Source::Summary)
                 makePopup(u"barPopupMenu4_%1b"_s.arg(i + 1), m_d.queryPopup, lower);
             auto *lowerColumn = new QVBoxLayout(lowerPanel);
@@ -662,10 +691,12 @@ void DocumentWindow::buildPartyPanels()
     if (columns.size() > 5)
         columns = columns.mid(0, 5);
     m_partyPanel2->setColumns(columns);
-    m_partyPanel2->setFilterFields(m_d.partyFilterFields);
+    m_partyPanel2->setFilterFields(m_d.secondPartyFilterFields.isEmpty() ? m_d.partyFilterFields
+                                                                         : m_d.secondPartyFilterFields);
     m_partyPanel2->setCodeField(m_d.partyCodeField);
     m_partyPanel2->setNameField(m_d.partyNameField);
-    m_partyPanel2->setButtons(LookupButton::All | LookupButton::Current);
+    if (m_d.secondPanelAllButtons)
+        m_partyPanel2->setButtons(LookupButton::All | LookupButton::Current);
     m_partyPanel2->setBlankTexts({m_d.allPartiesText, m_d.currentPartiesText});
     m_partyPanel2->button(LookupButton::All)->setText(m_d.allPartiesButton);
     m_partyPanel2->button(LookupButton::Current)->setText(m_d.currentPartiesButton);
@@ -686,7 +717,13 @@ void DocumentWindow::buildPartyPanels()
 
 void DocumentWindow::runCommand(const QString &memberName)
 {
-    const QString objectName = frameName(memberName);
+    runFrameCommand(frameName(memberName));
+}
+
+// The frame's own parts call their commands by the frame's names, whatever
+// the member renamed them to.
+void DocumentWindow::runFrameCommand(const QString &objectName)
+{
     if (QAction *a = m_actions.value(objectName)) {
         if (a->isEnabled())
             a->trigger();
@@ -751,13 +788,17 @@ void DocumentWindow::formActivate()
     m_partyPanel2->hidePanel();
     startEntry();
 
+    if (m_d.dateWithTime) {
+        m_date->setWithTime(Session::isTrue(s.paramSaleTimeStamp));
+        m_date->setFixedWidth(140);
+    }
     // The number of the date shown, and the lines the operator left under it.
     if (m_d.numberForDocumentDate) {
         // The last document's date stays only when another window opened this one.
         if (s.paramDocDateSource != u"1"_s || openedFromMenu())
-            m_date->setValue(today);
+            setEntryDateNow();
     } else {
-        m_date->setValue(today);
+        setEntryDateNow();
     }
     setOpenedFromMenu(false);
     openGridViewData(Numbering::getNewDjNoForDate(k.header, numberColumn, k.code, entryDate()));
@@ -781,6 +822,51 @@ void DocumentWindow::formActivate()
 }
 
 void DocumentWindow::entryOpened() {}
+
+void DocumentWindow::setEntryDateNow()
+{
+    if (m_date->withTime())
+        m_date->setValue(Clock::now());
+    else
+        m_date->setValue(Clock::today());
+}
+
+void DocumentWindow::addExtraCommands(QBoxLayout *row, int tab)
+{
+    for (const ExtraCommand &c : std::as_const(m_d.extraCommands)) {
+        if (c.tab != tab)
+            continue;
+        auto *b = new QPushButton(c.caption);
+        b->setObjectName(c.objectName);
+        b->setAutoDefault(false);
+        b->setToolTip(c.hint);
+        connect(b, &QPushButton::clicked, this, [this, c] { command([&] { runExtraCommand(c); }); });
+        m_buttons.insert(c.objectName, b);
+        row->addWidget(b);
+    }
+}
+
+void DocumentWindow::runExtraCommand(const ExtraCommand &c)
+{
+    if (c.tab == PendingTab) {
+        const qint64 id = pendingHeaderId();
+        if (id != 0 && openForm(c.form, id))
+            updateCheckShdjYfje();
+        return;
+    }
+    if (!c.refusalWithoutLines.isEmpty() && !hasEntryLines()) {
+        inform(c.refusalWithoutLines);
+        return;
+    }
+    if (openForm(c.form)) {
+        // A picker may have moved the entry to a fresh number.
+        auto *picker = keptForm<GoodsPicker>(c.form);
+        if (picker && !picker->result().number.isEmpty())
+            m_number = picker->result().number;
+        reloadEntry();
+        updateBottomJe();
+    }
+}
 
 bool DocumentWindow::acceptBarcodeLine(const Documents::LineInput &)
 {
@@ -958,6 +1044,13 @@ bool DocumentWindow::formKeyDown(QKeyEvent *event)
         }
         if (key == Qt::Key_F8)
             return true;
+        if (key == Qt::Key_F2 && m_d.partyPanelF2Filters) {
+            if (QLineEdit *search = m_partyPanel->searchBox()) {
+                search->setFocus();
+                m_partyPanel->filter(search->text().trimmed());
+            }
+            return true;
+        }
     }
     if (m_partyPanel2->isVisible() && (panelF5 || key == Qt::Key_Escape)) {
         m_partyPanel2->handleKey(key);
@@ -1041,7 +1134,7 @@ QMap<QString, QString> DocumentWindow::entryPrintVariables()
     v[u"comName"_s] = s.companyName;
     v[u"comTele"_s] = s.companyTele;
     v[u"comAddress"_s] = s.companyAddress;
-    v[u"jhDate"_s] = entryDate();
+    v[u"jhDate"_s] = m_date->valueText();
     v[u"Note"_s] = m_note->text();
     v[u"checker"_s] = QString();
     v[u"chkrq"_s] = QString();
@@ -1074,7 +1167,7 @@ QMap<QString, QString> DocumentWindow::entryPrintVariables()
 // ---- Forms opened by key ---------------------------------------------------------
 
 std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId, qint64 lineId,
-                                            const Db::Rows &record)
+                                            const Db::Rows &record, const QVariantMap &properties)
 {
     if (key.isEmpty()) {
         FormRegistry::showNotYet();
@@ -1087,6 +1180,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
         form.setProperty("headerId", headerId);
         form.setProperty("lineId", lineId);
         form.setProperty("recordId", record.isEmpty() ? 0 : record[0].integer(u"id"_s));
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            form.setProperty(it.key().toUtf8().constData(), it.value());
         if (auto *editor = qobject_cast<RecordEditor *>(&form)) {
             editor->setMode(record.isEmpty() ? RecordEditor::Mode::Add : RecordEditor::Mode::Modify);
             editor->setRecord(record);
@@ -1101,6 +1196,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
             p.followDate = m_d.renumberForDate;
+            if (m_d.dialogsTakeKind)
+                p.kind = m_d.kind;
             picker->setParams(p);
         }
         if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
@@ -1111,6 +1208,8 @@ std::optional<int> DocumentWindow::openForm(const QString &key, qint64 headerId,
             p.date = headerId != 0 ? pendingDate() : entryDate();
             p.headerId = headerId;
             p.supplier = headerId != 0 ? pendingPartner() : m_partyCode;
+            if (m_d.dialogsTakeKind)
+                p.kind = m_d.kind;
             lineEditor->setParams(p);
         }
     });
@@ -1170,7 +1269,10 @@ void DocumentWindow::reloadPartyList()
 
 void DocumentWindow::partyAdd()
 {
-    if (openForm(m_d.partyAddForm))
+    QVariantMap properties;
+    if (!m_d.partyAddOrigin.isEmpty())
+        properties.insert(u"origin"_s, m_d.partyAddOrigin);
+    if (openForm(m_d.partyAddForm, 0, 0, {}, properties))
         reloadPartyList();
 }
 
@@ -1297,10 +1399,15 @@ void DocumentWindow::btnModiClick()
     if (!hasEntryLines() || m_entryGrid->currentRow() < 0)
         return;
     const qint64 line = m_entryGrid->currentValue(u"id"_s).toLongLong();
-    if (openForm(m_d.lineEditorForm, 0, line)) {
+    if (openForm(lineEditorFor(*m_entryGrid), 0, line)) {
         reloadEntry();
         updateBottomJe();
     }
+}
+
+QString DocumentWindow::lineEditorFor(const DataGrid &)
+{
+    return m_d.lineEditorForm;
 }
 
 void DocumentWindow::btnDelClick()
@@ -1448,7 +1555,7 @@ void DocumentWindow::btnOKClick()
     if (m_d.roundPaidOnSave && Session::isTrue(s.paramRoundTotals))
         m_paid->setValue(Db::round(m_paid->value(), s.paramTotalDecimals.toInt()));
     Documents::HeaderInput header;
-    header.date = entryDate();
+    header.date = m_date->valueText();
     header.partner = m_partyCode;
     header.due = m_d.singleTotal ? m_paid->value() : m_due->value();
     header.paid = m_paid->value();
@@ -1485,9 +1592,17 @@ bool DocumentWindow::setPrinPara(const QString &number, PrintSource source, Repo
     const Session::State &s = Session::state();
     const bool prices = Session::isTrue(m_d.costRight ? s.rightShowCost : s.rightShowSalePrice);
     const QString report = prices ? m_d.documentTemplate : m_d.documentTemplateWithoutPrice;
-    if (source == PrintSource::Entry)
-        return DocumentPreview::showEntry(report, number, m_d.kind, entryPrintVariables(), mode, this);
-    return DocumentPreview::showStored(report, number, m_d.kind, kind().printWord, mode, this);
+    const QString printKind = m_d.printKind.isEmpty() ? m_d.kind : m_d.printKind;
+    if (source == PrintSource::Entry) {
+        const QString lineKind = m_d.printLineKind.isEmpty() ? printKind : m_d.printLineKind;
+        return DocumentPreview::showEntry(report, number, lineKind, entryPrintVariables(), mode, this);
+    }
+    if (m_d.storedPreviewByPrefix) {
+        if (const auto view = DocumentPreview::documentView(number))
+            return DocumentPreview::showStored(view->templateName, number, view->lineKind, view->word,
+                                               mode, this);
+    }
+    return DocumentPreview::showStored(report, number, printKind, kind().printWord, mode, this);
 }
 
 Ledger::Outcome DocumentWindow::checkDj(qint64 headerId)
@@ -1579,6 +1694,10 @@ void DocumentWindow::setShspList()
     }
     const bool lines = id != 0 && m_pendingLines->rowCount() > 0;
     m_buttons.value(u"btnAdd"_s)->setEnabled(lines && granted(m_d.addGoodsRight));
+    for (const ExtraCommand &c : std::as_const(m_d.extraCommands)) {
+        if (c.tab == PendingTab)
+            m_buttons.value(c.objectName)->setEnabled(lines && granted(m_d.addGoodsRight));
+    }
     m_buttons.value(u"btnTab2Modi"_s)->setEnabled(lines);
     m_buttons.value(u"btnDele"_s)->setEnabled(lines);
 }
@@ -1605,7 +1724,7 @@ void DocumentWindow::btnTab2ModiClick()
     if (id == 0 || m_pendingLines->currentRow() < 0)
         return;
     const QString line = m_pendingLines->currentText(u"id"_s);
-    if (!openForm(m_d.lineEditorForm, id, line.toLongLong()))
+    if (!openForm(lineEditorFor(*m_pendingLines), id, line.toLongLong()))
         return;
     reloadPending(id);
     m_pendingLines->locate(u"id"_s, line);
@@ -1778,6 +1897,8 @@ void DocumentWindow::setView(int index)
     if (index < 0 || index >= m_d.views.size())
         return;
     m_view = index;
+    if (m_queryKeyLabel && !m_d.views.at(index).keyCaption.isEmpty())
+        m_queryKeyLabel->setText(m_d.views.at(index).keyCaption);
     m_viewRadios.at(index)->setChecked(true);
     m_views->setCurrentIndex(index);
     btnSearch1Click();
@@ -1907,8 +2028,12 @@ void DocumentWindow::btn_Prin3Click()
     if (v.printNeedsRows && g->shownRowCount() == 0)
         return;
     QMap<QString, QString> variables{{u"date1"_s, m_from->dateText()}, {u"date2"_s, m_to->dateText()}};
-    if (!v.printTitle.isEmpty())
+    if (!v.printTitlePartyDefault.isEmpty()) {
+        const QString party = m_queryParty->text().trimmed();
+        variables.insert(u"bTitle"_s, (party.isEmpty() ? v.printTitlePartyDefault : party) + v.printTitle);
+    } else if (!v.printTitle.isEmpty()) {
         variables.insert(u"bTitle"_s, v.printTitle);
+    }
     ListPrint::preview(v.printTemplate, *g, v.printDataset, variables, this);
 }
 

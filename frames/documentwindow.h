@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <QVariantMap>
 #include <optional>
 #include <utility>
 
@@ -20,8 +22,10 @@ class FilteredLineEdit;
 class LookupPanel;
 class MoneyEdit;
 class QAbstractButton;
+class QBoxLayout;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -224,6 +228,10 @@ protected:
     virtual void entryOpened();
     // False when a scanned line is not to be added (the member told why).
     virtual bool acceptBarcodeLine(const Documents::LineInput &line);
+    // The line editor of the line under the cursor of `lines` (the entry's
+    // or the pending document's grid): the descriptor's unless the member
+    // edits some lines in another editor.
+    virtual QString lineEditorFor(const DataGrid &lines);
 
     // ---- Department documents -----------------------------------------------
     // The department list's last item was chosen: the member opens its
@@ -244,16 +252,26 @@ protected:
     virtual Db::Rows pendingRows(const QString &key);
     virtual Db::Rows queryRows(const Frames::QueryView &view, const QueryFilter &filter);
     virtual Db::Rows summaryLowerRows(const QueryFilter &filter, const DataGrid &upper);
+    // What an extra command of the descriptor does (default: opens its form
+    // for the entry or the focused pending document, see ExtraCommand).
+    virtual void runExtraCommand(const Frames::ExtraCommand &command);
     // Extra tabs after the query tab: the member adds them after the frame
     // is built; tabShown runs when one is entered.
     int addExtraTab(QWidget *tab, const QString &caption);
     virtual void extraTabShown(int tab);
+    // A member's own command on the entry tab, a button placed after the
+    // amounts: its click runs `slot` as the frame's commands run (a refusal
+    // shown, any other error to the program's handler), and runCommand,
+    // commandEnabled, button() and the key bindings know it by objectName.
+    QAbstractButton *addEntryButton(const QString &objectName, const QString &caption,
+                                    std::function<void()> slot);
 
 private:
     void build();
     // The frame's name of a part the member may have renamed ("" when the
     // name was given to another part).
     QString frameName(const QString &objectName) const;
+    void runFrameCommand(const QString &objectName);
     QWidget *buildEntryTab();
     QWidget *buildPendingTab();
     QWidget *buildQueryTab();
@@ -264,6 +282,8 @@ private:
     QMenu *makePopup(const QString &objectName, const QList<Frames::PopupItem> &items,
                      DataGrid *grid);
     void applyColumnSettings();
+    void addExtraCommands(QBoxLayout *row, int tab);
+    void setEntryDateNow();
     void applyPriceRight();
 
     // Runs a command: a refusal is shown, any other error goes to the
@@ -275,8 +295,10 @@ private:
     template<class T>
     T *keptForm(const QString &key) const;
     // Opens a form by key (or tells that it is not part of the program yet).
+    // `properties` are set on the form besides the frame's own.
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
-                                const Db::Rows &record = {});
+                                const Db::Rows &record = {},
+                                const QVariantMap &properties = {});
 
     // Entry.
     void startEntry();
@@ -326,6 +348,7 @@ private:
     QLabel *m_paidLabel = nullptr;
     MoneyEdit *m_paid = nullptr;
     QComboBox *m_settlement = nullptr;
+    QHBoxLayout *m_entryButtons = nullptr;
     QComboBox *m_department = nullptr;
     QComboBox *m_queryDepartment = nullptr;
     QFrame *m_barcodePanel = nullptr;
@@ -350,5 +373,6 @@ private:
     QList<QRadioButton *> m_viewRadios;
     QList<QWidget *> m_lowerPanels;
     QList<QLabel *> m_lowerLabels;
+    QLabel *m_queryKeyLabel = nullptr;
     LookupPanel *m_partyPanel2 = nullptr;
 };

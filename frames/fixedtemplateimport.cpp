@@ -66,8 +66,28 @@ FixedTemplateImport::FixedTemplateImport(ImportMember member, QWidget *parent)
                             : u"QPushButton { color: blue; border: none; text-decoration: underline; }"_s);
     connect(link, &QPushButton::clicked, this, &FixedTemplateImport::urlExcelClick);
     auto *step1Layout = new QVBoxLayout(step1);
-    step1Layout->addWidget(text);
-    step1Layout->addWidget(link, 0, Qt::AlignLeft);
+    if (m_m.instructions.isEmpty()) {
+        step1Layout->addWidget(text);
+        step1Layout->addWidget(link, 0, Qt::AlignLeft);
+    } else {
+        text->hide();
+        step1Layout->setSpacing(2);
+        link->setStyleSheet(link->styleSheet().replace(u"border: none;"_s, u"border: none; padding: 0px;"_s));
+        for (const QString &line : std::as_const(m_m.instructions)) {
+            const qsizetype at = line.indexOf(linkMark);
+            if (at < 0) {
+                step1Layout->addWidget(new QLabel(line, step1));
+                continue;
+            }
+            auto *row = new QHBoxLayout;
+            row->setSpacing(0);
+            row->addWidget(new QLabel(line.left(at), step1));
+            row->addWidget(link);
+            row->addWidget(new QLabel(line.mid(at + linkMark.size()), step1));
+            row->addStretch();
+            step1Layout->addLayout(row);
+        }
+    }
     step1Layout->addStretch();
     auto *open = button(u"btnOpen"_s, u"打开文件(F2)"_s, m_first);
     m_next = button(u"btnNext3"_s, u"下一步(&N)"_s, m_first);
@@ -87,7 +107,8 @@ FixedTemplateImport::FixedTemplateImport(ImportMember member, QWidget *parent)
     // Second panel: the staged rows with their verdicts.
     m_second = new QWidget(this);
     m_second->setObjectName(u"RzPanel4"_s);
-    auto *step2 = new QGroupBox(u"选择要导入的 "_s + m_m.itemWord, m_second);
+    auto *step2 = new QGroupBox(m_m.reviewTitle.isEmpty() ? u"选择要导入的 "_s + m_m.itemWord : m_m.reviewTitle,
+                                m_second);
     auto *legend = new QHBoxLayout;
     legend->addWidget(new QLabel(u"符号："_s, step2));
     const QStringList meanings{u"表示数据正确"_s, u"表示数据存在问题，但可导入"_s, u"表示不可导入"_s};

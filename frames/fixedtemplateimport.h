@@ -27,7 +27,16 @@ struct ImportMember
     // The selected row's number drawn red.
     bool redRowNumber = true;
     const TemplateImport::Descriptor *descriptor = nullptr;
+    // The first panel's lines, the template link standing in place of
+    // linkMark in its line; empty: the shape's own short instructions with
+    // the link under them.
+    QStringList instructions;
+    // The second panel's title; empty: "选择要导入的 " + itemWord.
+    QString reviewTitle;
 };
+
+// Where the template link stands in a line of ImportMember::instructions.
+inline const QString linkMark = QStringLiteral("{link}");
 
 // Two panels: the first explains the template, links it and reads a file
 // (打开文件, F2) into the operator's staged rows with a verdict each; the

@@ -10,6 +10,7 @@
 #include "goodseditoropening.h"
 #include "griddisplay.h"
 #include "ledger/commands.h"
+#include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
 #include "services/session.h"
@@ -58,11 +59,16 @@ GoodsPicker::GoodsPicker(GoodsPickerDescriptor descriptor, QWidget *parent)
     resize(1100, 640);
 }
 
+QString GoodsPicker::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
+}
+
 std::optional<GoodsPicker::Target> GoodsPicker::targetOf(const QString &word) const
 {
     if (word == m_d.word)
         return Target::Entry;
-    if (word == m_d.word + u"_wsh"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Target::Pending;
     return std::nullopt;
 }
@@ -78,15 +84,24 @@ void GoodsPicker::build()
     m_staged->setObjectName(u"cxGrid1"_s);
     Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
     name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
+    const int priceRight = m_d.salePriceRight ? Grid::SalePriceRight : Grid::CostRight;
     Grid::Column price{u"ts_dj"_s, m_d.stagedPriceCaption, 70, true, Grid::Format::Money};
-    price.rights = Grid::CostRight;
+    price.rights = priceRight;
     Grid::Column qty{u"ts_sl"_s, u"数量"_s, 60, true, Grid::Format::Quantity};
     qty.footer = {Grid::Footer::Kind::Sum, {}};
     Grid::Column amount{u"ts_zje"_s, u"总金额"_s, 80, true, Grid::Format::Money};
-    amount.rights = Grid::CostRight;
+    amount.rights = priceRight;
     amount.footer = {Grid::Footer::Kind::Sum, {}};
-    m_staged->setColumns({name, {u"dw_name"_s, u"单位"_s, 50}, price, qty, amount,
-                          {u"t_ph"_s, u"备注"_s, 100}});
+    QList<Grid::Column> stagedColumns{name, {u"dw_name"_s, u"单位"_s, 50}, price};
+    if (m_d.discountColumns) {
+        Grid::Column rate{u"ts_dzl"_s, u"打折率"_s, 60, true, Grid::Format::Fixed, 4};
+        rate.rights = priceRight;
+        Grid::Column discounted{u"g_sj"_s, u"折后价"_s, 70, true, Grid::Format::Money};
+        discounted.rights = priceRight;
+        stagedColumns << rate << discounted;
+    }
+    stagedColumns << qty << amount << Grid::Column{u"t_ph"_s, u"备注"_s, 100};
+    m_staged->setColumns(stagedColumns);
     left->addWidget(m_staged, 1);
     auto *stagedButtons = new QHBoxLayout;
     auto button = [this](const QString &objectName, const QString &text) {
@@ -132,18 +147,19 @@ void GoodsPicker::build()
         m_defaultQty->hide();
     }
     right->addLayout(searchRow);
-    m_supplierOnly = new QCheckBox(u"只显示当前供货商的商品信息"_s, goodsBox);
-    m_supplierOnly->setObjectName(u"chkGhs"_s);
-    m_supplierOnly->setVisible(m_d.lists == GoodsPickerDescriptor::Lists::Receipt);
+    m_supplierOnly = new QCheckBox(m_d.partyOnlyCaption, goodsBox);
+    m_supplierOnly->setObjectName(m_d.partyOnlyName);
+    m_supplierOnly->setVisible(m_d.lists == GoodsPickerDescriptor::Lists::Receipt
+                               || m_d.lists == GoodsPickerDescriptor::Lists::Sale);
     right->addWidget(m_supplierOnly);
 
     auto goodsGridOf = [&](const QString &objectName, QWidget *parent) {
         auto *g = new DataGrid(parent);
         g->setObjectName(objectName);
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
-        code.footer = {Grid::Footer::Kind::Count, u"合计："_s};
+        code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
         Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
-        cost.rights = Grid::CostRight;
+        cost.rights = priceRight;
         g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
                        {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
                        {u"kc_sl"_s, u"库存数"_s, 70, true, Grid::Format::Quantity}});
@@ -184,6 +200,11 @@ void GoodsPicker::build()
     addRow->addWidget(addNew);
     addRow->addStretch();
     addRow->addWidget(sele);
+    if (!m_d.extraButton.isEmpty()) {
+        QPushButton *extra = button(m_d.extraButton, m_d.extraCaption);
+        addRow->addWidget(extra);
+        connect(extra, &QPushButton::clicked, this, [this] { extraCommand(); });
+    }
     right->addLayout(addRow);
 
     layout->addWidget(m_stagedBox);
@@ -234,7 +255,14 @@ void GoodsPicker::formActivate()
         g->setDisplay(display);
     for (DataGrid *g : {m_list, m_classList})
         g->setColumnVisible(u"color_name"_s, Session::isTrue(s.paramUseColour));
-    m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
+    // A member's staging may show no note.
+    if (m_staged->hasColumn(u"t_ph"_s))
+        m_staged->setColumnVisible(u"t_ph"_s, Session::isTrue(s.paramShowGoodsNote));
+    if (m_d.discountColumns) {
+        const bool discounts = Session::isTrue(s.paramDiscounts) && Session::isTrue(s.rightShowSalePrice);
+        m_staged->setColumnVisible(u"ts_dzl"_s, discounts);
+        m_staged->setColumnVisible(u"g_sj"_s, discounts);
+    }
     m_defaultQty->useSessionDecimals();
     m_defaultQty->setDecimals(2);
     m_defaultQty->setValue(1);
@@ -242,8 +270,9 @@ void GoodsPicker::formActivate()
         // Counts carry no price.
         for (DataGrid *g : {m_list, m_classList})
             g->setColumnAllowed(m_d.listPriceField, false);
-        for (const QString &field : {u"ts_dj"_s, u"ts_zje"_s})
-            m_staged->setColumnAllowed(field, false);
+        // ts_dj holds the book quantity there.
+        if (m_staged->hasColumn(u"ts_zje"_s))
+            m_staged->setColumnAllowed(u"ts_zje"_s, false);
     }
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
@@ -265,12 +294,20 @@ void GoodsPicker::loadList()
         return;
     }
     Errors::guard([&] {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            grid->setRows(sourceRows(classCode));
+            return;
+        }
         if (m_d.lists == GoodsPickerDescriptor::Lists::Count) {
             grid->setRows(Stocktake::pickerGoods(classCode));
             return;
         }
         const Staging::GoodsFilter filter =
-            m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
+            m_d.lists == GoodsPickerDescriptor::Lists::Plain
+                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All, {}, classCode, false}
+            : m_d.lists == GoodsPickerDescriptor::Lists::Sale
+                ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
+            : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
                 ? Staging::returnGoodsFilter(m_params.supplier, classCode)
                 : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
@@ -301,8 +338,11 @@ void GoodsPicker::search(const QString &text)
     }
     QList<Grid::Criterion> criteria;
     for (const QString &field : {u"g_name"_s, u"g_jm"_s, u"g_sn"_s, u"g_sptm"_s, u"gg_name"_s,
-                                 u"color_name"_s})
+                                 u"color_name"_s}) {
+        if (field == u"color_name"_s && !m_d.searchColour)
+            continue;
         criteria << Grid::Criterion{field, Grid::Criterion::Op::Contains, text};
+    }
     grid->setFilter(criteria, Grid::Combine::Or);
 }
 
@@ -313,14 +353,14 @@ bool GoodsPicker::isDuplicate(const QString &goods) const
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count)
         return Stocktake::isCounted(goods, m_params.number,
                                     m_params.target == Target::Pending ? m_params.headerId : 0);
-    return Staging::isDuplicate(m_d.kind, goods, targetNumber());
+    return Staging::isDuplicate(documentKind(), goods, targetNumber());
 }
 
 QString GoodsPicker::targetNumber() const
 {
     if (m_params.target == Target::Entry)
         return m_result.number.isEmpty() ? m_params.number : m_result.number;
-    return Staging::pendingNumber(m_d.kind, m_params.headerId);
+    return Staging::pendingNumber(documentKind(), m_params.headerId);
 }
 
 // Stages the goods of the shown list's row at the default quantity, after
@@ -337,7 +377,7 @@ bool GoodsPicker::stageGoods(int row)
         return false;
     }
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && m_duplicates != Answer::Yes && Staging::isDuplicate(m_d.kind, goods, targetNumber())) {
+        && m_duplicates != Answer::Yes && Staging::isDuplicate(documentKind(), goods, targetNumber())) {
         if (m_duplicates == Answer::No)
             return false;
         m_duplicates = messages.question(duplicateQuestion) == Dialogs::Answer::Yes ? Answer::Yes
@@ -363,14 +403,29 @@ bool GoodsPicker::stageGoods(int row)
             m_shortage = Answer::Yes;
         }
     }
+    if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+        stageSource(*grid, row);
+        return true;
+    }
     const double qty = m_d.defaultQtyBox ? m_defaultQty->value() : 1.0;
     if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
         Stocktake::stageCount(goods);
         return true;
     }
-    Staging::addStagedRow(m_d.pricing == GoodsPickerDescriptor::Pricing::CostAtDate
-                              ? Staging::costRow(goods, m_params.date)
-                              : Staging::pickedRow(goods, qty));
+    switch (m_d.pricing) {
+    case GoodsPickerDescriptor::Pricing::AverageCost:
+        Staging::addStagedRow(Production::stagedRow(goods));
+        break;
+    case GoodsPickerDescriptor::Pricing::CostAtDate:
+        Staging::addStagedRow(Staging::costRow(goods, m_params.date));
+        break;
+    case GoodsPickerDescriptor::Pricing::Sale:
+        Staging::addStagedRow(Staging::saleRow(goods, qty, m_params.supplier, m_params.date));
+        break;
+    default:
+        Staging::addStagedRow(Staging::pickedRow(goods, qty));
+        break;
+    }
     return true;
 }
 
@@ -407,11 +462,15 @@ void GoodsPicker::btnSeleClick()
     }
     bool duplicate = false;
     if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::AskOnce
-        && !Errors::guard([&] { duplicate = Staging::isDuplicate(m_d.kind, goods, targetNumber()); }))
+        && !Errors::guard([&] { duplicate = Staging::isDuplicate(documentKind(), goods, targetNumber()); }))
         return;
     if (duplicate && Dialogs::messages().question(duplicateQuestion) != Dialogs::Answer::Yes)
         return;
-    openEditor(LineEditor::Mode::NewStagedRow, goods, 0);
+    // A listed source line goes to the editor by its id.
+    const qint64 source = m_d.lists == GoodsPickerDescriptor::Lists::Sources
+                              ? grid->value(rows.first(), u"id"_s).toLongLong()
+                              : 0;
+    openEditor(LineEditor::Mode::NewStagedRow, goods, source);
     m_search->setFocus();
 }
 
@@ -444,6 +503,7 @@ bool GoodsPicker::openEditor(LineEditor::Mode mode, const QString &goods, qint64
                 p.rowId = rowId;
                 p.supplier = m_params.supplier;
                 p.date = m_params.date;
+                p.kind = m_params.kind;
                 editor->setParams(p);
             }
         });
@@ -485,7 +545,9 @@ void GoodsPicker::deleteAll()
 bool GoodsPicker::copy()
 {
     try {
-        if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
+        if (m_d.lists == GoodsPickerDescriptor::Lists::Sources) {
+            m_result = copySources();
+        } else if (m_d.pricing == GoodsPickerDescriptor::Pricing::Count) {
             if (m_params.target == Target::Entry) {
                 const Documents::Added added = Stocktake::copyCountsToEntry(m_params.number, m_params.date);
                 m_result.number = added.number;
@@ -495,12 +557,12 @@ bool GoodsPicker::copy()
                                   == Documents::Pending::Status::Done;
             }
         } else if (m_params.target == Target::Entry) {
-            const Documents::Added added =
-                Staging::copyToEntry(m_d.kind, m_params.number, m_params.date, {}, m_params.followDate);
+            const Documents::Added added = Staging::copyToEntry(documentKind(), m_params.number,
+                                                                m_params.date, {}, m_params.followDate);
             m_result.number = added.number;
             m_result.copied = !added.lineIds.isEmpty();
         } else {
-            const Documents::Pending p = Staging::copyToPending(m_d.kind, m_params.headerId);
+            const Documents::Pending p = Staging::copyToPending(documentKind(), m_params.headerId);
             m_result.copied = p.status == Documents::Pending::Status::Done;
         }
     } catch (const Ledger::Refusal &refusal) {
@@ -513,6 +575,20 @@ bool GoodsPicker::copy()
     reloadStaged();
     return true;
 }
+
+Db::Rows GoodsPicker::sourceRows(const QString &)
+{
+    return {};
+}
+
+void GoodsPicker::stageSource(const DataGrid &, int) {}
+
+GoodsPicker::Result GoodsPicker::copySources()
+{
+    return {};
+}
+
+void GoodsPicker::extraCommand() {}
 
 void GoodsPicker::btnOKClick()
 {
@@ -527,7 +603,8 @@ bool GoodsPicker::canClose()
         return true;
     if (!staged)
         return true;
-    switch (Dialogs::messages().questionWithCancel(closeQuestion)) {
+    switch (Dialogs::messages().questionWithCancel(m_d.closeQuestion.isEmpty() ? closeQuestion
+                                                                               : m_d.closeQuestion)) {
     case Dialogs::Answer::Yes:
         return copy();
     case Dialogs::Answer::No:

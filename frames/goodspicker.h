@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedialog.h"
+#include "db/rows.h"
 #include "lineeditor.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ struct GoodsPickerDescriptor
 {
     QString formName;        // "TF_Cgjh_Add"
     QString kind;            // the document kind the lines go to ("CJ")
-    QString word;            // the member's word ("cgjh"); the pending target is word + "_wsh"
+    QString word;            // the member's word ("cgjh"); the pending target is word + pendingSuffix
+    QString pendingSuffix = QStringLiteral("_wsh");
     QString caption;         // "增加商品(采购进货)"
     QString lineEditorForm;  // the member's line editor ("TF_Cgjh_Sele")
     QString newGoodsForm;    // the goods add editor; "" = no "添加新商品"
@@ -33,7 +35,15 @@ struct GoodsPickerDescriptor
         Receipt, // every goods; the tick box: goods on reviewed receipts of the supplier
         Return,  // by paramReturnSupplierGoodsOnly and paramAllowZeroStockIssue; no tick box
         Issue,   // goods issued at cost: in stock unless paramAllowZeroStockIssue; no tick box
-        Count    // stock taking: every enabled goods, the best-selling first; no tick box
+        Count,   // stock taking: every enabled goods, the best-selling first; no tick box
+        Plain,   // every enabled goods, the most received first; no tick box
+        Sale,    // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
+                 // the tick box: goods on reviewed sales to the customer
+        // Source lines instead of goods (a requisition's lines to return):
+        // the member lists them, stages a row and copies the staging
+        // (sourceRows, stageSource, copySources); the editor gets the listed
+        // row's id with a new staged row.
+        Sources
     };
     Lists lists = Lists::Receipt;
     // A goods already staged or on the target document: ask once per add
@@ -58,12 +68,33 @@ struct GoodsPickerDescriptor
     // Count: a stock taking's count, staged at the book quantity (counted =
     // book) and copied as counted and book quantity, goods already on the
     // target left out.
-    enum class Pricing { Purchase, CostAtDate, Count };
+    // AverageCost: the goods' stored average g_pjjj (production lines).
+    // Sale: at the customer's price, with the cost at the document's date.
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
     QString listPriceCaption = QStringLiteral("参考进价");
     QString stagedPriceCaption = QStringLiteral("进价");
+    // The search matches the colour too (false: name, short code, code,
+    // barcode and model only).
+    bool searchColour = true;
+    // The first footer cell of the goods lists, before their row count.
+    QString listCountCaption = QStringLiteral("合计：");
+    // The prices shown need the sale price right instead of the cost right.
+    bool salePriceRight = false;
+    // The staged grid's 打折率 and 折后价 (shown with paramDiscounts and the
+    // sale price right).
+    bool discountColumns = false;
+    // The tick box of the party's goods (Receipt and Sale lists).
+    QString partyOnlyName = QStringLiteral("chkGhs");
+    QString partyOnlyCaption = QStringLiteral("只显示当前供货商的商品信息");
+    // The question of closing with staged rows ("" = the receipt's).
+    QString closeQuestion;
+    // A command of the member beside "加入所选商品" (objectName, caption),
+    // running extraCommand(); "" = none.
+    QString extraButton;
+    QString extraCaption;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -82,10 +113,13 @@ public:
         QString number;      // the entry's number
         QString date;        // the document's date, "yyyy-MM-dd" (the pending one's for Pending)
         qint64 headerId = 0; // the pending document
-        QString supplier;    // the document's party
+        QString supplier;    // the document's party (the customer of a sale)
         // The entry moves to the number of its date's day before the copy
         // (false: the number keeps its day).
         bool followDate = true;
+        // The kind the lines go to, for a picker that serves several
+        // windows ("" the descriptor's).
+        QString kind;
     };
     struct Result
     {
@@ -102,6 +136,8 @@ public:
     void setParams(const Params &params) { m_params = params; }
     const Params &params() const { return m_params; }
     Result result() const { return m_result; }
+    // The kind the lines go to: the opener's, else the descriptor's.
+    QString documentKind() const;
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
@@ -119,6 +155,18 @@ public:
     void btnAddNewClick();
 
 protected:
+    // Lists::Sources: the rows of a page (classCode "" on the first), the
+    // quick stage of one listed row, and OK's copy of the staging into the
+    // target of params() (throws Ledger::Refusal to refuse).
+    virtual Db::Rows sourceRows(const QString &classCode);
+    virtual void stageSource(const DataGrid &grid, int row);
+    virtual Result copySources();
+    // The member's command of extraButton.
+    virtual void extraCommand();
+    void setResult(const Result &result) { m_result = result; }
+    // Re-reads the operator's staging.
+    void reloadStagedRows() { reloadStaged(); }
+
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -35,6 +35,16 @@ const QString zeroQtyText = u"数量不能为0！"_s;
 const QString returnQtyText = u"退货数量不能为0或负数！"_s;
 const QString shortText = u"库存数量小于退货数量，不能退货！"_s;
 const QString shortQuestion = u"库存数量小于退货数量，退货后将产生负库存，继续退货吗?"_s;
+const QString rateText = u"打折率错误，重新输入！"_s;
+const QString belowAverageQuestion = u"打折后售价小于进价，继续销售吗?"_s;
+const QString belowCostQuestion = u"该商品销售价格低于其成本价格，是否继续销售?"_s;
+
+// "商品的最低折扣为：“0.8”，..." with the setting as stored.
+QString minDiscountText(const QString &setting)
+{
+    return u"商品的最低折扣为：“"_s + setting + u"”，"_s + u"\r\n\r\n"_s
+           + u"打折率不能低于最低折扣！"_s;
+}
 
 bool shown(const QString &flag)
 {
@@ -62,9 +72,14 @@ std::optional<LineEditor::Mode> LineEditor::modeOf(const QString &word) const
         return Mode::EntryLine;
     if (word == m_d.word + u"_new"_s)
         return Mode::NewGoodsLine;
-    if (word == m_d.word + u"_modish"_s)
+    if (word == m_d.word + m_d.pendingSuffix)
         return Mode::PendingLine;
     return std::nullopt;
+}
+
+QString LineEditor::documentKind() const
+{
+    return m_params.kind.isEmpty() ? m_d.kind : m_params.kind;
 }
 
 void LineEditor::build()
@@ -87,6 +102,7 @@ void LineEditor::build()
     m_gsccs = label(u"gsccs"_s);
     m_gkc = label(u"gkc"_s);
     m_colorCaption = caption(u"颜        色："_s);
+    m_colorCaption->setObjectName(u"lcolor"_s);
     int row = 0;
     g->addWidget(caption(u"商品编号："_s), row, 0);
     g->addWidget(m_gsn, row, 1);
@@ -109,7 +125,16 @@ void LineEditor::build()
     auto *inputs = new QGridLayout;
     m_priceCaption = new QLabel(m_d.priceCaption, this);
     m_price = new MoneyEdit(this);
-    m_price->setObjectName(u"tgpjjj"_s);
+    m_price->setObjectName(m_d.salePricing ? u"tgsj"_s : u"tgpjjj"_s);
+    m_chooser = new QPushButton(u"..."_s, this);
+    m_chooser->setObjectName(u"btnSpsj"_s);
+    m_chooser->setVisible(m_d.priceChooser);
+    m_rateCaption = new QLabel(u"打折率："_s, this);
+    m_rate = new QtyEdit(this);
+    m_rate->setObjectName(u"tdzl"_s);
+    m_rate->setDecimals(4);
+    m_rateHint = new QLabel(u"1为不打折,0.8为打8折"_s, this);
+    m_rateHint->setObjectName(u"ldazhe"_s);
     m_qty = new QtyEdit(this);
     m_qty->setObjectName(u"tsl"_s);
     m_qty->setRefuseMinus(true);
@@ -120,20 +145,32 @@ void LineEditor::build()
     m_note = new QLineEdit(this);
     m_note->setObjectName(u"tnote"_s);
     m_note->setMaxLength(60);
-    m_amountCaption = new QLabel(u"总金额："_s, this);
+    m_amountCaption = new QLabel(m_d.amountCaption.isEmpty() ? u"总金额："_s : m_d.amountCaption, this);
     m_amount = new MoneyEdit(this);
     m_amount->setObjectName(u"tzje"_s);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->setContentsMargins(0, 0, 0, 0);
+    priceRow->addWidget(m_price, 1);
+    priceRow->addWidget(m_chooser);
     inputs->addWidget(m_priceCaption, 0, 0);
-    inputs->addWidget(m_price, 0, 1);
-    inputs->addWidget(new QLabel(u"数量："_s, this), 0, 2);
+    inputs->addLayout(priceRow, 0, 1);
+    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, 2);
     inputs->addWidget(m_qty, 0, 3);
     inputs->addWidget(m_unitCaption, 1, 0);
     inputs->addWidget(m_unit, 1, 1);
     inputs->addWidget(m_amountCaption, 1, 2);
     inputs->addWidget(m_amount, 1, 3);
-    inputs->addWidget(m_noteCaption, 2, 0);
-    inputs->addWidget(m_note, 2, 1, 1, 3);
+    inputs->addWidget(m_rateCaption, 2, 0);
+    inputs->addWidget(m_rate, 2, 1);
+    inputs->addWidget(m_rateHint, 2, 2, 1, 2);
+    inputs->addWidget(m_noteCaption, 3, 0);
+    inputs->addWidget(m_note, 3, 1, 1, 3);
     layout->addLayout(inputs);
+    if (!m_d.discountRate) {
+        m_rateCaption->hide();
+        m_rate->hide();
+        m_rateHint->hide();
+    }
     if (!m_d.amountField) {
         m_amount->hide();
         m_amountCaption->hide();
@@ -141,15 +178,29 @@ void LineEditor::build()
 
     m_history = new DataGrid(this);
     m_history->setObjectName(u"cxGrid1"_s);
-    m_history->setColumns({
-        {u"j_jhrq"_s, u"供货日期"_s, 90},
-        {u"gl_djh"_s, u"单据号"_s, 120, true, Grid::Format::Text},
-        {u"jh_dj"_s, u"采购单价"_s, 80, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
-        {u"jh_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity},
-        {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
-    });
+    if (m_d.salePricing) {
+        Grid::Column qty{u"ls_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity};
+        qty.footer = {Grid::Footer::Kind::Sum, {}};
+        m_history->setColumns({
+            {u"ls_xsrq"_s, u"销售日期"_s, 90},
+            {u"gl_djh"_s, u"单据号"_s, 120, true, Grid::Format::Text},
+            {u"ls_dj"_s, u"销售单价"_s, 80, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s,
+             Grid::SalePriceRight},
+            qty,
+            {u"ls_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s,
+             Grid::SalePriceRight},
+        });
+    } else {
+        m_history->setColumns({
+            {u"j_jhrq"_s, u"供货日期"_s, 90},
+            {u"gl_djh"_s, u"单据号"_s, 120, true, Grid::Format::Text},
+            {u"jh_dj"_s, u"采购单价"_s, 80, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
+            {u"jh_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity},
+            {u"jh_zje"_s, u"总金额"_s, 90, true, Grid::Format::Money, -1, u"yyyy-MM-dd"_s, Grid::CostRight},
+        });
+    }
     layout->addWidget(m_history, 1);
-    if (m_d.costPricing) {
+    if (m_d.costPricing || m_d.averageCost) {
         m_history->hide();
         layout->addStretch(1);
     }
@@ -169,12 +220,20 @@ void LineEditor::build()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(560, m_d.costPricing ? 340 : 480);
+    if (m_d.countOnly) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 m_price, m_chooser, m_priceCaption, m_unit, m_unitCaption, m_note, m_noteCaption,
+                 m_amount, m_amountCaption, m_history})
+            w->hide();
+    }
+    resize(560, m_d.costPricing || m_d.averageCost || m_d.countOnly ? 340 : 480);
 
     connect(ok, &QPushButton::clicked, this, &LineEditor::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &LineEditor::reject);
     connect(m_price, &NumberEdit::changed, this, [this] { recomputeAmount(); });
     connect(m_qty, &NumberEdit::changed, this, [this] { recomputeAmount(); });
+    connect(m_rate, &NumberEdit::changed, this, [this] { recomputeAmount(); });
+    connect(m_chooser, &QPushButton::clicked, this, &LineEditor::priceChooserClicked);
     connect(m_amount, &QLineEdit::textEdited, this, [this] { amountTyped(); });
     connect(m_unit, &QComboBox::activated, this, [this] { unitChanged(); });
     connect(m_history, &DataGrid::rowDoubleClicked, this, [this] { historyPicked(); });
@@ -184,13 +243,28 @@ void LineEditor::formActivate()
 {
     m_loading = true;
     m_result = {};
+    QString caption = m_d.caption;
+    for (const auto &[kind, text] : m_d.kindCaptions) {
+        if (kind == documentKind())
+            caption = text;
+    }
+    setWindowTitle(caption);
     const Session::State &s = Session::state();
     m_history->setDisplay(GridDisplay::ofLogin());
-    const bool cost = shown(s.rightShowCost);
+    const bool cost = shown(m_d.salePricing ? s.rightShowSalePrice : s.rightShowCost);
     m_price->setVisible(cost);
     m_priceCaption->setVisible(cost);
     m_amount->setVisible(cost && m_d.amountField);
     m_amountCaption->setVisible(cost && m_d.amountField);
+    m_chooser->setVisible(cost && m_d.priceChooser);
+    const bool priceEditable = !m_d.salePricing || shown(s.paramAllowSalePriceEdit);
+    m_price->setEnabled(priceEditable);
+    m_chooser->setEnabled(priceEditable);
+    const bool rateShown = m_d.discountRate && cost && shown(s.paramDiscounts);
+    m_rate->setVisible(rateShown);
+    m_rateCaption->setVisible(rateShown);
+    m_rateHint->setVisible(rateShown);
+    m_rate->setValue(1);
     m_unit->setVisible(shown(s.paramAuxUnits));
     m_unitCaption->setVisible(shown(s.paramAuxUnits));
     m_note->setVisible(shown(s.paramShowGoodsNote));
@@ -200,7 +274,7 @@ void LineEditor::formActivate()
     m_price->useSessionDecimals();
     m_qty->useSessionDecimals();
     m_amount->useSessionDecimals();
-    m_qty->setRefuseMinus(true);
+    m_qty->setRefuseMinus(!m_d.salePricing);
 
     Errors::guard([this] {
         m_amount->setValue(0);
@@ -211,8 +285,14 @@ void LineEditor::formActivate()
             loadRow();
         if (m_d.costPricing)
             applyCost();
+        else if (m_d.averageCost)
+            recomputeAmount();
+        else if (m_d.salePricing)
+            m_history->setRows(Staging::saleHistory(m_params.goods, m_params.supplier));
         else
             m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
+        if (m_d.salePricing)
+            recomputeAmount();
     });
     m_qty->setFocus();
     m_qty->selectAll();
@@ -222,7 +302,7 @@ void LineEditor::formActivate()
 // The goods of the row being edited, for the staged rows and lines.
 void LineEditor::loadRow()
 {
-    const Ledger::Kind &k = Ledger::kind(m_d.kind);
+    const Ledger::Kind &k = Ledger::kind(documentKind());
     Db::Rows row;
     switch (m_params.mode) {
     case Mode::StagedRow:
@@ -230,7 +310,7 @@ void LineEditor::loadRow()
         break;
     case Mode::EntryLine:
     case Mode::PendingLine:
-        row = Staging::documentLine(m_d.kind, m_params.rowId);
+        row = Staging::documentLine(documentKind(), m_params.rowId);
         break;
     case Mode::NewStagedRow:
     case Mode::NewGoodsLine:
@@ -246,6 +326,10 @@ void LineEditor::loadRow()
     m_qty->setValue(r.number(staged ? u"ts_sl"_s : k.lineQtyColumn));
     m_amount->setValue(r.number(staged ? u"ts_zje"_s : k.lineAmountColumn));
     m_note->setText(r.text(u"t_ph"_s));
+    if (m_d.discountRate) {
+        const QString rate = staged ? u"ts_dzl"_s : k.lineDiscountColumn;
+        m_rate->setValue(rate.isEmpty() || r.isNull(rate) ? 1.0 : r.number(rate));
+    }
     const QString unit = r.text(u"dw_name"_s);
     const int index = m_unit->findText(unit);
     if (index >= 0)
@@ -273,8 +357,10 @@ void LineEditor::loadGoods()
     if (fresh) {
         m_dwname->setText(m_baseUnit);
         m_unit->setCurrentIndex(0);
-        m_price->setValue(Staging::purchasePrice(m_params.goods));
-        m_qty->setValue(m_lastQty);
+        m_price->setValue(m_d.averageCost   ? Staging::averageCost(m_params.goods)
+                          : m_d.salePricing ? Goods::getCustomerPrice(m_params.supplier, m_params.goods).toDouble()
+                                            : Staging::purchasePrice(m_params.goods));
+        m_qty->setValue(m_d.averageCost || m_d.salePricing ? 1.0 : m_lastQty);
         recomputeAmount();
     }
 }
@@ -294,17 +380,44 @@ void LineEditor::applyCost()
 
 void LineEditor::showPicture(const QString &) {}
 
-void LineEditor::recomputeAmount()
+void LineEditor::choosePrice(const QString &, const QString &) {}
+
+void LineEditor::priceChooserClicked()
 {
-    m_amount->setValue(Staging::lineAmount(m_qty->value(), m_price->value()));
+    m_price->setFocus();
+    choosePrice(m_params.goods, m_gname->text());
+    recomputeAmount();
 }
 
-// The amount typed gives the price; the amount itself is left as typed.
+void LineEditor::recomputeAmount()
+{
+    if (m_rateFromAmount)
+        return;
+    if (!m_d.discountRate) {
+        m_amount->setValue(Staging::lineAmount(m_qty->value(), m_price->value()));
+        return;
+    }
+    // A rate of 0 leaves the amount as it is.
+    if (m_rate->value() == 0)
+        return;
+    m_amount->setValue(Staging::lineAmount(m_qty->value(), m_price->value() * m_rate->value()));
+}
+
+// The amount typed gives the price (or the discount rate); the amount
+// itself is left as typed.
 void LineEditor::amountTyped()
 {
     if (m_loading || m_qty->value() == 0)
         return;
-    m_price->setValue(m_amount->value() / m_qty->value());
+    if (!m_d.discountRate) {
+        m_price->setValue(m_amount->value() / m_qty->value());
+        return;
+    }
+    if (m_price->value() == 0)
+        return;
+    m_rateFromAmount = true;
+    m_rate->setValue(m_amount->value() / (m_price->value() * m_qty->value()));
+    m_rateFromAmount = false;
 }
 
 void LineEditor::unitChanged()
@@ -314,8 +427,9 @@ void LineEditor::unitChanged()
     double price = 0;
     if (!Errors::guard([&] {
             const QString chosen = m_unit->currentIndex() == 0 ? QString() : unit;
-            price = m_d.costPricing ? Staging::averageCost(m_params.goods, chosen)
-                                    : Staging::purchasePrice(m_params.goods, chosen);
+            price = m_d.costPricing || m_d.averageCost ? Staging::averageCost(m_params.goods, chosen)
+                    : m_d.salePricing ? Staging::salePrice(m_params.goods, chosen, m_params.supplier)
+                                      : Staging::purchasePrice(m_params.goods, chosen);
         }))
         return;
     m_price->setValue(price);
@@ -329,8 +443,13 @@ void LineEditor::historyPicked()
         return;
     m_unit->setCurrentIndex(0);
     m_dwname->setText(m_unit->currentText());
-    m_price->setValue(m_history->value(row, u"jh_dj"_s).toDouble());
-    m_qty->setValue(m_history->value(row, u"jh_sl"_s).toDouble());
+    if (m_d.salePricing) {
+        // Only the price: quantity and rate stay as typed.
+        m_price->setValue(m_history->value(row, u"ls_dj"_s).toDouble());
+    } else {
+        m_price->setValue(m_history->value(row, u"jh_dj"_s).toDouble());
+        m_qty->setValue(m_history->value(row, u"jh_sl"_s).toDouble());
+    }
     recomputeAmount();
 }
 
@@ -357,14 +476,26 @@ void LineEditor::btnOKClick()
     Dialogs::MessageService &messages = Dialogs::messages();
     const Session::State &s = Session::state();
     const double qty = m_qty->value();
+    const double rate = m_d.discountRate ? m_rate->value() : 1.0;
+    if (m_d.discountRate && rate <= 0) {
+        messages.information(rateText);
+        return;
+    }
     if (m_d.returnRules ? qty <= 0 : qty == 0) {
         messages.information(m_d.returnRules        ? returnQtyText
                              : m_d.zeroQtyText.isEmpty() ? zeroQtyText
                                                          : m_d.zeroQtyText);
         return;
     }
-    if (m_d.amountField && m_amount->value() > 0 && m_price->value() == 0)
-        m_price->setValue(m_amount->value() / qty);
+    if (m_d.discountRate) {
+        const QString lowest = s.paramMinDiscount.trimmed();
+        bool ok = false;
+        const double minimum = lowest.toDouble(&ok);
+        if (ok && Db::round(rate, 6) < Db::round(minimum, 6)) {
+            messages.information(minDiscountText(s.paramMinDiscount));
+            return;
+        }
+    }
     const QString unit = m_unit->currentText();
     double factor = 1;
     QString barcode;
@@ -390,6 +521,15 @@ void LineEditor::btnOKClick()
                 return;
         }
     }
+    if (m_d.belowCostQuestions && !belowCostAccepted(factor))
+        return;
+    // A total typed over a price of 0 gives the price, undiscounted.
+    if (m_d.amountField && m_amount->value() > 0 && m_price->value() == 0) {
+        m_rateFromAmount = true;
+        m_rate->setValue(1);
+        m_price->setValue(m_amount->value() / qty);
+        m_rateFromAmount = false;
+    }
     Staging::Row row;
     row.goods = m_params.goods;
     row.price = Db::round(m_price->value(), s.paramMoneyDecimals);
@@ -400,6 +540,10 @@ void LineEditor::btnOKClick()
     row.unit = unit;
     row.barcode = barcode;
     row.note = Text::sanitizeText(m_note->text().trimmed());
+    row.discount = m_d.discountRate ? m_rate->value() : 1.0;
+    if (m_d.salePricing
+        && !Errors::guard([&] { row.cost = Ledger::getCostAtDate(m_params.goods, m_params.date) * factor; }))
+        return;
     bool written = false;
     try {
         written = writeRow(row);
@@ -416,6 +560,28 @@ void LineEditor::btnOKClick()
     accept();
 }
 
+// The sale's two below-cost questions, on the discounted price per line
+// unit against the average cost and the cost at the document's date, both
+// at two decimals.
+bool LineEditor::belowCostAccepted(double factor)
+{
+    const double rate = m_d.discountRate ? m_rate->value() : 1.0;
+    const double price = Db::round(m_price->value() * rate, 2);
+    double average = 0;
+    double cost = 0;
+    if (!Errors::guard([&] {
+            average = Staging::averageCost(m_params.goods) * factor;
+            cost = Ledger::getCostAtDate(m_params.goods, m_params.date) * factor;
+        }))
+        return false;
+    Dialogs::MessageService &messages = Dialogs::messages();
+    if (price < Db::round(average, 2) && messages.question(belowAverageQuestion) != Dialogs::Answer::Yes)
+        return false;
+    if (price < Db::round(cost, 2) && messages.question(belowCostQuestion) != Dialogs::Answer::Yes)
+        return false;
+    return true;
+}
+
 bool LineEditor::writeRow(const Staging::Row &row)
 {
     Documents::LineInput line;
@@ -427,6 +593,9 @@ bool LineEditor::writeRow(const Staging::Row &row)
     line.amount = row.amount;
     line.barcode = row.barcode;
     line.note = row.note;
+    line.discount = row.discount;
+    line.cost = row.cost.value_or(0.0);
+    line.gift = row.gift;
     switch (m_params.mode) {
     case Mode::NewStagedRow:
         Staging::addStagedRow(row);
@@ -434,15 +603,15 @@ bool LineEditor::writeRow(const Staging::Row &row)
     case Mode::StagedRow:
         return Staging::modifyStagedRow(m_params.rowId, row);
     case Mode::EntryLine:
-        return Documents::modifyEntryLine(m_d.kind, m_params.rowId, line);
+        return Documents::modifyEntryLine(documentKind(), m_params.rowId, line);
     case Mode::NewGoodsLine: {
         const Documents::Added added =
-            Documents::addEntryLinesOnDate(m_d.kind, m_params.number, m_params.date, {line});
+            Documents::addEntryLinesOnDate(documentKind(), m_params.number, m_params.date, {line});
         m_result.number = added.number;
         return true;
     }
     case Mode::PendingLine:
-        return Documents::modifyPendingLine(m_d.kind, m_params.headerId, m_params.rowId, line).status
+        return Documents::modifyPendingLine(documentKind(), m_params.headerId, m_params.rowId, line).status
             == Documents::Pending::Status::Done;
     }
     return false;

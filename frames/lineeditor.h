@@ -2,8 +2,10 @@
 
 #include "basedialog.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace Staging {
 struct Row;
@@ -42,6 +44,42 @@ struct LineEditorDescriptor
     QString shortageQuestion;
     // The 查看图片(F4) button, which runs showPicture().
     bool pictureButton = false;
+    // Lines valued at the stored average cost (production): a new line
+    // starts at quantity 1 and the goods' g_pjjj, a unit chosen takes the
+    // g_pjjj of the goods or of the unit's row, a line loaded gets its total
+    // from price × quantity again; no purchase history.
+    bool averageCost = false;
+    // The caption by the opener's kind (Params::kind), for an editor that
+    // serves several windows; a kind not listed keeps `caption`.
+    QList<std::pair<QString, QString>> kindCaptions;
+    // The word's ending that names a pending document's line.
+    QString pendingSuffix = QStringLiteral("_modish");
+
+    // Sale lines: the price edit `tgsj` starts at the party's price
+    // (Goods::getCustomerPrice) for a new row, at the line's for a stored
+    // one; a unit chosen takes the unit's sale price by the customer's level
+    // (Staging::salePrice); the history shows the goods' latest sales
+    // (Staging::saleHistory) and a double click takes only its price; prices
+    // need the sale price right, and without paramAllowSalePriceEdit the
+    // price and its chooser are read-only; the quantity starts at 1 and may
+    // be negative; the line carries the cost at the document's date × the
+    // unit's factor. Off: the purchase editor's rules above.
+    bool salePricing = false;
+    // The discount rate `tdzl`: amount = price × rate × quantity; a typed
+    // amount gives the rate (price and quantity kept) and is what OK stores;
+    // OK refuses a rate not above 0 and one below paramMinDiscount.
+    bool discountRate = false;
+    // The price chooser button `btnSpsj`, which runs choosePrice().
+    bool priceChooser = false;
+    // OK asks when the discounted price is below the average cost, then when
+    // it is below the cost at the document's date (both per line unit).
+    bool belowCostQuestions = false;
+    QString amountCaption;      // "" = "总金额："
+    // The quantity's caption.
+    QString qtyCaption = QStringLiteral("数量：");
+    // The quantity alone (a stock taking's count): no price, unit, amount,
+    // note or purchase history.
+    bool countOnly = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -68,7 +106,11 @@ public:
         QString number;      // the entry's number (EntryLine, NewGoodsLine)
         QString date;        // the entry's date, "yyyy-MM-dd"
         qint64 headerId = 0; // the pending document (PendingLine)
-        QString supplier;    // the party whose purchases the history shows
+        QString supplier;    // the document's party: the supplier whose purchases the
+                             // history shows, or the customer of a sale (prices, history)
+        // The kind of the lines, for an editor that serves several windows
+        // ("" the descriptor's).
+        QString kind;
     };
     struct Result
     {
@@ -86,16 +128,23 @@ public:
     void setParams(const Params &params) { m_params = params; }
     const Params &params() const { return m_params; }
     Result result() const { return m_result; }
+    // The kind of the lines: the opener's, else the descriptor's.
+    QString documentKind() const;
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
     void formClose() override;
 
-    void btnOKClick();
+    // A member with its own rules of the quantity and its own writes
+    // overrides the OK (the button and F5 run it).
+    virtual void btnOKClick();
 
 protected:
     // Shows the goods' picture (pictureButton).
     virtual void showPicture(const QString &goods);
+    // Opens the price chooser (priceChooser); a price it writes into the
+    // price edit is taken when it returns.
+    virtual void choosePrice(const QString &goods, const QString &goodsName);
 
 private:
     void applyCost();
@@ -106,6 +155,8 @@ private:
     void recomputeAmount();
     void amountTyped();
     void historyPicked();
+    void priceChooserClicked();
+    bool belowCostAccepted(double factor);
     bool writeRow(const Staging::Row &row);
 
     LineEditorDescriptor m_d;
@@ -114,6 +165,7 @@ private:
     QString m_baseUnit;
     double m_lastQty = 1;
     bool m_loading = false;
+    bool m_rateFromAmount = false;
 
     QLabel *m_gsn = nullptr;
     QLabel *m_gname = nullptr;
@@ -133,5 +185,9 @@ private:
     QLabel *m_noteCaption = nullptr;
     MoneyEdit *m_amount = nullptr;
     QLabel *m_amountCaption = nullptr;
+    QtyEdit *m_rate = nullptr;
+    QLabel *m_rateCaption = nullptr;
+    QLabel *m_rateHint = nullptr;
+    QPushButton *m_chooser = nullptr;
     DataGrid *m_history = nullptr;
 };

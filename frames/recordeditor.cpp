@@ -107,6 +107,8 @@ void RecordEditor::build()
             auto *edit = new QtyEdit;
             if (f.decimals >= 0)
                 edit->setDecimals(f.decimals);
+            if (f.maxLength > 0)
+                edit->setMaxNumberLength(f.maxLength);
             widget = edit;
             break;
         }

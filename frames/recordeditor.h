@@ -97,7 +97,8 @@ public:
         QString column;
         QString codeColumn;
         int maxLength = 0;           // characters typed; 0 no limit (not Money, whose
-                                     // length follows its decimals)
+                                     // length follows its decimals; a Quantity's
+                                     // number, its point included)
         int decimals = 2;            // Money, Quantity
         std::function<QList<Combos::Item>()> items; // Combo, read at each opening
         std::function<QWidget *()> make;            // Custom

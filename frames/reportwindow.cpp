@@ -122,15 +122,15 @@ void ReportWindow::addPartyBox(const ReportPartyBox &box)
     connect(m_partyPanel, &LookupPanel::chosen, this, [this] { runQuery(); });
 }
 
-void ReportWindow::addKeywordBox(const QString &caption)
+void ReportWindow::addKeywordBox(const QString &caption, const QString &objectName)
 {
     m_key = new FilteredLineEdit;
-    m_key->setObjectName(u"tKey"_s);
+    m_key->setObjectName(objectName);
     m_bar->addWidget(label(caption));
     m_bar->addWidget(m_key);
 }
 
-void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses)
+void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses, bool plainTree)
 {
     m_classBox = new QLineEdit;
     m_classBox->setObjectName(u"tsplb"_s);
@@ -143,7 +143,10 @@ void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses)
     m_classPanel->setObjectName(u"RzPanel_GClass"_s);
     m_classPanel->setFrameShape(QFrame::Box);
     m_classPanel->setAutoFillBackground(true);
-    m_classTree = new ClassTree(GoodsClassTree::fields(), {}, m_classPanel);
+    m_classTree = new ClassTree(GoodsClassTree::fields(),
+                                plainTree ? ClassTreeOptions(ClassTreeOption::Plain)
+                                          : ClassTreeOptions(),
+                                m_classPanel);
     m_classTree->setObjectName(u"cxTreeList1"_s);
     auto *ok = new QPushButton(u"确定"_s);
     ok->setObjectName(u"btnGClassOK"_s);
@@ -292,6 +295,11 @@ QString ReportWindow::partyFilter() const
 QString ReportWindow::keyword() const
 {
     return m_key ? m_key->text().trimmed() : QString();
+}
+
+QLineEdit *ReportWindow::keywordBox() const
+{
+    return m_key;
 }
 
 DataGrid *ReportWindow::grid(int view) const

@@ -130,6 +130,9 @@ public:
     DataGrid *shownGrid() const { return grid(m_currentView); }
     LookupPanel *partyPanel() const { return m_partyPanel; }
     QFrame *classPanel() const { return m_classPanel; }
+    // The keyword and class boxes; nullptr where the window has none.
+    QLineEdit *keywordBox() const;
+    QLineEdit *classBox() const { return m_classBox; }
 
     // Runs the query (F2, the query button, a date preset, a chosen party
     // or class): hides the party panel, clears the party code when the box
@@ -149,10 +152,12 @@ protected:
     void addDates(const QString &label = QStringLiteral("查询时间："),
                   const ReportDateNames &names = {});
     void addPartyBox(const ReportPartyBox &box);
-    void addKeywordBox(const QString &label);
+    void addKeywordBox(const QString &label,
+                       const QString &objectName = QStringLiteral("tKey"));
     // "商品类别：" `tsplb` with the panel `RzPanel_GClass`; the tree chooses
-    // on a double click or "确定", or also on a single click.
-    void addClassBox(const QString &label, bool singleClickChooses);
+    // on a double click or "确定", or also on a single click. A plain tree
+    // draws neither the chosen class bold and red nor the leaf icons.
+    void addClassBox(const QString &label, bool singleClickChooses, bool plainTree = false);
     void addQueryButton(const QString &objectName = QStringLiteral("btnSearch2"),
                         const QString &caption = QStringLiteral("查询(F2)"));
     int addView(const ReportView &view);

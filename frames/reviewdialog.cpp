@@ -7,6 +7,7 @@
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
 #include "services/goods.h"
+#include "services/session.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -47,17 +48,20 @@ ReviewDialog::ReviewDialog(ReviewMember member, QWidget *parent)
     m_due = valueLabel(u"sh_yfje"_s, box);
     form->addRow(u"单据编号："_s, m_number);
     form->addRow(u"开单日期："_s, m_date);
-    form->addRow(u"供  货  商："_s, m_party);
+    form->addRow(m_m.partyCaption, m_party);
     form->addRow(u"操  作  员："_s, m_author);
-    form->addRow(m_m.dueCaption, m_due);
+    m_dueCaption = new QLabel(m_m.dueCaption, box);
+    form->addRow(m_dueCaption, m_due);
 
     m_paid = new MoneyEdit(box);
     m_paid->setObjectName(u"tsfje"_s);
     m_paid->setStyleSheet(u"color: red;"_s);
     auto *paidRow = new QHBoxLayout;
     paidRow->addWidget(m_paid);
-    paidRow->addWidget(new QLabel(u"元"_s, box));
-    form->addRow(m_m.paidCaption, paidRow);
+    m_paidUnit = new QLabel(u"元"_s, box);
+    paidRow->addWidget(m_paidUnit);
+    m_paidCaption = new QLabel(m_m.paidCaption, box);
+    form->addRow(m_paidCaption, paidRow);
 
     if (!m_m.settlementWord.isEmpty()) {
         m_settlement = new CodeCombo(box);
@@ -92,6 +96,13 @@ void ReviewDialog::formActivate()
 {
     m_outcome.reset();
     m_note->clear();
+    if (m_m.amountsBySalePriceRight) {
+        const bool shown = Session::isTrue(Session::state().rightShowSalePrice);
+        for (QWidget *w : {static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_dueCaption),
+                           static_cast<QWidget *>(m_paid), static_cast<QWidget *>(m_paidCaption),
+                           static_cast<QWidget *>(m_paidUnit)})
+            w->setVisible(shown);
+    }
     m_paid->applyFormat();
     if (m_settlement)
         Combos::fillItems(m_settlement, Goods::fillSettlementCombo(m_m.settlementWord));
@@ -135,7 +146,13 @@ void ReviewDialog::btnOKClick()
         ~Closer() { dialog->accept(); }
     } closer{this};
 
-    const Ledger::Check check = Ledger::checkReview(m_m.kind, m_headerId);
+    Ledger::ReviewDialogInput dialog;
+    dialog.paid = m_paid->value();
+    dialog.settlement = m_settlement ? m_settlement->currentIndex() : 1;
+    dialog.note = m_note->toPlainText();
+    // The questions follow what the dialog shows (a sale's prepayment: the
+    // settlement and amount chosen here).
+    const Ledger::Check check = Ledger::checkReview(m_m.kind, m_headerId, dialog);
     if (check.refused()) {
         Dialogs::messages().information(check.refusal);
         return;
@@ -146,10 +163,6 @@ void ReviewDialog::btnOKClick()
             return;
         input.answers.accepted << q.kind;
     }
-    Ledger::ReviewDialogInput dialog;
-    dialog.paid = m_paid->value();
-    dialog.settlement = m_settlement ? m_settlement->currentIndex() : 1;
-    dialog.note = m_note->toPlainText();
     input.dialog = dialog;
     m_outcome = Ledger::review(m_m.kind, m_headerId, input);
     if (m_outcome->refused())

@@ -26,6 +26,10 @@ struct ReviewMember
     QString paidCaption;     // "实付金额："
     QString settlementWord;  // Goods::fillSettlementCombo's word ("cg"); "" = fixed text
     QString settlementText;  // the fixed text: "余款记入应付帐款"
+    QString partyCaption = QStringLiteral("供  货  商：");
+    // The amounts show only with the sale price right (rightShowSalePrice);
+    // the stored amount paid is reviewed all the same.
+    bool amountsBySalePriceRight = false;
 };
 
 // "单据审核确认": confirms the review of one pending document (by header id)
@@ -60,6 +64,9 @@ private:
     QLabel *m_party;
     QLabel *m_author;
     QLabel *m_due;
+    QLabel *m_dueCaption = nullptr;
+    QLabel *m_paidCaption = nullptr;
+    QLabel *m_paidUnit = nullptr;
     MoneyEdit *m_paid;
     CodeCombo *m_settlement = nullptr;
     QPlainTextEdit *m_note;

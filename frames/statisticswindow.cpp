@@ -77,7 +77,7 @@ StatisticsWindow::StatisticsWindow(StatisticsDescriptor descriptor, QWidget *par
     addPartyBox(m_d.party);
     addKeywordBox(m_d.keywordLabel);
     if (!m_d.classLabel.isEmpty())
-        addClassBox(m_d.classLabel, m_d.classSingleClick);
+        addClassBox(m_d.classLabel, m_d.classSingleClick, m_d.classPlain);
     addQueryButton();
 
     addView(m_d.list);

@@ -38,6 +38,8 @@ struct StatisticsDescriptor
     // The goods class box, none when empty.
     QString classLabel;
     bool classSingleClick = false;
+    // The class tree draws no bold red choice and no leaf icons.
+    bool classPlain = false;
     // The list carries the class name (`gc_name`).
     bool classJoin = false;
     // Kind filter items in menu order, the first showing every row.

@@ -10,6 +10,25 @@ namespace {
 
 const QString fileFilter = u"(*.xlsx)|*.xlsx|(*.xls)|*.xls"_s;
 
+// The first panel's lines of both members; the auxiliary units add a line.
+QStringList instructions(bool auxUnits)
+{
+    QStringList lines{
+        u"操作说明："_s,
+        u"1、编辑处理您要导入的Excel文件。格式必须和"_s + Frames::linkMark + u"中的数据格式一致。"_s,
+        u"否则，会导致导入操作失败。"_s,
+        u"2、点击“打开文件”按钮，浏览打开整理好的Excel数据文件，点击“下一步”按钮，进入下个"_s,
+        u"操作步骤的面板。"_s,
+        u"3、在该面板上，每行数据第一列的符号，将标示出哪些数据记录可以导入，哪些是有问题的。"_s,
+        u"此时，用户可以点击“上一步”按钮，返回本面板重新编辑数据文件，或者点击“导入”按钮"_s,
+        u"导入正确的数据记录。"_s,
+        u"4、导入操作完成。点击“完成”按钮，结束当前导入操作。"_s,
+    };
+    if (auxUnits)
+        lines << u"必须是已经存在的商品才可以导入辅助单位。"_s;
+    return lines;
+}
+
 Frames::ImportMember ingredientMember()
 {
     Frames::ImportMember m;
@@ -20,6 +39,7 @@ Frames::ImportMember ingredientMember()
     m.fileFilter = fileFilter;
     m.linkFollowsMouse = true;
     m.redRowNumber = true;
+    m.instructions = instructions(false);
     return m;
 }
 
@@ -33,6 +53,8 @@ Frames::ImportMember auxUnitMember()
     m.fileFilter = fileFilter;
     m.linkFollowsMouse = false;
     m.redRowNumber = false;
+    m.instructions = instructions(true);
+    m.reviewTitle = u"选择要导入的商品"_s;
     m.descriptor = &TemplateImport::auxUnitImport();
     return m;
 }

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "goodsclasstree.h"
+#include "offthread.h"
 #include "sheet/sheet.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,7 +45,7 @@ QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
 const QStringList goodsIntro{
     u"使用方法："_s,
     u"1、在使用该功能之前，您需要编辑处理要导入的 Excel文件。格式"_s,
-    u"必须和软件提供的Excel模板的数据格式一致。"_s,
+    u"必须和{link}的数据格式一致。"_s,
     u"2、点击“准备开始”按钮，将进行导入操作的第一步——选择本次导入"_s,
     u"的商品的所属分类。"_s,
     u"3、第一个步骤完成后，点击“下一步”按钮，将进入第二步——选择导"_s,
@@ -75,10 +77,24 @@ ImportWizard::ImportWizard(Target target, QWidget *parent) : FormDialog(parent),
     p1->setObjectName(u"RzPanel1"_s);
     {
         auto *box = new QGroupBox(u"商品信息导入功能使用说明"_s, p1);
-        auto *text = new QLabel(goodsIntro.join(u'\n'), box);
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->addWidget(text);
-        boxLayout->addWidget(templateLink(box), 0, Qt::AlignLeft);
+        boxLayout->setSpacing(2);
+        // The template link stands in its line of the text.
+        const QString mark = u"{link}"_s;
+        for (const QString &line : goodsIntro) {
+            const qsizetype at = line.indexOf(mark);
+            if (at < 0) {
+                boxLayout->addWidget(new QLabel(line, box));
+                continue;
+            }
+            auto *row = new QHBoxLayout;
+            row->setSpacing(0);
+            row->addWidget(new QLabel(line.left(at), box));
+            row->addWidget(templateLink(box));
+            row->addWidget(new QLabel(line.mid(at + mark.size()), box));
+            row->addStretch();
+            boxLayout->addLayout(row);
+        }
         boxLayout->addStretch();
         auto *startButton = button(u"btnStart"_s, u"准备开始"_s, p1);
         auto *cancel = button(u"btnExit1"_s, u"取消"_s, p1);
@@ -146,6 +162,13 @@ ImportWizard::ImportWizard(Target target, QWidget *parent) : FormDialog(parent),
                 return f != u"i_fieldname"_s || m_mapping.value(row).ticked;
             });
         connect(m_mapGrid, &DataGrid::cellEdited, this, &ImportWizard::mappingEdited);
+        // A click on a ticked row of the goods and supplier members goes to
+        // its field.
+        if (target != Target::Customers)
+            connect(m_mapGrid, &DataGrid::rowClicked, this, [this](int row) {
+                if (m_mapping.value(row).ticked)
+                    focusField(row);
+            });
         boxLayout->addWidget(m_mapGrid, 1);
         m_autoNumber = new QCheckBox(u"自动编号"_s, m_mapBox);
         m_autoNumber->setChecked(true);
@@ -234,7 +257,7 @@ QPushButton *ImportWizard::templateLink(QWidget *parent)
     auto *link = button(u"urlExcel"_s, u"软件提供的Excel模板"_s, parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(u"QPushButton { color: blue; border: none; text-decoration: underline; }"_s);
+    link->setStyleSheet(u"QPushButton { color: blue; border: none; padding: 0px; text-decoration: underline; }"_s);
     connect(link, &QPushButton::clicked, this, &ImportWizard::openTemplate);
     return link;
 }
@@ -362,6 +385,18 @@ void ImportWizard::mappingEdited(int row, const QString &field, const QVariant &
     }
 }
 
+void ImportWizard::focusField(int row)
+{
+    QTableView *view = m_mapGrid->view();
+    const int shown = int(m_mapGrid->shownRows().indexOf(row));
+    for (int column = 0; shown >= 0 && column < view->model()->columnCount(); ++column)
+        if (view->model()->headerData(column, Qt::Horizontal).toString() == u"数据库的字段"_s) {
+            view->setCurrentIndex(view->model()->index(shown, column));
+            view->setFocus();
+            return;
+        }
+}
+
 void ImportWizard::mappingNext()
 {
     Options options;
@@ -378,8 +413,14 @@ void ImportWizard::showStaged()
     for (const StagedRow &row : m_staged)
         shown.append({row.ticked ? 1 : 0, row.image, row.text, row.status});
     m_stagedGrid->setRows(Db::Rows({u"id_sele"_s, u"id_image"_s, u"id_exceldata"_s, u"id_status"_s}, shown));
-    m_stagedBox->setTitle(u"选择要导入的 "_s + word() + u"资料（共"_s + QString::number(m_staged.size())
-                          + u"条记录）"_s);
+    // The count shows once rows were staged from a file.
+    if (m_table.titles().isEmpty())
+        m_stagedBox->setTitle(goods()                       ? u"选择要导入的 商品资料"_s
+                              : m_target == Target::Suppliers ? u"选择要导入的 供货商"_s
+                                                              : u"选择要导入的客户"_s);
+    else
+        m_stagedBox->setTitle(u"选择要导入的 "_s + word() + u"资料（共"_s + QString::number(m_staged.size())
+                              + u"条记录）"_s);
 }
 
 void ImportWizard::setAllTicked(bool ticked)
@@ -400,8 +441,20 @@ void ImportWizard::runImport()
     options.goodsClass = m_class;
     options.autoNumber = m_autoNumber->isChecked();
     options.uniqueNames = m_uniqueNames->isChecked();
-    const bool done = Errors::guard(
-        [&] { m_summary = importRows(m_target, m_table, m_mapping, m_staged, options); });
+    const bool done = Errors::guard([&] {
+        if (!goods() || m_staged.size() < backgroundRows) {
+            m_summary = importRows(m_target, m_table, m_mapping, m_staged, options);
+            return;
+        }
+        // A large sheet is imported off the GUI thread, the window painted.
+        Staged staged = m_staged;
+        Summary summary;
+        OffThread::run(this, u"正在导入商品信息…"_s, int(staged.size()), [&](const OffThread::Progress &progress) {
+            summary = importRows(m_target, m_table, m_mapping, staged, options, progress);
+        });
+        m_staged = staged;
+        m_summary = summary;
+    });
     showStaged();
     if (done)
         Dialogs::messages().information(m_summary.text());

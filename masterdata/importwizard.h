@@ -22,6 +22,10 @@ class ImportWizard : public FormDialog
 public:
     explicit ImportWizard(MappingImport::Target target, QWidget *parent = nullptr);
 
+    // A goods import of at least this many staged rows runs off the GUI
+    // thread with a progress dialog.
+    static constexpr int backgroundRows = 200;
+
     void formActivate() override;
 
     // The steps, as the buttons run them.
@@ -51,6 +55,7 @@ private:
     void showMapping();
     void showStaged();
     void mappingEdited(int row, const QString &field, const QVariant &value);
+    void focusField(int row);
     void openTemplate();
     QPushButton *templateLink(QWidget *parent);
 

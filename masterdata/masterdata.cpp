@@ -16,6 +16,7 @@
 #include "tf_spxxgl_add.h"
 #include "tf_spxxgl_dialogs.h"
 #include "tf_spxxgl_move.h"
+#include "tf_tmdy.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +61,7 @@ void registerForms()
     registry.add<TF_Spxxgl_Dele>(u"TF_Spxxgl_Dele"_s);
     registry.add<TF_Spxxgl_JmModi>(u"TF_Spxxgl_JmModi"_s);
     registry.add<TF_Spxxgl_Move>(u"TF_Spxxgl_Move"_s);
+    registry.add<TF_Tmdy>(u"TF_Tmdy"_s);
     registry.add<TF_Spxxgl_Pfj>(u"TF_Spxxgl_Pfj"_s);
     registry.add<TF_Spxxgl_PlImport>(u"TF_Spxxgl_PlImport"_s);
     registry.add<TF_Spxxgl_ImportFzdw>(u"TF_Spxxgl_ImportFzdw"_s);

@@ -12,6 +12,9 @@
 class TF_Khgl_Add : public PartnerEditor
 {
     Q_OBJECT
+    // The opener's word as a property, so that an opener that knows the
+    // editor only by its key can set it.
+    Q_PROPERTY(QString origin READ origin WRITE setOrigin)
 public:
     explicit TF_Khgl_Add(QWidget *parent = nullptr);
     static Descriptor describe(Mode mode);

@@ -58,4 +58,8 @@ Template moneyVoucher(const QString &name);
 namespace Report::Templates {
 // The lists of the money document windows (yskdjb skdjb yfkdjb fkdjb).
 QList<ListSpec> moneyListSpecs();
+// The stock reports' lists (jxchzb jxcmxb kccx).
+QList<ListSpec> stockReportListSpecs();
+// The lists of the sales window (spxsdsh spxsdjb spxshzb spxsmxb).
+QList<ListSpec> salesListSpecs();
 } // namespace Report::Templates

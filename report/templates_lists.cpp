@@ -65,6 +65,60 @@ QList<ListSpec> statisticsListSpecs()
             movementList(u"fhdzd"_s, u"[title]"_s, u"出库日期"_s, true)};
 }
 
+// The gross profit and issue cost statistics: each a document list and a
+// summary per goods and party; and the reminders' low-stock list.
+QList<ListSpec> costListSpecs()
+{
+    const auto spec = [](const QString &name, const QString &title, bool range,
+                         const QList<ListColumn> &columns) {
+        ListSpec s;
+        s.name = name;
+        s.title = title;
+        s.subtitle = range ? rangeSubtitle : QString();
+        s.dataset = name;
+        s.columns = columns;
+        return s;
+    };
+    return {
+        spec(u"xsmldjb"_s, u"销售毛利统计表"_s, true,
+             {textColumn(u"单据号"_s, u"gl_djh"_s, 28), textColumn(u"客户名称"_s, u"ghs_name"_s, 28),
+              textColumn(u"商品编号"_s, u"g_sn"_s, 20), textColumn(u"商品名称"_s, u"g_name"_s, 32),
+              qtyColumn(u"数量"_s, u"gl_sl"_s), moneyColumn(u"成本价"_s, u"gl_cbj"_s, false),
+              moneyColumn(u"成本额"_s, u"gl_zcb"_s), moneyColumn(u"销售价"_s, u"gl_dj"_s, false),
+              moneyColumn(u"销售额"_s, u"gl_zje"_s), moneyColumn(u"毛利"_s, u"gl_lr"_s),
+              textColumn(u"销售日期"_s, u"gl_kdrq"_s, 20)}),
+        spec(u"xsmlhzb"_s, u"销售毛利汇总表"_s, true,
+             {textColumn(u"客户名称"_s, u"kh_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 34), textColumn(u"单位"_s, u"dw_name"_s, 11),
+              moneyColumn(u"销售成本"_s, u"glzcb"_s), qtyColumn(u"销售数量"_s, u"zsl"_s),
+              moneyColumn(u"销售额"_s, u"zje"_s), moneyColumn(u"毛利"_s, u"zlr"_s)}),
+        spec(u"fhcbdjb"_s, u"[title]"_s, true,
+             {textColumn(u"单据号"_s, u"gl_djh"_s, 28), textColumn(u"出库日期"_s, u"gl_kdrq"_s, 20),
+              textColumn(u"相关单位"_s, u"ghs_name"_s, 28), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 32), moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+              moneyColumn(u"成本价"_s, u"gl_cbj"_s, false), qtyColumn(u"数量"_s, u"gl_sl"_s),
+              moneyColumn(u"总金额"_s, u"gl_zje"_s), moneyColumn(u"总成本"_s, u"gl_zcb"_s)}),
+        spec(u"fhcbhzb"_s, u"发货成本汇总表"_s, true,
+             {textColumn(u"相关单位"_s, u"ghs_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 20),
+              textColumn(u"商品名称"_s, u"g_name"_s, 34), textColumn(u"类别名称"_s, u"gc_name"_s, 20),
+              textColumn(u"单位"_s, u"dw_name"_s, 11), qtyColumn(u"数量"_s, u"zsl"_s),
+              moneyColumn(u"成本"_s, u"zje"_s)}),
+    };
+}
+
+ListSpec lowStockListSpec()
+{
+    ListSpec s;
+    s.name = u"kcbjb"_s;
+    s.title = u"商品库存量报警"_s;
+    s.dataset = u"frxDBDataset3"_s;
+    s.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 22), textColumn(u"商品名称"_s, u"g_name"_s, 40),
+                 textColumn(u"单位"_s, u"dw_name"_s, 11), textColumn(u"规格型号"_s, u"gg_name"_s, 20),
+                 textColumn(u"颜色"_s, u"color_name"_s, 12), qtyColumn(u"当前库存"_s, u"kc"_s, false),
+                 qtyColumn(u"最低库存"_s, u"g_zdkc"_s, false)};
+    return s;
+}
+
 // The account ledgers' prints: the detail with its running balance and the
 // summary per party, captions by side.
 QList<ListSpec> partyLedgerListSpecs()
@@ -110,6 +164,64 @@ QList<ListSpec> partyLedgerListSpecs()
 }
 
 } // namespace
+
+// The production windows' lists, receipts (scrk) and returns (sctk), over the
+// rows their grids show: quantities and costs as signed as the grids show them.
+static QList<ListSpec> productionListSpecs()
+{
+    QList<ListSpec> out;
+    for (const bool receipt : {true, false}) {
+        const QString prefix = receipt ? u"scrk"_s : u"sctk"_s;
+        const QString name = receipt ? u"生产入库"_s : u"次品返工"_s;
+        const QString dateWord = receipt ? u"生产日期"_s : u"返工日期"_s;
+        const QString qtyWord = receipt ? u"生产数量"_s : u"返工数量"_s;
+        const QString deptWord = receipt ? u"生产部门"_s : u"返工部门"_s;
+
+        ListSpec pending;
+        pending.name = prefix + u"dsh"_s;
+        pending.title = receipt ? u"待审核入库单"_s : u"待审核返工单"_s;
+        pending.dataset = u"frxDBDataset2"_s;
+        pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30), textColumn(dateWord, u"sc_rq"_s, 22),
+                           moneyColumn(u"生产成本"_s, u"sc_yfje"_s), textColumn(deptWord, u"de_name"_s, 30),
+                           textColumn(u"操作员"_s, u"a_name"_s, 15), textColumn(u"备注"_s, u"sc_note"_s, 40)};
+
+        ListSpec documents;
+        documents.name = prefix + u"djb"_s;
+        documents.title = name + u"单据表"_s;
+        documents.subtitle = rangeSubtitle;
+        documents.dataset = u"frxDBDataset8"_s;
+        documents.columns = {textColumn(u"单据号"_s, u"djh"_s, 29), textColumn(dateWord, u"sc_rq"_s, 20),
+                             qtyColumn(qtyWord, u"zsl"_s), moneyColumn(u"生产成本"_s, u"zje"_s),
+                             textColumn(deptWord, u"de_name"_s, 30), textColumn(u"操作员"_s, u"a_name"_s, 15),
+                             textColumn(u"备注"_s, u"sc_note"_s, 30),
+                             textColumn(u"审核人"_s, u"sc_checker"_s, 15),
+                             textColumn(u"审核日期"_s, u"sc_chkrq"_s, 20)};
+
+        ListSpec summary;
+        summary.name = prefix + u"hzb"_s;
+        summary.title = name + u"汇总表"_s;
+        summary.subtitle = rangeSubtitle;
+        summary.dataset = u"frxDBDataset9"_s;
+        summary.columns = {textColumn(u"生产部门"_s, u"de_name"_s, 30), textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                           textColumn(u"商品名称"_s, u"g_name"_s, 42), textColumn(u"单位"_s, u"dw_name"_s, 11),
+                           textColumn(u"规格型号"_s, u"gg_name"_s, 22), qtyColumn(qtyWord, u"zsl"_s),
+                           moneyColumn(u"总成本"_s, u"zje"_s)};
+
+        ListSpec detail;
+        detail.name = prefix + u"mxb"_s;
+        detail.title = name + u"明细表"_s;
+        detail.subtitle = rangeSubtitle;
+        detail.dataset = u"frxDBDataset10"_s;
+        detail.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 29), textColumn(u"开单日期"_s, u"gl_kdrq"_s, 20),
+                          textColumn(u"商品编号"_s, u"g_sn"_s, 22), textColumn(u"商品名称"_s, u"g_name"_s, 36),
+                          textColumn(u"单位"_s, u"dw_name"_s, 11), moneyColumn(u"单价"_s, u"gl_dj"_s, false),
+                          qtyColumn(u"数量"_s, u"gl_sl"_s), moneyColumn(u"总成本"_s, u"gl_zje"_s),
+                          textColumn(deptWord, u"ghs_name"_s, 30), textColumn(u"审核人"_s, u"gl_checker"_s, 15),
+                          textColumn(u"审核日期"_s, u"gl_chkrq"_s, 20)};
+        out << pending << documents << summary << detail;
+    }
+    return out;
+}
 
 QList<ListSpec> listSpecs()
 {
@@ -424,7 +536,9 @@ QList<ListSpec> listSpecs()
                            returnsSummary, returnsDetail,    lyPending,      lyDocuments,
                            lySummary,      lyDetail,         lyCombined,     ltPending,
                            ltDocuments,    ltSummary,        ltDetail}
-           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs();
+           + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
+           + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs()
+           + salesListSpecs();
 }
 
 } // namespace Report::Templates

@@ -7,9 +7,9 @@
 // on the customer's account), reviewed on save into the stock and
 // receivable ledgers, and printed. The document window frame with the
 // sale's particulars: the customer panel and its editors, prices by
-// customer, the stock check of a scanned line, the prepayment question.
-// Its pending and query tabs are not part of the window yet: they stay
-// hidden.
+// customer, the stock check of a scanned line, the prepayment question;
+// the pending sales with their review and date dialogs, the reviewed sales
+// in three views with cancel review and the whole-document return.
 class TF_Spxs : public DocumentWindow
 {
     Q_OBJECT
@@ -29,6 +29,11 @@ public:
     static const QString stockShort;
     static const QString stockShortQuestion;
 
+    // 微信收款(F6): the entry's amount collected through the payment window;
+    // the paid box takes the amount it hands back.
+    void btnWxskClick();
+    static const QString noLinesToCollect;
+
 protected:
     std::pair<QString, QString> defaultParty() override;
     QString partyQuestion() override;
@@ -38,4 +43,6 @@ protected:
     std::optional<Documents::LineInput> barcodeLine(const QString &text) override;
     bool acceptBarcodeLine(const Documents::LineInput &line) override;
     void entryOpened() override;
+    // Gift lines ("(赠品)") are edited in the gift line editor.
+    QString lineEditorFor(const DataGrid &lines) override;
 };

@@ -1,6 +1,8 @@
 #include "stockdialogs.h"
 
+#include "datagrid.h"
 #include "ledger/stocktake.h"
+#include "services/session.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +60,9 @@ void TF_Kcpd_Import::formActivate()
 {
     stocktakeImport() = Stocktake::importDescriptor(m_number);
     FixedTemplateImport::formActivate();
+    // 单价 is the sale price.
+    if (auto *grid = findChild<DataGrid *>(u"cxGrid4View"_s))
+        grid->setColumnAllowed(u"ts_dj"_s, Session::isTrue(Session::state().rightShowSalePrice));
 }
 
 std::optional<QString> TF_Kcpd_Import::copyAccepted()

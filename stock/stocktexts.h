@@ -6,6 +6,7 @@
 namespace StockTexts {
 
 inline const QString noDepartment = QStringLiteral("请选择领用部门！");
+inline const QString noProductionDepartment = QStringLiteral("请选择生产部门！");
 inline const QString deleteProductLine = QStringLiteral("您确定要删除当前选中的产品吗！");
 inline const QString reviewOne = QStringLiteral("您确定要审核当前选中的单据吗！");
 inline const QString scanShort = QStringLiteral("库存数量小于领用数量，不能出库！");

@@ -86,6 +86,7 @@ DocumentDescriptor TF_Bmth::makeDescriptor()
                             u"单据”面板中，进行修改及审核操作！"_s;
     d.documentTemplate = u"bmthd"_s;
     d.documentTemplateWithoutPrice = u"bmthd"_s;
+    d.printKind = u"LY"_s;
 
     // ---- Pending tab ----------------------------------------------------
     d.pendingPartyBox = false;

@@ -1,5 +1,6 @@
 #include "tf_kcpd.h"
 
+#include "datagrid.h"
 #include "dialogs.h"
 #include "documentcolumns.h"
 #include "edits.h"
@@ -11,6 +12,8 @@
 #include "services/session.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -215,6 +218,9 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
     }
     dueEdit()->setObjectName(u"tkcsl"_s);
     paidEdit()->setObjectName(u"tpdsl"_s);
+    // The totals are quantities.
+    dueEdit()->setKind(NumberEdit::Kind::Quantity);
+    paidEdit()->setKind(NumberEdit::Kind::Quantity);
     if (QAbstractButton *date = button(u"btn_Date"_s))
         date->setText(u"更改日期"_s);
     if (auto *note = findChild<FilteredLineEdit *>(u"tnote"_s))
@@ -226,6 +232,19 @@ TF_Kcpd::TF_Kcpd(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
     m_unChkAll->setAutoDefault(false);
     connect(m_unChkAll, &QPushButton::clicked, this,
             [this] { Errors::guard([this] { btnUnChkAllClick(); }); });
+    // 明细表 offers no cancel review: its popup item is disabled each time
+    // the popup opens there (after the frame set it by the right).
+    if (DataGrid *detail = grid(u"cxGrid35View"_s)) {
+        connect(detail, &DataGrid::popupRequested, this, [this] {
+            if (auto *menu = findChild<QMenu *>(u"barPopupMenu4_2"_s)) {
+                for (QAction *a : menu->actions()) {
+                    if (a->objectName() == u"btnRUnChk"_s)
+                        a->setEnabled(false);
+                }
+            }
+        });
+    }
+
     QAbstractButton *unChk = button(u"btn_UnChk"_s);
     if (QBoxLayout *row = unChk ? layoutOf(unChk->parentWidget()->layout(), unChk) : nullptr)
         row->insertWidget(row->indexOf(unChk) + 1, m_unChkAll);

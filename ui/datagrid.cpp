@@ -273,6 +273,8 @@ public:
                 if (colour.isValid())
                     return colour;
             }
+            if (c.textColour.isValid())
+                return c.textColour;
             return {};
         default:
             return {};

@@ -104,6 +104,9 @@ struct Column
     Edit edit = Edit::None;
     QStringList items;      // the choices of a drop-down column
     QList<QIcon> icons;     // Icon: the icon of value 0, 1, 2, ...
+    // The text colour of every cell of the column; a row's colour
+    // (setRowColourHook) wins. Invalid: the grid's own.
+    QColor textColour;
 };
 
 // A caption over several neighbouring columns (banded grids).

@@ -151,7 +151,21 @@ int NumberEdit::maxNumberLength() const
 {
     // The limit is on the number typed; the display text with its sign and
     // separators may be longer, so QLineEdit's own maximum stays unset.
+    if (m_maxNumberLength > 0)
+        return m_maxNumberLength;
     return Text::editFormat(decimals()).maxLength;
+}
+
+void NumberEdit::setKind(Kind kind)
+{
+    m_kind = kind;
+    applyFormat();
+}
+
+void NumberEdit::setMaxNumberLength(int length)
+{
+    m_maxNumberLength = length;
+    applyFormat();
 }
 
 void NumberEdit::setRefuseMinus(bool refuse)

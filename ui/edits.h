@@ -53,6 +53,9 @@ public:
     explicit NumberEdit(Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    // Shows and reads the value as the other kind (a total box that holds
+    // quantities).
+    void setKind(Kind kind);
 
     // Fixed decimals instead of the login state's.
     void setDecimals(int decimals);
@@ -60,6 +63,9 @@ public:
     void useSessionDecimals();
     int decimals() const;
     int maxNumberLength() const;
+    // At most this many characters typed (a count of up to three digits)
+    // instead of decimals + 13; 0 goes back to that.
+    void setMaxNumberLength(int length);
 
     // Refuses "-" as typed or pasted (quantities that cannot be negative).
     void setRefuseMinus(bool refuse);
@@ -95,6 +101,7 @@ private:
 
     Kind m_kind;
     std::optional<int> m_fixedDecimals;
+    int m_maxNumberLength = 0;
     bool m_refuseMinus = false;
     double m_value = 0;
     bool m_editing = false;

@@ -228,6 +228,19 @@ LookupPanel::LookupPanel(QLineEdit *box, QWidget *parent)
     layout->addWidget(m_title);
     layout->addLayout(searchRow);
     layout->addWidget(m_grid, 1);
+    m_countLine = new QWidget(this);
+    m_countLine->setObjectName(u"countLine"_s);
+    m_countLabel = new QLabel(m_countLine);
+    m_countLabel->setObjectName(u"countLabel"_s);
+    m_countValue = new QLabel(m_countLine);
+    m_countValue->setObjectName(u"countValue"_s);
+    auto *countRow = new QHBoxLayout(m_countLine);
+    countRow->setContentsMargins(0, 0, 0, 0);
+    countRow->setSpacing(0);
+    countRow->addWidget(m_countLabel);
+    countRow->addWidget(m_countValue, 1);
+    m_countLine->hide();
+    layout->addWidget(m_countLine);
     layout->addLayout(buttonRow);
     setButtons({});
     resize(560, 260);
@@ -247,6 +260,15 @@ LookupPanel::LookupPanel(QLineEdit *box, QWidget *parent)
             &LookupPanel::syncQueryRow);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { filter(text.trimmed()); });
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &LookupPanel::updateCountLine);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &LookupPanel::updateCountLine);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &LookupPanel::updateCountLine);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &LookupPanel::updateCountLine);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (section == 0)
+                    m_countLabel->setFixedWidth(size);
+            });
 
     for (QObject *watched : {static_cast<QObject *>(m_box), static_cast<QObject *>(m_grid),
                              static_cast<QObject *>(m_search), static_cast<QObject *>(this)})
@@ -323,6 +345,26 @@ void LookupPanel::setFilterAlternative(std::function<QString(const QString &)> a
 {
     m_filter->setAlternative(std::move(alternative));
     focusFirstRowWhenNone();
+}
+
+void LookupPanel::setCountLine(const QString &label)
+{
+    m_countLabel->setText(label);
+    m_countLine->setVisible(!label.isEmpty());
+    m_countLabel->setFixedWidth(m_grid->columnWidth(0));
+    updateCountLine();
+}
+
+QString LookupPanel::countLineText() const
+{
+    if (m_countLine->isHidden())
+        return {};
+    return m_countLabel->text() + u' ' + m_countValue->text();
+}
+
+void LookupPanel::updateCountLine()
+{
+    m_countValue->setText(QString::number(m_filter->rowCount()));
 }
 
 void LookupPanel::setBlankTexts(const QStringList &texts)

@@ -149,6 +149,11 @@ public:
     // too. An empty label removes it.
     void setSearchBox(const QString &label);
     QLineEdit *searchBox() const { return m_search; }
+    // A count line under the list: `label` under the first column and the
+    // number of rows shown under the second ("商品合计:" 12). An empty label
+    // removes it (the default).
+    void setCountLine(const QString &label);
+    QString countLineText() const;
     // Whether releasing a key in the box shows a hidden panel (the default);
     // off, typing only filters and the panel shows through showPanel().
     void setShowOnTyping(bool on) { m_showOnTyping = on; }
@@ -203,12 +208,16 @@ private:
     void placeUnderBox();
     void focusFirstRowWhenNone();
     void syncQueryRow();
+    void updateCountLine();
 
     QLineEdit *m_box;
     QLabel *m_title;
     QLabel *m_searchLabel;
     QLineEdit *m_search;
     QTableView *m_grid;
+    QWidget *m_countLine = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QLabel *m_countValue = nullptr;
     LookupModel *m_model;
     LookupFilter *m_filter;
     QPushButton *m_buttons[6];

@@ -78,8 +78,25 @@ void DataModule::closeExcelConn()
     m_excelPath.clear();
 }
 
+namespace {
+thread_local Connection *threadAccountSet = nullptr;
+} // namespace
+
+ThreadAccountSet::ThreadAccountSet(Connection &connection)
+    : m_previous(threadAccountSet)
+{
+    threadAccountSet = &connection;
+}
+
+ThreadAccountSet::~ThreadAccountSet()
+{
+    threadAccountSet = m_previous;
+}
+
 Connection &accountSet()
 {
+    if (threadAccountSet)
+        return *threadAccountSet;
     return DataModule::instance().accountSet();
 }
 

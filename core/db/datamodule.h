@@ -53,6 +53,22 @@ private:
 Connection &accountSet();
 Connection &catalogue();
 
+// Long work on a thread of its own (a large import) reads and writes through
+// a connection of that thread: while a guard lives, accountSet() on the
+// thread that made it returns `connection`, so every routine the work calls
+// uses it. Other threads are not affected.
+class ThreadAccountSet
+{
+public:
+    explicit ThreadAccountSet(Connection &connection);
+    ~ThreadAccountSet();
+    ThreadAccountSet(const ThreadAccountSet &) = delete;
+    ThreadAccountSet &operator=(const ThreadAccountSet &) = delete;
+
+private:
+    Connection *m_previous;
+};
+
 // Opens data/<fileName> as the account set. Every shared query and model on
 // the old file is reset first.
 void openAccountSet(const QString &fileName);

@@ -141,18 +141,37 @@ void checkTradeReview(Checking &checking, const Kind &k, const QString &number,
         checkShortage(checking, k, number);
 }
 
+// The amount paid as the review dialog stores it: rounded to the total
+// decimals when totals are rounded.
+double reviewPaid(double paid)
+{
+    const Session::State &s = Session::state();
+    if (Session::isTrue(s.paramRoundTotals))
+        return Db::round(paid, s.paramTotalDecimals.toInt());
+    return paid;
+}
+
 // A sale saved with its rest to the customer's account asks when the
 // customer's prepayment does not cover that rest.
-void checkSalePrepayment(Checking &checking, qint64 headerId)
+// From the review dialog the settlement and the amount paid are the ones
+// chosen there, not the stored ones: a sale switched to the account in the
+// dialog is asked about, one switched to settlement at the paid amount is not.
+void checkSalePrepayment(Checking &checking, qint64 headerId,
+                         const ReviewDialogInput *dialog = nullptr)
 {
     const Db::Rows rows = Db::openQuerySelect(
         u"select kh_sn, ls_jsfs, coalesce(ls_yfje,0) as due, coalesce(ls_sfje,0) as paid "
         u"from jxc_lsxsd where id=?"_s,
         {headerId});
-    if (rows.isEmpty() || rows[0].text(u"ls_jsfs"_s) != u"1"_s)
+    if (rows.isEmpty())
         return;
-    const QString text = prepaymentShortQuestion(
-        rows[0].text(u"kh_sn"_s), rows[0].number(u"due"_s) - rows[0].number(u"paid"_s));
+    const bool toAccount =
+        dialog ? dialog->settlement == 1 : rows[0].text(u"ls_jsfs"_s) == u"1"_s;
+    if (!toAccount)
+        return;
+    const double paid = dialog ? reviewPaid(dialog->paid) : rows[0].number(u"paid"_s);
+    const QString text =
+        prepaymentShortQuestion(rows[0].text(u"kh_sn"_s), rows[0].number(u"due"_s) - paid);
     if (!text.isEmpty())
         checking.ask(Question::Kind::Prepayment, text, {});
 }
@@ -172,15 +191,6 @@ void post(const Kind &k, const QString &number)
 // The review note keeps what its column holds.
 constexpr int reviewNoteLength = 200;
 
-// The amount paid as the review dialog stores it: rounded to the total
-// decimals when totals are rounded.
-double reviewPaid(double paid)
-{
-    const Session::State &s = Session::state();
-    if (Session::isTrue(s.paramRoundTotals))
-        return Db::round(paid, s.paramTotalDecimals.toInt());
-    return paid;
-}
 
 // The writes of the review of a trade document whose header `header` is
 // pending under `number`, its checks passed.
@@ -735,7 +745,9 @@ Outcome refusedOutcome(const QString &number, const Refusal &refusal)
 
 // ---- Review -----------------------------------------------------------------
 
-Check checkReview(const QString &code, qint64 headerId)
+namespace {
+
+Check checkReviewWith(const QString &code, qint64 headerId, const ReviewDialogInput *dialog)
 {
     // A money document asks nothing: its window asks the review question.
     if (kind(code).family == Family::Money)
@@ -751,9 +763,21 @@ Check checkReview(const QString &code, qint64 headerId)
     if (!rows.isEmpty() && rows[0].text(u"s"_s) != u"1"_s) {
         checkTradeReview(checking, k, rows[0].text(u"gl_djh"_s), rows[0].text(u"d"_s));
         if (!checking.refused() && k.code == u"XS"_s)
-            checkSalePrepayment(checking, headerId);
+            checkSalePrepayment(checking, headerId, dialog);
     }
     return checking.result();
+}
+
+} // namespace
+
+Check checkReview(const QString &code, qint64 headerId)
+{
+    return checkReviewWith(code, headerId, nullptr);
+}
+
+Check checkReview(const QString &code, qint64 headerId, const ReviewDialogInput &dialog)
+{
+    return checkReviewWith(code, headerId, &dialog);
 }
 
 Outcome review(const QString &code, qint64 headerId, const ReviewInput &input)

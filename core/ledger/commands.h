@@ -129,6 +129,10 @@ struct ReviewInput
 // when the header is reviewed already or no longer exists: the run then
 // does nothing. A money kind asks nothing (an empty check).
 Check checkReview(const QString &kind, qint64 headerId);
+// The check of the review dialog: as above, except that a sale's prepayment
+// question follows the settlement and the amount paid chosen in the dialog
+// (the amount rounded as the review rounds it), not the stored ones.
+Check checkReview(const QString &kind, qint64 headerId, const ReviewDialogInput &dialog);
 
 // Reviews the document of the header with id `headerId`, as one
 // transaction. Purchases and sales (CJ CT XS XT):

@@ -233,7 +233,8 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
     }
     const QString partyTest = partyCondition(p, u"b."_s, range.party, params);
     return Db::openQuerySelect(
-        u"select a.*, a.gl_sl*%6 as sl, a.gl_zje*%6 as zje from jxc_goodslist a "
+        u"select a.*, a.gl_sl*%6 as sl, a.gl_zje*%6 as zje, a.gl_lr as lr, "
+        u"case when a.gl_zje<>0 then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a "
         u"join %1 b on a.ghs_sn=b.%2 "
         u"where a.gl_flag in (%3) and coalesce(a.gl_djh,'')<>'' "
         u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by a.id"_s.arg(

@@ -867,8 +867,10 @@ Pending changePendingHeader(const QString &kind, qint64 headerId, const HeaderCh
         if (anyLineCarries(k, target) || headerCarries(k, target, h->id))
             target = Numbering::getFreeDjNo(k.code, day);
     }
+    // The same day keeps the stored text, a time of day included: the time
+    // orders the document in the ledger and in the stock-taking checks.
     QStringList sets{u"gl_djh=?"_s, k.dateColumn + u"=?"_s};
-    Db::Params params{target, change.date.trimmed()};
+    Db::Params params{target, day == dayOf(h->date) ? h->date : change.date.trimmed()};
     if (!change.partner.isEmpty()) {
         sets << k.partnerColumn + u"=?"_s;
         params << change.partner;

@@ -272,7 +272,8 @@ struct HeaderChange
 // note). On another day it gets the number for the new date, the next after
 // the saved headers of that day (Numbering::getNewDjNoForDate), or a fresh
 // one when any line or another header carries that number; the lines of
-// every operator move with it. On the same day the number stays.
+// every operator move with it. On the same day the number and the stored
+// date text (a time of day included) stay.
 // A partner for PD (which has none) is a DbError (Usage).
 Pending changePendingHeader(const QString &kind, qint64 headerId, const HeaderChange &change);
 

@@ -35,8 +35,11 @@ double stored(double value)
 
 Db::Params rowValues(const Row &r)
 {
+    const QVariant cost = r.cost ? QVariant(stored(*r.cost)) : QVariant();
+    const QVariant totalCost = r.cost ? QVariant(stored(lineAmount(r.qty, *r.cost))) : QVariant();
     return {stored(r.price), stored(r.qty), stored(r.amount), stored(r.factor),
-            stored(r.qty * r.factor), r.unit, r.barcode, r.note};
+            stored(r.qty * r.factor), r.unit, r.barcode, r.note, stored(r.discount), cost,
+            totalCost, r.gift, r.note};
 }
 
 // The price column of the purchase price source.
@@ -70,6 +73,9 @@ QList<Documents::LineInput> stagedLines(const RowFilter &filter)
         l.barcode = row.text(u"g_sptm"_s);
         l.note = row.text(u"t_ph"_s);
         l.serial = row.text(u"g_xlh"_s);
+        l.discount = row.isNull(u"ts_dzl"_s) ? 1.0 : row.number(u"ts_dzl"_s);
+        l.cost = row.number(u"ts_cbj"_s);
+        l.gift = row.text(u"t_zp"_s);
         lines << l;
     }
     return lines;
@@ -110,8 +116,8 @@ qint64 addStagedRow(const Row &row)
     Db::Tx tx;
     Db::Statement insert(Db::accountSet(),
                          u"insert into jxc_tempspxf (ts_dj, ts_sl, ts_zje, g_zhxs, ts_zsl, dw_name, "
-                         u"g_sptm, t_ph, g_sn, a_name, ts_dzl, g_xlh) "
-                         u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, '')"_s);
+                         u"g_sptm, t_ph, ts_dzl, ts_cbj, ts_zcb, t_zp, ts_note, g_sn, a_name, g_xlh) "
+                         u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"_s);
     insert.exec(rowValues(row) << row.goods << currentOperator());
     const qint64 id = insert.lastInsertId();
     tx.commit();
@@ -123,7 +129,8 @@ bool modifyStagedRow(qint64 id, const Row &row)
     Db::Tx tx;
     const int changed = Db::execSql(
         u"update jxc_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, g_zhxs=?, ts_zsl=?, dw_name=?, "
-        u"g_sptm=?, t_ph=? where id=? and a_name=?"_s,
+        u"g_sptm=?, t_ph=?, ts_dzl=?, ts_cbj=?, ts_zcb=?, t_zp=?, ts_note=? "
+        u"where id=? and a_name=?"_s,
         rowValues(row) << id << currentOperator());
     tx.commit();
     return changed > 0;
@@ -237,7 +244,17 @@ Db::Rows goodsList(const GoodsFilter &filter)
     QString sql = u"select a.*, a.g_kc as kc_sl from jxc_goods a where coalesce(a.g_jy,0)=0 "
                   u"and a.g_sn<>?"_s;
     Db::Params params{discountGoods};
-    if (filter.source != GoodsFilter::Source::All) {
+    if (filter.source == GoodsFilter::Source::ReviewedSales) {
+        const Ledger::Kind &xs = Ledger::kind(u"XS"_s);
+        Db::requireIdentifier(xs.header, "goodsList");
+        Db::requireIdentifier(xs.lines, "goodsList");
+        Db::requireIdentifier(xs.partnerColumn, "goodsList");
+        Db::requireIdentifier(xs.statusColumn, "goodsList");
+        sql += u" and exists (select 1 from %1 b join %2 c on b.gl_djh=c.gl_djh "
+               u"where b.g_sn=a.g_sn and c.%3=? and c.%4=1)"_s.arg(xs.lines, xs.header,
+                                                                  xs.partnerColumn, xs.statusColumn);
+        params << filter.supplier;
+    } else if (filter.source != GoodsFilter::Source::All) {
         const Ledger::Kind &cj = Ledger::kind(u"CJ"_s);
         Db::requireIdentifier(cj.header, "goodsList");
         Db::requireIdentifier(cj.lines, "goodsList");
@@ -257,7 +274,8 @@ Db::Rows goodsList(const GoodsFilter &filter)
     }
     if (filter.inStockOnly)
         sql += u" and a.g_kc>0"_s;
-    sql += u" order by a.g_cgpl desc, a.id"_s;
+    sql += filter.order == GoodsFilter::Order::Sales ? u" order by a.g_xspl desc, a.id"_s
+                                                     : u" order by a.g_cgpl desc, a.id"_s;
     return Db::openQuerySelect(sql, params);
 }
 
@@ -288,6 +306,62 @@ GoodsFilter issueGoodsFilter(const QString &classCode)
     f.classCode = classCode;
     f.inStockOnly = !Session::isTrue(Session::state().paramAllowZeroStockIssue);
     return f;
+}
+
+GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly, const QString &classCode)
+{
+    GoodsFilter f;
+    f.source = customerOnly ? GoodsFilter::Source::ReviewedSales : GoodsFilter::Source::All;
+    f.order = GoodsFilter::Order::Sales;
+    f.supplier = customer;
+    f.classCode = classCode;
+    f.inStockOnly = !Session::isTrue(Session::state().paramAllowZeroStockIssue);
+    return f;
+}
+
+double salePrice(const QString &goods, const QString &unit, const QString &customer)
+{
+    const QString type = Goods::getCustomerTypeSN(customer);
+    QString column = u"g_sj"_s;
+    // The level of a type "100n" is its last character; a type naming no
+    // level keeps the preset price.
+    if (type != u"1000"_s && !type.isEmpty() && type.back() >= u'1' && type.back() <= u'5')
+        column += type.back();
+    const QString base = Db::getSqlValue(u"select dw_name from jxc_goods where g_sn=?"_s, {goods});
+    if (unit.isEmpty() || unit.compare(base, Qt::CaseInsensitive) == 0)
+        return Db::getSqlValue(u"select %1 from jxc_goods where g_sn=?"_s.arg(column), {goods})
+            .toDouble();
+    return Db::getSqlValue(
+               u"select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1"_s.arg(column),
+               {goods, unit})
+        .toDouble();
+}
+
+Row saleRow(const QString &goods, double qty, const QString &customer, const QString &date)
+{
+    Row r = pickedRow(goods, qty);
+    r.price = Goods::getCustomerPrice(customer, goods).toDouble();
+    r.amount = lineAmount(qty, r.price);
+    r.cost = Ledger::getCostAtDate(goods, date.left(10));
+    return r;
+}
+
+Db::Rows saleHistory(const QString &goods, const QString &customer)
+{
+    const Ledger::Kind &xs = Ledger::kind(u"XS"_s);
+    Db::requireIdentifier(xs.header, "saleHistory");
+    Db::requireIdentifier(xs.lines, "saleHistory");
+    Db::requireIdentifier(xs.dateColumn, "saleHistory");
+    Db::requireIdentifier(xs.partnerColumn, "saleHistory");
+    QString sql = u"select b.%1 as ls_xsrq, a.* from %2 a join %3 b on a.gl_djh=b.gl_djh "
+                  u"where a.g_sn=?"_s.arg(xs.dateColumn, xs.lines, xs.header);
+    Db::Params params{goods};
+    if (Session::isTrue(Session::state().paramShowCustomerHistory)) {
+        sql += u" and b.%1=?"_s.arg(xs.partnerColumn);
+        params << customer;
+    }
+    sql += u" order by a.id desc limit 10"_s;
+    return Db::openQuerySelect(sql, params);
 }
 
 Db::Rows purchaseHistory(const QString &goods, const QString &supplier)

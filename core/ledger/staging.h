@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The operator's staging rows (jxc_tempspxf) of the goods pickers and line
 // editors, the goods lists the pickers offer, the purchase history the line
@@ -28,6 +29,12 @@ struct Row
     QString unit;
     QString barcode;
     QString note;
+    // Sales rows: the discount rate ts_dzl (1 = none), the cost per line
+    // unit ts_cbj (its total ts_zcb = qty × cost by lineAmount; unset
+    // leaves both empty) and the gift mark t_zp.
+    double discount = 1;
+    std::optional<double> cost;
+    QString gift;
 };
 
 // The operator's staged rows, newest first: the row's columns with the
@@ -95,16 +102,20 @@ struct GoodsFilter
     enum class Source {
         All,                  // every enabled goods
         ReviewedReceipts,     // goods on reviewed receipts of `supplier`
-        AnyReceipt            // goods on any receipt of `supplier`, reviewed or not
+        AnyReceipt,           // goods on any receipt of `supplier`, reviewed or not
+        ReviewedSales         // goods on reviewed sales to the customer in `supplier`
     };
+    // The most purchased first (g_cgpl), or the most sold (g_xspl).
+    enum class Order { Purchases, Sales };
     Source source = Source::All;
-    QString supplier;
+    Order order = Order::Purchases;
+    QString supplier;         // the supplier, or the customer of ReviewedSales
     QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
     bool inStockOnly = false; // only goods with g_kc > 0
 };
 
 // Enabled goods (g_jy = 0) without the discount goods "00000000", each once,
-// the most purchased first (g_cgpl descending), with g_kc as kc_sl.
+// by the filter's order (descending), with g_kc as kc_sl.
 Db::Rows goodsList(const GoodsFilter &filter);
 
 // The filter of a purchase receipt picker's page: the tick box "only the
@@ -119,6 +130,32 @@ GoodsFilter returnGoodsFilter(const QString &supplier, const QString &classCode 
 // The filter of a picker of goods issued at cost (requisitions): every
 // enabled goods, only those in stock without paramAllowZeroStockIssue.
 GoodsFilter issueGoodsFilter(const QString &classCode = {});
+
+// The filter of a sales picker's page: the tick box "only the customer's
+// goods" takes the goods on reviewed sales to the customer; without
+// paramAllowZeroStockIssue only goods in stock; the most sold first.
+GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly,
+                            const QString &classCode = {});
+
+// ---- Sales rows -----------------------------------------------------------------
+
+// The sale price of the goods in `unit` by the customer's level (the
+// level column g_sj1 .. g_sj5 of a type "1001" .. "1005" when level prices
+// are on, else g_sj): from jxc_goods for the base unit ("" or the goods' own
+// unit), from the unit's jxc_goodsdw row for an auxiliary unit. The
+// customer's last price is not read. 0 when empty or unknown; not rounded.
+double salePrice(const QString &goods, const QString &unit, const QString &customer);
+
+// The row a sales picker stages for a goods picked from its list: `qty` in
+// the base unit at the customer's price (Goods::getCustomerPrice), discount
+// rate 1, the amount by lineAmount, the cost at `date` (Ledger::getCostAtDate)
+// with its total, the goods' barcode, no note and no gift mark.
+Row saleRow(const QString &goods, double qty, const QString &customer, const QString &date);
+
+// The ten latest lines of the goods on sales of any status, newest line
+// first, with the sale's date ls_xsrq; only the sales to `customer` when
+// paramShowCustomerHistory is on.
+Db::Rows saleHistory(const QString &goods, const QString &customer);
 
 // The ten latest lines of the goods on saved purchase receipts, newest line
 // first, with the receipt's date j_jhrq; only the receipts of `supplier`

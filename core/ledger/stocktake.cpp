@@ -184,15 +184,28 @@ bool isCounted(const QString &goods, const QString &number, qint64 headerId)
 qint64 stageCount(const QString &goods)
 {
     Db::Tx tx;
-    const Db::Rows record =
-        Db::openQuerySelect(u"select g_kc, dw_name from jxc_goods where g_sn=?"_s, {goods});
+    const Db::Rows record = Db::openQuerySelect(u"select g_kc from jxc_goods where g_sn=?"_s, {goods});
     if (record.isEmpty())
         return 0;
-    const double book = Db::round(record[0].number(u"g_kc"_s), 6);
+    const double book = record[0].number(u"g_kc"_s);
+    const qint64 id = stageCount(goods, book, book);
+    tx.commit();
+    return id;
+}
+
+qint64 stageCount(const QString &goods, double book, double count)
+{
+    Db::Tx tx;
+    const Db::Rows record =
+        Db::openQuerySelect(u"select dw_name from jxc_goods where g_sn=?"_s, {goods});
+    if (record.isEmpty())
+        return 0;
+    const double b = Db::round(book, 6);
+    const double c = Db::round(count, 6);
     const qint64 id = Db::insertRow(
         u"insert into jxc_tempspxf (g_sn, ts_dj, ts_sl, ts_zje, ts_zsl, g_zhxs, dw_name, a_name, "
         u"ts_dzl) values (?, ?, ?, 0, ?, 1, ?, ?, 1)"_s,
-        {goods, book, book, book, record[0].text(u"dw_name"_s), operatorName()});
+        {goods, b, c, c, record[0].text(u"dw_name"_s), operatorName()});
     tx.commit();
     return id;
 }

@@ -62,6 +62,9 @@ bool isCounted(const QString &goods, const QString &number, qint64 headerId = 0)
 // Stages a count of the goods: book = counted = its g_kc now (ts_dj the
 // book, ts_sl the count). Returns the staged row's id; 0 for an unknown goods.
 qint64 stageCount(const QString &goods);
+// Stages a count of the goods at the book quantity its editor read at
+// opening (the count editor's new row).
+qint64 stageCount(const QString &goods, double book, double count);
 // Sets the counted quantity of a staged row of the operator; false when gone.
 bool setStagedCount(qint64 stagedId, double count);
 

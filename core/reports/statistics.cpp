@@ -25,6 +25,30 @@ QString flagsIn(const QString &column, const QStringList &flags, Db::Params &par
     return u" and "_s + column + u" in ("_s + marks(flags.size()) + u')';
 }
 
+// The keyword, kind and party conditions of a movement statement, its
+// columns prefixed by `a`.
+QString movementConditions(const LedgerRowQuery &query, const QString &a, Db::Params &params)
+{
+    QStringList keywordColumns;
+    for (const QString &column : query.keywordColumns) {
+        Db::requireIdentifier(column, "ledgerRows");
+        keywordColumns << a + column;
+    }
+    QString sql = Text::containsCondition(keywordColumns, query.keyword, params);
+
+    const QString party = query.party.trimmed();
+    if (party.isEmpty()) {
+        sql += flagsIn(a + u"gl_flag"_s, query.partnerFlags + query.departmentFlags, params);
+    } else {
+        const bool department = party.startsWith(u'd');
+        sql += flagsIn(a + u"gl_flag"_s, department ? query.departmentFlags : query.partnerFlags,
+                       params);
+        sql += u" and "_s + a + u"ghs_sn=?"_s;
+        params << (department ? party.mid(1) : party);
+    }
+    return sql;
+}
+
 } // namespace
 
 const QStringList &ledgerColumns()
@@ -67,24 +91,49 @@ QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params)
         sql += u" and b.gc_sn=?"_s;
         params << query.classCode;
     }
-    QStringList keywordColumns;
-    for (const QString &column : query.keywordColumns) {
-        Db::requireIdentifier(column, "ledgerRows");
-        keywordColumns << a + column;
-    }
-    sql += Text::containsCondition(keywordColumns, query.keyword, params);
-
-    const QString party = query.party.trimmed();
-    if (party.isEmpty()) {
-        sql += flagsIn(a + u"gl_flag"_s, query.partnerFlags + query.departmentFlags, params);
-    } else {
-        const bool department = party.startsWith(u'd');
-        sql += flagsIn(a + u"gl_flag"_s, department ? query.departmentFlags : query.partnerFlags,
-                       params);
-        sql += u" and "_s + a + u"ghs_sn=?"_s;
-        params << (department ? party.mid(1) : party);
-    }
+    sql += movementConditions(query, a, params);
     return sql + u" order by "_s + a + u"id desc"_s;
+}
+
+QString grossProfitSummarySql(const LedgerRowQuery &query, Db::Params &params)
+{
+    QString sql = u"select d.g_sn,a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,d.ghs_sn,"
+                  "c.kh_name,c.kh_address,d.glzcb,d.zsl,d.zje,d.zlr from "
+                  "(select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
+                  "sum(gl_lr) as zlr from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"_s;
+    params << query.from.trimmed() << rangeEnd(query.to);
+    sql += movementConditions(query, {}, params);
+    sql += u" group by g_sn,ghs_sn) d join jxc_goods a on a.g_sn=d.g_sn "
+           "join jxc_goodsclass b on b.gc_sn=a.gc_sn join jxc_khxx c on c.kh_sn=d.ghs_sn"_s;
+    if (!query.classCode.isEmpty()) {
+        sql += u" where b.gc_sn=?"_s;
+        params << query.classCode;
+    }
+    return sql + u" order by d.g_sn desc,d.ghs_sn"_s;
+}
+
+Db::Rows grossProfitSummary(const LedgerRowQuery &query, Db::Connection &connection)
+{
+    Db::Params params;
+    const QString sql = grossProfitSummarySql(query, params);
+    return Db::openQuerySelect(connection, sql, params);
+}
+
+Db::Rows issueCostSummary(const LedgerRowQuery &query, Db::Connection &connection)
+{
+    Db::Params params;
+    QString sql = u"select b.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,b.ghs_name,"
+                  "b.zsl,b.zje from (select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje "
+                  "from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"_s;
+    params << query.from.trimmed() << rangeEnd(query.to);
+    sql += movementConditions(query, {}, params);
+    sql += u" group by g_sn,ghs_name) b join jxc_goods a on a.g_sn=b.g_sn "
+           "join jxc_goodsclass c on c.gc_sn=a.gc_sn"_s;
+    if (!query.classCode.isEmpty()) {
+        sql += u" where a.gc_sn=?"_s;
+        params << query.classCode;
+    }
+    return Db::openQuerySelect(connection, sql + u" order by b.g_sn,b.ghs_name"_s, params);
 }
 
 Db::Rows partyRows(PartySide side, bool withDepartments, PartyOrder order,

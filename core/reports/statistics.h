@@ -48,6 +48,22 @@ Db::Rows ledgerRows(const LedgerRowQuery &query, Db::Connection &connection = Db
 // benchmarks).
 QString ledgerRowsSql(const LedgerRowQuery &query, Db::Params &params);
 
+// 销售毛利统计表's summary: per goods and customer the net sums of the rows
+// the query keeps (sales and their returns) — cost `glzcb`, quantity `zsl`,
+// amount `zje`, profit `zlr` — with the goods, its class name and the
+// customer's name and address (`kh_name`, `kh_address`); a customer that no
+// longer exists drops its lines. Goods codes descending. The class code,
+// when given, keeps goods of exactly that class.
+Db::Rows grossProfitSummary(const LedgerRowQuery &query,
+                            Db::Connection &connection = Db::accountSet());
+QString grossProfitSummarySql(const LedgerRowQuery &query, Db::Params &params);
+
+// 发货成本统计's summary: per goods and party name the sums of quantity
+// `zsl` and cost `zje` (empty where no row carries a cost: requisitions),
+// with the goods and its class name; goods codes ascending.
+Db::Rows issueCostSummary(const LedgerRowQuery &query,
+                          Db::Connection &connection = Db::accountSet());
+
 // The parties a report window chooses from: the partners of a side that
 // are not forbidden, with columns code, name, contact, tele, address,
 // shortcode and department (0), and optionally every department after them

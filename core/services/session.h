@@ -103,6 +103,8 @@ struct HandOver
     QString selSupplierSN;
     QString selGoodsSN;
     QString docPage;
+    // The customer the reminders' panel chose last: its later openings
+    // filter by it without clearing it.
     QString selCustomerSN;
     QString detailGoodsSN;
     QString passValue;

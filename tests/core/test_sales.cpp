@@ -204,6 +204,68 @@ TEST_F(SaleTest, ReviewCheckAsksThePrepaymentQuestionOnlyForARestOnTheAccount)
     EXPECT_TRUE(Ledger::checkReview(u"XS"_s, atPaid.headerId).questions.isEmpty());
 }
 
+TEST_F(SaleTest, TheReviewDialogsCheckAsksByTheSettlementAndPaidAmountChosenThere)
+{
+    setBalance(u"C1"_s, -50);
+    Session::state().paramWarnPrepayShort = u"1"_s;
+    const Documents::Saved atPaid = Documents::saveSale(enterThree(), sale(100, 0));
+    const Documents::Saved onAccount = Documents::saveSale(enterThree(), sale(20, 1));
+    const struct
+    {
+        const char *name;
+        qint64 headerId;
+        double paid;
+        int settlement;
+        bool asked;
+    } cases[] = {
+        {"saved at the paid amount, switched to the account with a rest of 80", atPaid.headerId, 20, 1, true},
+        {"switched to the account with a rest of 50", atPaid.headerId, 50, 1, false},
+        {"saved to the account, switched to the paid amount", onAccount.headerId, 20, 0, false},
+        {"kept on the account, the rest typed down to 30", onAccount.headerId, 70, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ledger::ReviewDialogInput dialog;
+        dialog.paid = c.paid;
+        dialog.settlement = c.settlement;
+        const Ledger::Check check = Ledger::checkReview(u"XS"_s, c.headerId, dialog);
+        EXPECT_EQ(check.questions.isEmpty(), !c.asked);
+    }
+}
+
+TEST_F(SaleTest, TheDateChangeKeepsTheStoredTimeOnTheSameDayOnly)
+{
+    const Documents::Saved saved = Documents::saveSale(enterThree(), sale(100, 1));
+    Db::Tx tx;
+    Db::execSql(u"update jxc_lsxsd set ls_xsrq='2026-12-10 09:30:00'"_s);
+    tx.commit();
+    Documents::HeaderChange change;
+    change.date = u"2026-12-10"_s;
+    change.partner = u"C2"_s;
+    Documents::changePendingHeader(u"XS"_s, saved.headerId, change);
+    EXPECT_EQ(value(u"select ls_xsrq || ' ' || kh_sn || ' ' || gl_djh from jxc_lsxsd"_s),
+              u"2026-12-10 09:30:00 C2 "_s + saved.number);
+    change.date = u"2026-12-09"_s;
+    const Documents::Pending moved = Documents::changePendingHeader(u"XS"_s, saved.headerId, change);
+    EXPECT_EQ(value(u"select ls_xsrq || ' ' || gl_djh from jxc_lsxsd"_s), u"2026-12-09 "_s + moved.number);
+    EXPECT_TRUE(moved.number.startsWith(u"XS261209"_s));
+}
+
+TEST_F(SaleTest, LedgerRowsCarryTheProfitAndItsShareOfTheAmount)
+{
+    QList<Documents::LineInput> lines{line(u"G4"_s, 1, 50), line(u"G5"_s, 1, 30), line(u"G6"_s, 1, 20)};
+    lines[0].cost = 20;
+    lines[1].cost = 10;
+    lines[2].cost = 5;
+    const Documents::Saved saved = Documents::saveSale(enter(lines), sale(100, 1));
+    ASSERT_TRUE(Ledger::review(u"XS"_s, saved.headerId).done());
+    QStringList got;
+    for (const Db::Row &r : DocumentReads::ledgerRows(u"XS"_s, {u"xs"_s}, {u"2026-12-01"_s, u"2026-12-31"_s, {}}))
+        got << r.text(u"g_sn"_s) + u'=' + r.text(u"lr"_s) + u'/'
+                   + QString::number(r.number(u"lrl"_s), 'f', 2);
+    EXPECT_EQ(got, (QStringList{u"G4=30/60.00"_s, u"G5=20/66.67"_s, u"G6=15/75.00"_s}));
+}
+
 // ---- Barcode -----------------------------------------------------------------------
 
 TEST_F(SaleTest, BarcodeLinePricesByCustomerAndUnitAndCostsPerLineUnit)

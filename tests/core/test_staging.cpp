@@ -378,4 +378,105 @@ TEST_F(StagingTest, CopyFailingAtAnyWriteLeavesStagingAndDocumentUntouched)
     EXPECT_EQ(Documents::entryLines(u"CJ"_s, u"CJ26121210001"_s).count(), 2);
 }
 
+TEST_F(StagingTest, SaleListsBestSellingFirstAndTheCustomersReviewedSales)
+{
+    makeCustomer(u"C1"_s, u"零售甲"_s);
+    run(u"update jxc_goods set g_xspl=case g_sn when 'G2' then 9 when 'G3' then 5 else 1 end, "
+        u"g_cgpl=case g_sn when 'G1' then 9 else 1 end"_s);
+    const QString unreviewed = makeDocument({u"XS"_s, u"2026-12-01"_s, u"C1"_s, {{u"G1"_s, 1, 10}}});
+    const QString reviewed = makeDocument({u"XS"_s, u"2026-12-02"_s, u"C1"_s, {{u"G2"_s, 1, 10}}});
+    setStatus(u"XS"_s, reviewed, 1);
+    Session::State &s = Session::state();
+    struct Case
+    {
+        const char *name;
+        const char *allowZero;
+        bool customerOnly;
+        QString customer;
+        QStringList goods;
+    };
+    const Case cases[] = {
+        {"every goods, most sold first", "1", false, u"C1"_s, {u"G2"_s, u"G3"_s, u"G1"_s}},
+        {"only goods in stock", "0", false, u"C1"_s, {u"G2"_s, u"G1"_s}},
+        {"the customer's reviewed sales", "1", true, u"C1"_s, {u"G2"_s}},
+        {"a customer without reviewed sales", "1", true, u"100001"_s, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.paramAllowZeroStockIssue = QString::fromLatin1(c.allowZero);
+        EXPECT_EQ(goodsCodes(Staging::goodsList(Staging::saleGoodsFilter(c.customer, c.customerOnly))),
+                  c.goods);
+    }
+    Q_UNUSED(unreviewed);
+}
+
+TEST_F(StagingTest, SaleRowsAndPricesFollowTheCustomer)
+{
+    Session::State &s = Session::state();
+    s.paramLevelPrices = u"1"_s;
+    s.paramSalePriceSource = u"1"_s;
+    s.paramAuxUnits = u"1"_s;
+    makeCustomer(u"C1"_s, u"零售甲"_s);
+    makeCustomer(u"C3"_s, u"批发丙"_s);
+    run(u"update jxc_khxx set kt_sn='1003' where kh_sn='C3'"_s);
+    run(u"update jxc_goods set g_sj=15, g_sj3=13 where g_sn='G1'"_s);
+    run(u"insert into jxc_khbj (kh_sn,g_sn,kb_dj) values ('C1','G1',14.555)"_s);
+    addUnit(u"G1"_s, u"箱"_s, 12);
+    run(u"update jxc_goodsdw set g_sj=170, g_sj3=150 where g_sn='G1'"_s);
+    struct Case
+    {
+        QString customer;
+        double rowPrice; // the staged row: the customer's price, money decimals
+        double base;     // salePrice of the base unit
+        double box;      // and of 箱
+    };
+    const Case cases[] = {{u"C1"_s, 14.56, 15, 170}, {u"C3"_s, 13, 13, 150}, {u"100001"_s, 15, 15, 170}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.customer.toStdString());
+        const Staging::Row r = Staging::saleRow(u"G1"_s, 2, c.customer, u"2026-12-12"_s);
+        EXPECT_EQ(r.price, c.rowPrice);
+        EXPECT_EQ(r.amount, Staging::lineAmount(2, c.rowPrice));
+        EXPECT_EQ(r.discount, 1);
+        EXPECT_EQ(r.cost, 10); // the cost at the date: the goods' average without ledger rows
+        EXPECT_EQ(r.unit, u"个"_s);
+        EXPECT_EQ(Staging::salePrice(u"G1"_s, {}, c.customer), c.base);
+        EXPECT_EQ(Staging::salePrice(u"G1"_s, u"箱"_s, c.customer), c.box);
+    }
+
+    // Staged with cost and discount; the copy carries them onto the sale.
+    Staging::Row r = Staging::saleRow(u"G1"_s, 2, u"C3"_s, u"2026-12-12"_s);
+    r.discount = 0.5;
+    r.amount = 13;
+    Staging::addStagedRow(r);
+    const auto columns = [this](const QString &sql) {
+        QStringList out;
+        const Db::Rows rows = Db::openQuerySelect(sql);
+        if (!rows.isEmpty())
+            for (const QString &column : rows.columns())
+                out << rows[0].text(column);
+        return out.join(u' ');
+    };
+    EXPECT_EQ(columns(u"select ts_cbj, ts_zcb, ts_dzl from jxc_tempspxf"_s), u"10 20 0.5"_s);
+    Staging::copyToEntry(u"XS"_s, u"XS26121210001"_s, u"2026-12-12"_s);
+    EXPECT_EQ(columns(u"select ls_dj, ls_zje, ls_zhje, ls_dzl, ls_cbj, ls_zcb from jxc_lsxssp"_s),
+              u"13 13 13 0.5 10 20"_s);
+}
+
+TEST_F(StagingTest, SaleHistoryIsTheTenLatestSalesFilteredByCustomer)
+{
+    makeCustomer(u"C1"_s, u"零售甲"_s);
+    for (int i = 1; i <= 11; ++i)
+        makeDocument({u"XS"_s, u"2026-12-01"_s, u"C1"_s, {{u"G1"_s, double(i), 12}}});
+    makeDocument({u"XS"_s, u"2026-12-02"_s, u"100001"_s, {{u"G1"_s, 99, 12}}});
+    Session::State &s = Session::state();
+    s.paramShowCustomerHistory = u"1"_s;
+    Db::Rows rows = Staging::saleHistory(u"G1"_s, u"C1"_s);
+    ASSERT_EQ(rows.count(), 10);
+    EXPECT_EQ(rows[0].number(u"ls_sl"_s), 11);
+    EXPECT_EQ(rows[0].text(u"ls_xsrq"_s), u"2026-12-01"_s);
+    s.paramShowCustomerHistory = u"0"_s;
+    rows = Staging::saleHistory(u"G1"_s, u"C1"_s);
+    EXPECT_EQ(rows[0].number(u"ls_sl"_s), 99);
+}
+
 } // namespace

@@ -430,6 +430,18 @@ TEST_F(TemplatesTest, ListTemplatesBindTheWindowsDatasetsAndVariables)
         {u"bmthdjb"_s, u"bmthdjb"_s, {u"date1"_s, u"date2"_s}},
         {u"bmthhzb"_s, u"bmthhzb"_s, {u"date1"_s, u"date2"_s}},
         {u"bmthmxb"_s, u"bmthmxb"_s, {u"date1"_s, u"date2"_s}},
+        {u"scrkdsh"_s, u"frxDBDataset2"_s, {}},
+        {u"scrkdjb"_s, u"frxDBDataset8"_s, {u"date1"_s, u"date2"_s}},
+        {u"scrkhzb"_s, u"frxDBDataset9"_s, {u"date1"_s, u"date2"_s}},
+        {u"scrkmxb"_s, u"frxDBDataset10"_s, {u"date1"_s, u"date2"_s}},
+        {u"sctkdsh"_s, u"frxDBDataset2"_s, {}},
+        {u"sctkdjb"_s, u"frxDBDataset8"_s, {u"date1"_s, u"date2"_s}},
+        {u"sctkhzb"_s, u"frxDBDataset9"_s, {u"date1"_s, u"date2"_s}},
+        {u"sctkmxb"_s, u"frxDBDataset10"_s, {u"date1"_s, u"date2"_s}},
+        {u"spxsdsh"_s, u"spxsdsh"_s, {}},
+        {u"spxsdjb"_s, u"spxsdjb"_s, {u"bTitle"_s, u"date1"_s, u"date2"_s}},
+        {u"spxshzb"_s, u"spxshzb"_s, {u"date1"_s, u"date2"_s}},
+        {u"spxsmxb"_s, u"spxsmxb"_s, {u"date1"_s, u"date2"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

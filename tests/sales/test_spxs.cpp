@@ -1,132 +1,13 @@
 // The sales window's entry tab: opening, barcode lines priced for the
 // customer and checked against stock, the customer panel, the save with its
 // settlement and prepayment question, review on save; screenshots.
-#include "apppaths.h"
-#include "clock.h"
-#include "datagrid.h"
-#include "db/datamodule.h"
-#include "db/sql.h"
-#include "db/tx.h"
-#include "edits.h"
-#include "formregistry.h"
-#include "ledgerfixture.h"
-#include "lookuppanel.h"
-#include "services/session.h"
-#include "tf_spxs.h"
-
-#include <QPushButton>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTabWidget>
-#include <QTimer>
-#include <functional>
-#include <QTest>
-#include <memory>
-#include <stdexcept>
+#include "spxs_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Clock 2025-03-05 10:00; customers C1 (retail, quote 3.3 for G1) and C2
-// (type 1002); G1 (个, g_sj 3.5, g_sj2 3.2, stock 100 at 2, barcode
-// 6901000000011; 箱 ×12 with barcode 6901000000128 at 40 / 38), G2 (g_sj
-// 10, stock 0.5), G4/G5/G6 (g_sj 50/30/20, stock 10).
-class SpxsTest : public LedgerTest
-{
-protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
-        AppPaths::installShipped(u":/shipped"_s);
-        Session::State &s = Session::state();
-        s.rightShowSalePrice = u"1"_s;
-        s.paramReviewOnSave = u"0"_s;
-        s.paramDocDateSource = u"0"_s;
-        s.paramSalePaidDefault = u"0"_s;
-        s.paramDiscountBalance = u"1"_s;
-        s.paramDefaultSettlement = u"0"_s;
-        s.paramAuxUnits = u"1"_s;
-        s.paramSalePriceSource = u"1"_s;
-        s.paramPrintOnSave = u"0"_s;
-        s.paramRoundTotals = u"0"_s;
-        s.paramAllowZeroStockIssue = u"0"_s;
-        s.paramWarnPrepayShort = u"0"_s;
-        makeGoods(u"G1"_s, u"杯子"_s, u"个"_s, 2, 100);
-        makeGoods(u"G2"_s, u"茶叶"_s, u"个"_s, 8, 0.5);
-        makeGoods(u"G4"_s, u"茶壶"_s, u"个"_s, 20, 10);
-        makeGoods(u"G5"_s, u"茶盘"_s, u"个"_s, 10, 10);
-        makeGoods(u"G6"_s, u"茶巾"_s, u"个"_s, 5, 10);
-        makeCustomer(u"C1"_s, u"零售甲"_s);
-        makeCustomer(u"C2"_s, u"批发乙"_s);
-        run(u"update jxc_goods set g_sj=3.5, g_sj2=3.2, g_sptm='6901000000011' where g_sn='G1'"_s);
-        run(u"update jxc_goods set g_sj=10, g_sptm='G2' where g_sn='G2'"_s);
-        run(u"update jxc_goods set g_sj=50, g_sptm='G4' where g_sn='G4'"_s);
-        run(u"update jxc_goods set g_sj=30, g_sptm='G5' where g_sn='G5'"_s);
-        run(u"update jxc_goods set g_sj=20, g_sptm='G6' where g_sn='G6'"_s);
-        run(u"insert into jxc_goodsdw (g_sn,dw_name,g_zhxs,g_sptm,g_sj,g_sj2) "
-            u"values ('G1','箱',12,'6901000000128',40,38)"_s);
-        run(u"update jxc_khxx set kt_sn='1002' where kh_sn='C2'"_s);
-        run(u"insert into jxc_khbj (kh_sn,g_sn,kb_dj) values ('C1','G1',3.3)"_s);
-        m_window = std::make_unique<TF_Spxs>();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        for (const QString &key : m_registered)
-            FormRegistry::instance().remove(key);
-        Db::setWriteHook({});
-        LedgerTest::TearDown();
-    }
-
-    TF_Spxs &w() { return *m_window; }
-    void open()
-    {
-        w().formActivate();
-        w().show();
-    }
-    void run(const QString &sql)
-    {
-        Db::Tx tx;
-        Db::execSql(sql);
-        tx.commit();
-    }
-    template<class T>
-    T *child(const QString &name)
-    {
-        T *found = w().findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void scan(const QString &code)
-    {
-        auto *box = child<QLineEdit>(u"tSptm"_s);
-        box->setText(code);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    // "g_sn ls_dj dw_name ls_zsl ls_cbj" of the lines, by id.
-    QStringList lines()
-    {
-        QStringList out;
-        for (const Db::Row &r : Db::openQuerySelect(
-                 u"select g_sn, ls_dj, dw_name, ls_zsl, ls_cbj from jxc_lsxssp order by id"_s)) {
-            QStringList f;
-            for (const QString &c : {u"g_sn"_s, u"ls_dj"_s, u"dw_name"_s, u"ls_zsl"_s, u"ls_cbj"_s})
-                f << r.text(c);
-            out << f.join(u' ');
-        }
-        return out;
-    }
-    QString dump() { return TestDb::dump(Db::accountSet()); }
-
-    std::unique_ptr<TF_Spxs> m_window;
-    QStringList m_registered;
-};
-
-TEST_F(SpxsTest, OpensOnTheDaysNumberWithTheDefaultCustomerAndOnlyTheEntryTab)
+TEST_F(SpxsTest, OpensOnTheDaysNumberWithTheDefaultCustomerAndItsThreeTabs)
 {
     open();
     EXPECT_EQ(w().windowTitle(), u"商品销售"_s);
@@ -134,8 +15,9 @@ TEST_F(SpxsTest, OpensOnTheDaysNumberWithTheDefaultCustomerAndOnlyTheEntryTab)
     EXPECT_EQ(child<QLineEdit>(u"tkh"_s)->text(), u"普通客户"_s);
     EXPECT_EQ(w().partyCode(), u"100001"_s);
     EXPECT_TRUE(w().page()->isTabVisible(DocumentWindow::EntryTab));
-    EXPECT_FALSE(w().page()->isTabVisible(DocumentWindow::PendingTab));
-    EXPECT_FALSE(w().page()->isTabVisible(DocumentWindow::QueryTab));
+    EXPECT_TRUE(w().page()->isTabVisible(DocumentWindow::PendingTab));
+    EXPECT_TRUE(w().page()->isTabVisible(DocumentWindow::QueryTab));
+    EXPECT_EQ(child<DateEdit>(u"dateCg"_s)->valueText(), u"2025-03-05"_s);
     auto *settlement = child<QComboBox>(u"comJsfs"_s);
     EXPECT_EQ(settlement->itemText(1), u"余款记入应收帐"_s);
     EXPECT_NE(child<MoneyEdit>(u"tssje"_s), nullptr);

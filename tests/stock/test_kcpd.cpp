@@ -1,7 +1,8 @@
 // The stock-taking window on the document frame: the entry's totals and its
 // save with the stock-taking rule, the pending lines valued as the review
 // posts them, review all collecting the void texts, and the bulk cancel after
-// the latest reviewed stock taking; screenshots of the three tabs.
+// the latest reviewed stock taking; the count editor in each of its modes;
+// screenshots of the three tabs, the picker, the editor and the import.
 
 #include "apppaths.h"
 #include "datagrid.h"
@@ -12,6 +13,9 @@
 #include "ledger/commands.h"
 #include "ledger/stocktake.h"
 #include "ledgerfixture.h"
+#include "formregistry.h"
+#include "modalscript.h"
+#include "services/text.h"
 #include "services/session.h"
 #include "stockdialogs.h"
 #include "stockpickers.h"
@@ -21,6 +25,8 @@
 #include <xlsxwriter.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QTabWidget>
@@ -295,6 +301,127 @@ TEST_F(KcpdTest, PickerRefusesCountedGoodsOnceAndStagesAtTheBookQuantity)
     picker.btnOKClick();
     EXPECT_EQ(picker.result().number, entryNo());
     EXPECT_EQ(value(u"select pd_sl||' '||kc_sl from jxc_kcpdsp where g_sn='G5'"_s), u"-3.0 -3.0"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KcpdTest, CountEditorTakesCountsOfZeroOrMoreAndNeverChangesTheBookQuantity)
+{
+    makeGoods(u"G5"_s, u"负库存"_s, u"个"_s, 1, -3);
+    open();
+    count({{u"G1"_s, 100}});
+    const qint64 entryLine = value(u"select id from jxc_kcpdsp where g_sn='G1'"_s).toLongLong();
+    const qint64 staged = Stocktake::stageCount(u"G5"_s);
+    const QString stagedRow = u"select ts_sl||' '||ts_dj from jxc_tempspxf where id=%1"_s.arg(staged);
+    TF_Kcpd_Sele editor;
+    editor.show();
+    struct Case
+    {
+        const char *name;
+        LineEditor::Mode mode;
+        QString goods;
+        qint64 row;
+        double shown;
+        double typed;
+        QString refusal;
+        QString sql; // counted and book quantity afterwards
+        QString after;
+    };
+    const QList<Case> cases = {
+        {"a new count starts at the stock", LineEditor::Mode::NewStagedRow, u"G3"_s, 0, 10, 8, {},
+         u"select ts_sl||' '||ts_dj from jxc_tempspxf where g_sn='G3'"_s, u"8.0 10.0"_s},
+        {"a negative count is refused", LineEditor::Mode::StagedRow, {}, staged, -3, -1,
+         Stocktake::Texts::negative, stagedRow, u"-3.0 -3.0"_s},
+        {"a count of 0 is taken", LineEditor::Mode::StagedRow, {}, staged, -3, 0, {}, stagedRow,
+         u"0.0 -3.0"_s},
+        {"an entry line", LineEditor::Mode::EntryLine, {}, entryLine, 100, 90, {},
+         u"select pd_sl||' '||kc_sl from jxc_kcpdsp where id=%1"_s.arg(entryLine), u"90.0 120.0"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LineEditor::Params p;
+        p.mode = c.mode;
+        p.goods = c.goods;
+        p.rowId = c.row;
+        p.number = entryNo();
+        editor.setParams(p);
+        editor.formActivate();
+        auto *tsl = editor.findChild<QtyEdit *>(u"tsl"_s);
+        EXPECT_EQ(tsl->value(), c.shown);
+        if (c.mode == LineEditor::Mode::StagedRow && c.typed < 0)
+            saveScreenshot(editor, u"kcpd_editor"_s);
+        tsl->setValue(c.typed);
+        m_messages.clear();
+        editor.btnOKClick();
+        EXPECT_EQ(m_messages.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(value(c.sql), c.after);
+    }
+}
+
+TEST_F(KcpdTest, APendingCountChangedByAnotherOperatorIsTheirsAndReTotalled)
+{
+    makeOperator(u"B"_s, u"100001"_s);
+    FormRegistry::instance().add<TF_Kcpd_Sele>(u"TF_Kcpd_Sele"_s);
+    open();
+    count({{u"G1"_s, 100}, {u"G3"_s, 8}});
+    m_messages.queue(Dialogs::Answer::Yes);
+    w().runCommand(u"btnOK"_s);
+    loginAs(u"B"_s);
+    w().page()->setCurrentIndex(1);
+    ASSERT_TRUE(w().grid(u"cxGrid3View"_s)->locate(u"g_sn"_s, u"G1"_s));
+    ModalScript script({{u"TF_Kcpd_Sele"_s, [](QWidget *form) {
+                             auto *editor = static_cast<TF_Kcpd_Sele *>(form);
+                             editor->findChild<QtyEdit *>(u"tsl"_s)->setValue(90);
+                             editor->btnOKClick();
+                         }}});
+    w().runCommand(u"btnTab2Modi"_s);
+    EXPECT_TRUE(script.done());
+    FormRegistry::instance().remove(u"TF_Kcpd_Sele"_s);
+    EXPECT_EQ(value(u"select pd_sl||' '||kc_sl||' '||a_name from jxc_kcpdsp where g_sn='G1'"_s),
+              u"90.0 120.0 B"_s);
+    EXPECT_EQ(value(u"select pd_sl||' '||kc_sl from jxc_kcpd"_s), u"98.0 130.0"_s);
+}
+
+// 明细表 offers no cancel review; 单据表 offers it by the right again, each
+// time its popup opens.
+TEST_F(KcpdTest, TheDetailViewsPopupNeverOffersTheCancelReview)
+{
+    open();
+    w().page()->setCurrentIndex(2);
+    const auto unChk = [this](const QString &menu) {
+        for (QAction *a : child<QMenu>(menu)->actions()) {
+            if (a->objectName() == u"btnRUnChk"_s)
+                return a;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    child<QAbstractButton>(u"rMxb3"_s)->click();
+    emit w().grid(u"cxGrid35View"_s)->popupRequested({});
+    EXPECT_FALSE(unChk(u"barPopupMenu4_2"_s)->isEnabled());
+    child<QAbstractButton>(u"rDjb3"_s)->click();
+    emit w().grid(u"cxGrid31View"_s)->popupRequested({});
+    EXPECT_TRUE(unChk(u"barPopupMenu4_1"_s)->isEnabled());
+}
+
+// The entry's totals are quantities; the import's 单价 is a sale price.
+TEST_F(KcpdTest, TotalsShowQuantitiesAndTheImportShowsSalePricesByTheRight)
+{
+    open();
+    count({{u"G1"_s, 100}});
+    for (const QString &name : {u"tkcsl"_s, u"tpdsl"_s}) {
+        auto *total = child<MoneyEdit>(name);
+        EXPECT_EQ(total->kind(), NumberEdit::Kind::Quantity);
+        EXPECT_EQ(total->text(), Text::formatQty(total->value(), total->decimals()));
+    }
+    for (const bool right : {false, true}) {
+        Session::state().rightShowSalePrice = right ? u"1"_s : u"0"_s;
+        TF_Kcpd_Import import;
+        import.setDocument(entryNo(), w().entryDate());
+        import.formActivate();
+        EXPECT_EQ(import.findChild<DataGrid *>(u"cxGrid4View"_s)->isColumnAllowed(u"ts_dj"_s), right);
+    }
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The gateway's HTTPS client against a fake gateway on 127.0.0.1: where the
+// endpoint comes from, what goes on the wire, and every way a call fails.
+#include "fakegateway.h"
+#include "fixture.h"
+#include "gateway/gatewayclient.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Answer = FakeGateway::Answer;
+
+class GatewayClientTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        for (const char *name : envNames)
+            qunsetenv(name);
+        ASSERT_TRUE(m_gateway.start()) << m_gateway.errorText().toStdString();
+    }
+    void TearDown() override
+    {
+        for (const char *name : envNames)
+            qunsetenv(name);
+        HomeTest::TearDown();
+    }
+
+    Gateway::Endpoint trusted(int timeoutMs = 10000) const
+    {
+        return {m_gateway.url(), FakeGateway::caFile(), timeoutMs};
+    }
+
+    static constexpr const char *envNames[] = {"PALVEX_GATEWAY_URL", "PALVEX_GATEWAY_CAFILE",
+                                               "PALVEX_GATEWAY_TIMEOUT_MS"};
+    FakeGateway m_gateway;
+};
+
+TEST_F(GatewayClientTest, EndpointComesFromTheIniAndTheEnvironmentOverridesIt)
+{
+    EXPECT_EQ(Gateway::endpoint().url, u""_s);
+    EXPECT_EQ(Gateway::endpoint().timeoutMs, 90000);
+
+    writeFile(u"data/gateway.ini"_s,
+              "url=https://pay.example.com:8443\ncafile=/etc/extra.pem\ntimeout_ms=30000\n");
+    Gateway::Endpoint e = Gateway::endpoint();
+    EXPECT_EQ(e.url, u"https://pay.example.com:8443"_s);
+    EXPECT_EQ(e.caFile, u"/etc/extra.pem"_s);
+    EXPECT_EQ(e.timeoutMs, 30000);
+
+    qputenv("PALVEX_GATEWAY_URL", "https://127.0.0.1:9");
+    qputenv("PALVEX_GATEWAY_CAFILE", "");
+    qputenv("PALVEX_GATEWAY_TIMEOUT_MS", "250");
+    e = Gateway::endpoint();
+    EXPECT_EQ(e.url, u"https://127.0.0.1:9"_s);
+    EXPECT_EQ(e.caFile, u""_s);
+    EXPECT_EQ(e.timeoutMs, 250);
+
+    // A time-out that is no positive number keeps the one before.
+    qputenv("PALVEX_GATEWAY_TIMEOUT_MS", "soon");
+    EXPECT_EQ(Gateway::endpoint().timeoutMs, 30000);
+}
+
+TEST_F(GatewayClientTest, OnlyAnHttpsHostWithoutPathIsAnAddress)
+{
+    struct Case
+    {
+        QString url, address;
+    };
+    const QList<Case> cases = {
+        {u"https://pay.example.com"_s, u"https://pay.example.com/pay/gateway"_s},
+        {u"https://pay.example.com:8443/"_s, u"https://pay.example.com:8443/pay/gateway"_s},
+        {u"  https://127.0.0.1:1  "_s, u"https://127.0.0.1:1/pay/gateway"_s},
+        {u""_s, u""_s},
+        {u"http://pay.example.com"_s, u""_s},
+        {u"pay.example.com"_s, u""_s},
+        {u"https://pay.example.com/other"_s, u""_s},
+        {u"https://pay.example.com?x=1"_s, u""_s},
+        {u"https://user@pay.example.com"_s, u""_s},
+        {u"https://"_s, u""_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        QString error;
+        EXPECT_EQ(Gateway::gatewayAddress({c.url, {}, 1000}, &error), c.address);
+        EXPECT_EQ(error.isEmpty(), !c.address.isEmpty()) << error.toStdString();
+    }
+}
+
+TEST_F(GatewayClientTest, PostsTheBytesAsXmlToThePaymentPath)
+{
+    m_gateway.script({Answer::reply("<xml><status>0</status></xml>")});
+    const QByteArray body = "\xEF\xBB\xBF<xml> <a><![CDATA[" + u"小店"_s.toUtf8() + "]]></a></xml>";
+    const Gateway::PostResult r = Gateway::post(trusted(), body);
+    EXPECT_EQ(r.errorText, u""_s);
+    EXPECT_EQ(r.reply, QByteArray("<xml><status>0</status></xml>"));
+    ASSERT_EQ(m_gateway.requests().size(), 1);
+    const FakeGateway::Request &sent = m_gateway.requests().first();
+    EXPECT_EQ(sent.method, QByteArray("POST"));
+    EXPECT_EQ(sent.path, QByteArray("/pay/gateway"));
+    EXPECT_EQ(sent.headers.value("content-type"), QByteArray("text/xml; charset=UTF-8"));
+    EXPECT_EQ(sent.headers.value("host"), ("127.0.0.1:" + QString::number(m_gateway.port())).toUtf8());
+    EXPECT_EQ(sent.body, body);
+}
+
+TEST_F(GatewayClientTest, EveryFailureComesBackAsAnErrorText)
+{
+    struct Case
+    {
+        const char *why;
+        QList<Answer> script;
+        Gateway::Endpoint endpoint;
+        QString error;       // the whole text, or "" when only its presence is checked
+        int requestsSeen;
+    };
+    const QString closed = u"https://127.0.0.1:"_s + QString::number(FakeGateway::closedPort());
+    const QList<Case> cases = {
+        {"HTTP 500", {Answer::reply("<xml/>", 500)}, trusted(), u""_s, 1},
+        {"HTTP 404", {Answer::reply({}, 404)}, trusted(), u""_s, 1},
+        {"no answer within the time-out", {Answer::silent()}, trusted(300),
+         u"Operation timed out"_s, 1},
+        // Sent once: a payment is never posted again on its own.
+        {"dropped connection", {Answer::drop()}, trusted(), u""_s, 1},
+        {"untrusted certificate", {}, {m_gateway.url(), {}, 5000}, u""_s, 0},
+        {"unreadable CA file", {}, {m_gateway.url(), home() + u"/none.pem"_s, 5000}, u""_s, 0},
+        {"port closed", {}, {closed, FakeGateway::caFile(), 5000}, u"Connection refused"_s, 0},
+        {"plain http", {}, {u"http://127.0.0.1:"_s + QString::number(m_gateway.port()), {}, 5000},
+         u""_s, 0},
+        {"no endpoint", {}, {}, u""_s, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeGateway gateway;
+        ASSERT_TRUE(gateway.start());
+        Gateway::Endpoint endpoint = c.endpoint;
+        // The cases built on the fixture's gateway talk to this one.
+        endpoint.url.replace(m_gateway.url(), gateway.url());
+        gateway.script(c.script);
+        const Gateway::PostResult r = Gateway::post(endpoint, "<xml> </xml>");
+        EXPECT_NE(r.errorText, u""_s);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(r.errorText, c.error);
+        }
+        EXPECT_EQ(r.reply, QByteArray());
+        EXPECT_EQ(gateway.requests().size(), c.requestsSeen);
+    }
+}
+
+} // namespace
