@@ -304,7 +304,8 @@ void GoodsPicker::loadList()
         }
         const Staging::GoodsFilter filter =
             m_d.lists == GoodsPickerDescriptor::Lists::Plain
-                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All, {}, classCode, false}
+                ? Staging::GoodsFilter{Staging::GoodsFilter::Source::All,
+                                       Staging::GoodsFilter::Order::Purchases, {}, classCode, false}
             : m_d.lists == GoodsPickerDescriptor::Lists::Sale
                 ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
