@@ -1,5 +1,7 @@
 #include "tf_guide.h"
 
+#include "backupwork.h"
+
 #include "commands.h"
 #include "db/tx.h"
 #include "dialogs.h"
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -383,21 +386,27 @@ void TF_Guide::btnNext3Click()
     }
     if (messages.question(Texts::clearQuestion) != Dialogs::Answer::Yes)
         return;
-    {
-        Db::Tx tx;
-        if (rClear1->isChecked()) {
-            Schema::createAllTables();
-            // A new set starts with the maker's company data; what the
-            // operator typed in step 2 is his, and stays.
-            if (m_companyWritten)
-                Settings::updateCompany(m_company);
-        } else if (rClear2->isChecked()) {
-            Schema::clearBusinessAndPartners();
-        } else {
-            Schema::clearBusinessData();
-        }
-        tx.commit();
-    }
+    // One transaction, on a worker's own connection to the set.
+    const int choice = rClear1->isChecked() ? 1 : rClear2->isChecked() ? 2 : 3;
+    const std::optional<Settings::Company> company =
+        m_companyWritten ? std::optional(m_company) : std::nullopt;
+    BackupWork::runOnSetFile(this, BackupWork::Texts::clearing,
+                             [choice, &company](Db::Connection &connection) {
+                                 Db::Tx tx(connection);
+                                 if (choice == 1) {
+                                     Schema::createAllTables(connection);
+                                     // A new set starts with the maker's company
+                                     // data; what the operator typed in step 2
+                                     // is his, and stays.
+                                     if (company)
+                                         Settings::updateCompany(*company, connection);
+                                 } else if (choice == 2) {
+                                     Schema::clearBusinessAndPartners(connection);
+                                 } else {
+                                     Schema::clearBusinessData(connection);
+                                 }
+                                 tx.commit();
+                             });
     Clearing::afterClearing();
     showPage(4);
 }

@@ -150,16 +150,21 @@ bool companyComplete(const Company &typed)
 
 void updateCompany(const Company &typed)
 {
-    Db::requireTx(Db::accountSet(), "updateCompany");
+    updateCompany(typed, Db::accountSet());
+}
+
+void updateCompany(const Company &typed, Db::Connection &connection)
+{
+    Db::requireTx(connection, "updateCompany");
     Db::Params values;
     for (const CompanyField &f : companyFields)
         values << storedCompanyText(f.column, typed.*f.value);
     // No condition: the set keeps one company row, and should it hold more,
     // each prints the same company.
     const int changed = Db::execSql(
-        u"update jxc_company set c_name=?, c_jc=?, c_tele=?, c_address=?"_s, values);
+        connection, u"update jxc_company set c_name=?, c_jc=?, c_tele=?, c_address=?"_s, values);
     if (changed == 0) {
-        Db::execSql(u"insert into jxc_company (c_sn, c_name, c_jc, c_tele, c_address) "
+        Db::execSql(connection, u"insert into jxc_company (c_sn, c_name, c_jc, c_tele, c_address) "
                     "values ('100001', ?, ?, ?, ?)"_s,
                     values);
     }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace Db {
+class Connection;
+}
+
 // The company data (jxc_company) and the system parameters (the one row of
 // jxc_xtcs) of the open account set, as the settings window reads, saves and
 // resets them.
@@ -51,6 +55,8 @@ bool companyComplete(const Company &typed);
 // table without a row gets one, so the data is never dropped unnoticed. A
 // Tx must be open.
 void updateCompany(const Company &typed);
+// The same through `connection` (a worker's own connection to the set).
+void updateCompany(const Company &typed, Db::Connection &connection);
 
 // Parameters by column of jxc_xtcs: flags as bool (stored 1/0), choices and
 // digits as int, the lowest discount as double.
