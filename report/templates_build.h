@@ -56,6 +56,16 @@ Template moneyVoucher(const QString &name);
 } // namespace Report::Templates::Build
 
 namespace Report::Templates {
+// The columns of a list print: a text column of a width, and money and
+// quantity columns (summed in the closing row unless `total` is false).
+ListColumn textColumn(const QString &caption, const QString &field, double width);
+ListColumn moneyColumn(const QString &caption, const QString &field, bool total = true,
+                       double width = 22);
+ListColumn qtyColumn(const QString &caption, const QString &field, bool total = true,
+                     double width = 17);
+// "日期：[date1] 至 [date2]": the range under a list's title.
+extern const QString rangeSubtitle;
+
 // The lists of the money document windows (yskdjb skdjb yfkdjb fkdjb).
 QList<ListSpec> moneyListSpecs();
 // The stock reports' lists (jxchzb jxcmxb kccx).

@@ -12,8 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace Report::Templates {
 
-namespace {
-
 const QString rangeSubtitle = u"日期：[date1] 至 [date2]"_s;
 
 ListColumn textColumn(const QString &caption, const QString &field, double width)
@@ -21,15 +19,17 @@ ListColumn textColumn(const QString &caption, const QString &field, double width
     return {caption, field, width, QString(), false};
 }
 
-ListColumn moneyColumn(const QString &caption, const QString &field, bool total = true)
+ListColumn moneyColumn(const QString &caption, const QString &field, bool total, double width)
 {
-    return {caption, field, 22, u"money"_s, total};
+    return {caption, field, width, u"money"_s, total};
 }
 
-ListColumn qtyColumn(const QString &caption, const QString &field, bool total = true)
+ListColumn qtyColumn(const QString &caption, const QString &field, bool total, double width)
 {
-    return {caption, field, 17, u"qty"_s, total};
+    return {caption, field, width, u"qty"_s, total};
 }
+
+namespace {
 
 // The statistics and statement windows' lists of stock-ledger rows: the
 // caption as title (or the window's [title]), the range under it.

@@ -9,27 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace Report::Templates {
 
-namespace {
-
-const QString rangeSubtitle = u"日期：[date1] 至 [date2]"_s;
-
-ListColumn textColumn(const QString &caption, const QString &field, double width)
-{
-    return {caption, field, width, QString(), false};
-}
-
-ListColumn moneyColumn(const QString &caption, const QString &field, bool total = true)
-{
-    return {caption, field, 22, u"money"_s, total};
-}
-
-ListColumn qtyColumn(const QString &caption, const QString &field, bool total = true)
-{
-    return {caption, field, 17, u"qty"_s, total};
-}
-
-} // namespace
-
 QList<ListSpec> salesListSpecs()
 {
     ListSpec pending;

@@ -10,19 +10,15 @@ namespace Report::Templates {
 
 namespace {
 
-ListColumn textColumn(const QString &caption, const QString &field, double width)
+// This page's money and quantity columns are narrower than the others'.
+ListColumn money(const QString &caption, const QString &field, bool total = true)
 {
-    return {caption, field, width, QString(), false};
+    return moneyColumn(caption, field, total, 20);
 }
 
-ListColumn moneyColumn(const QString &caption, const QString &field, bool total = true)
+ListColumn qty(const QString &caption, const QString &field, bool total = true)
 {
-    return {caption, field, 20, u"money"_s, total};
-}
-
-ListColumn qtyColumn(const QString &caption, const QString &field, bool total = true)
-{
-    return {caption, field, 15, u"qty"_s, total};
+    return qtyColumn(caption, field, total, 15);
 }
 
 } // namespace
@@ -32,37 +28,37 @@ QList<ListSpec> stockReportListSpecs()
     ListSpec summary;
     summary.name = u"jxchzb"_s;
     summary.title = u"进销存汇总表"_s;
-    summary.subtitle = u"日期：[date1] 至 [date2]"_s;
+    summary.subtitle = rangeSubtitle;
     summary.dataset = u"jxchzb"_s;
     summary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 22),
                        textColumn(u"商品名称"_s, u"g_name"_s, 34),
                        textColumn(u"单位"_s, u"dw_name"_s, 10),
                        textColumn(u"规格型号"_s, u"gg_name"_s, 18),
-                       qtyColumn(u"上期数量"_s, u"gl_kc"_s),
-                       moneyColumn(u"上期金额"_s, u"gl_kczje"_s),
-                       qtyColumn(u"入库数量"_s, u"rksl"_s),
-                       moneyColumn(u"入库金额"_s, u"rkzje"_s),
-                       qtyColumn(u"出库数量"_s, u"cksl"_s),
-                       moneyColumn(u"出库金额"_s, u"ckzje"_s),
-                       qtyColumn(u"期末数量"_s, u"glkc"_s),
-                       moneyColumn(u"期末金额"_s, u"glkczje"_s)};
+                       qty(u"上期数量"_s, u"gl_kc"_s),
+                       money(u"上期金额"_s, u"gl_kczje"_s),
+                       qty(u"入库数量"_s, u"rksl"_s),
+                       money(u"入库金额"_s, u"rkzje"_s),
+                       qty(u"出库数量"_s, u"cksl"_s),
+                       money(u"出库金额"_s, u"ckzje"_s),
+                       qty(u"期末数量"_s, u"glkc"_s),
+                       money(u"期末金额"_s, u"glkczje"_s)};
 
     ListSpec detail;
     detail.name = u"jxcmxb"_s;
     detail.title = u"进销存明细表"_s;
-    detail.subtitle = u"日期：[date1] 至 [date2]"_s;
+    detail.subtitle = rangeSubtitle;
     detail.dataset = u"jxcmxb"_s;
     detail.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 28),
                       textColumn(u"开单日期"_s, u"gl_kdrq"_s, 20),
                       textColumn(u"商品编号"_s, u"g_sn"_s, 20),
                       textColumn(u"商品名称"_s, u"g_name"_s, 30),
                       textColumn(u"单据类型"_s, u"dnote"_s, 18),
-                      qtyColumn(u"入库数量"_s, u"rksl"_s),
-                      moneyColumn(u"入库金额"_s, u"rkje"_s),
-                      qtyColumn(u"出库数量"_s, u"cksl"_s),
-                      moneyColumn(u"出库金额"_s, u"ckje"_s),
-                      qtyColumn(u"结存数量"_s, u"gl_kc"_s, false),
-                      moneyColumn(u"结存金额"_s, u"gl_kczje"_s, false)};
+                      qty(u"入库数量"_s, u"rksl"_s),
+                      money(u"入库金额"_s, u"rkje"_s),
+                      qty(u"出库数量"_s, u"cksl"_s),
+                      money(u"出库金额"_s, u"ckje"_s),
+                      qty(u"结存数量"_s, u"gl_kc"_s, false),
+                      money(u"结存金额"_s, u"gl_kczje"_s, false)};
 
     ListSpec stock;
     stock.name = u"kccx"_s;
@@ -74,10 +70,10 @@ QList<ListSpec> stockReportListSpecs()
                      textColumn(u"商品类别"_s, u"gc_name"_s, 20),
                      textColumn(u"单位"_s, u"dw_name"_s, 10),
                      textColumn(u"产品规格"_s, u"gg_name"_s, 20),
-                     qtyColumn(u"当前库存"_s, u"g_kc"_s),
-                     moneyColumn(u"成本价"_s, u"g_pjjj"_s, false),
-                     moneyColumn(u"库存金额"_s, u"kcpjje"_s),
-                     qtyColumn(u"最低库存"_s, u"g_zdkc"_s, false)};
+                     qty(u"当前库存"_s, u"g_kc"_s),
+                     money(u"成本价"_s, u"g_pjjj"_s, false),
+                     money(u"库存金额"_s, u"kcpjje"_s),
+                     qty(u"最低库存"_s, u"g_zdkc"_s, false)};
     return {summary, detail, stock};
 }
 

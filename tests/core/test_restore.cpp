@@ -259,8 +259,9 @@ TEST_F(RestoreTest, TheRestoredFileKeepsItsPermissionsOrGetsThoseOfANewFile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString target = AppPaths::dataFile(c.target);
-        if (c.before)
+        if (c.before) {
             ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.before), 0);
+        }
         const mode_t umask = ::umask(c.umask);
         const QString reason = Restore::restoreDatabase(backup, c.target);
         ::umask(umask);
