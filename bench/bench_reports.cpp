@@ -55,44 +55,12 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// A statement and its values, every column of every row read through the
-// sqlite3 API.
-int bareRows(const QString &statement, const Db::Params &params)
-{
-    const QByteArray sql = statement.toUtf8();
-    sqlite3 *db = handle();
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, sql.constData());
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray text = params[i].toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<std::string> cells;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cells.emplace_back(t, size_t(sqlite3_column_bytes(stmt, c)));
-            } else {
-                benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-            }
-        }
-        ++rows;
-    }
-    check(rc, db, "bare fetch");
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 // The same statement and values as the window's.
-int bareFetch(const Reports::LedgerRowQuery &query)
+int bareList(const Reports::LedgerRowQuery &query)
 {
     Db::Params params;
     const QString sql = Reports::ledgerRowsSql(query, params);
-    return bareRows(sql, params);
+    return bareFetch(sql, params);
 }
 
 void runAggregate(benchmark::State &state, const char *name, const std::function<int()> &engineRun,
@@ -125,7 +93,7 @@ void BM_GrossProfitYear(benchmark::State &state)
         [&] {
             Db::Params params;
             const QString sql = Reports::grossProfitSummarySql(q, params);
-            return bareRows(sql, params);
+            return bareFetch(sql, params);
         });
 }
 
@@ -136,7 +104,7 @@ void BM_Receivables(benchmark::State &state)
         [] {
             Db::Params params;
             const QString sql = Reports::customerBalancesSql(std::nullopt, -1, params);
-            return bareRows(sql, params);
+            return bareFetch(sql, params);
         });
 }
 
@@ -155,7 +123,7 @@ void runRange(benchmark::State &state, const char *name, DatePresets::Preset pre
 
     Bench::Samples engineMs, bareMs;
     Bench::Side engine{{}, [&] { window->runQuery(); }, {}};
-    Bench::Side bare{{}, [&] { benchmark::DoNotOptimize(bareFetch(query)); }, {}};
+    Bench::Side bare{{}, [&] { benchmark::DoNotOptimize(bareList(query)); }, {}};
     long i = 0;
     for (auto _ : state)
         state.SetIterationTime(Bench::runPair(i++, engine, engineMs, bare, bareMs) / 1000.0);

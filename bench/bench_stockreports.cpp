@@ -60,42 +60,6 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// The statement's rows, every column read through the sqlite3 API; values
-// bound as the engine binds them (numbers as numbers).
-int bareFetch(const QString &statement, const Db::Params &params)
-{
-    const QByteArray sql = statement.toUtf8();
-    sqlite3 *db = handle();
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, sql.constData());
-    for (int i = 0; i < params.size(); ++i) {
-        if (params[i].typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i + 1, params[i].toDouble());
-            continue;
-        }
-        const QByteArray text = params[i].toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<std::string> cells;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cells.emplace_back(t, size_t(sqlite3_column_bytes(stmt, c)));
-            } else {
-                benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-            }
-        }
-        ++rows;
-    }
-    check(rc, db, "bare fetch");
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 void rights()
 {
     Session::State &s = Session::state();

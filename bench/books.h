@@ -9,6 +9,7 @@
 // other kinds after them. Each size of books lives in a program folder of
 // its own and is built once per run.
 #include "db/datamodule.h"
+#include "db/sql.h"
 
 #include <QDate>
 #include <QString>
@@ -113,6 +114,11 @@ private:
 };
 
 double money(double v);
+
+// Every column of every row of a statement read through the sqlite3 API, its
+// values bound as the engine binds them (numbers as numbers, the rest as
+// text): the bare side of a read. Returns the row count.
+int bareFetch(const QString &statement, const Db::Params &params);
 
 // ---- The books --------------------------------------------------------------------
 
