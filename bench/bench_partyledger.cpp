@@ -25,6 +25,7 @@
 #include "tf_yskgl.h"
 
 #include "books.h"
+#include "windowbench.h"
 #include "pairs.h"
 
 #include <QApplication>
@@ -249,30 +250,12 @@ void summarize()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
-    Db::DataModule dataModule;
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &);
-        int iterations;
-    } all[] = {
+    return Bench::runWindowBenchmarks(argc, argv, {
         {"BM_DetailThisMonth", BM_DetailThisMonth, 30},
         {"BM_DetailAllTime", BM_DetailAllTime, 10},
         {"BM_SummaryThisMonth", BM_SummaryThisMonth, 30},
         {"BM_SummaryAllTime", BM_SummaryAllTime, 10},
         {"BM_RecomputeConsistent", BM_RecomputeConsistent, 8},
         {"BM_RecomputeEveryRowWrong", BM_RecomputeEveryRowWrong, 8},
-    };
-    for (const auto &b : all)
-        benchmark::RegisterBenchmark(b.name, b.run)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(b.iterations);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    summarize();
-    closeAll();
-    return 0;
+    }, summarize);
 }

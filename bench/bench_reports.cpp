@@ -20,6 +20,7 @@
 #include "tf_rktj.h"
 
 #include "books.h"
+#include "windowbench.h"
 #include "pairs.h"
 
 #include <QApplication>
@@ -179,22 +180,10 @@ void summarize()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
-    Db::DataModule dataModule;
-    benchmark::RegisterBenchmark("BM_IssuesThisMonth", BM_IssuesThisMonth)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-    benchmark::RegisterBenchmark("BM_IssuesAllTime", BM_IssuesAllTime)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-    benchmark::RegisterBenchmark("BM_GrossProfitYear", BM_GrossProfitYear)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-    benchmark::RegisterBenchmark("BM_Receivables", BM_Receivables)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    summarize();
-    closeAll();
-    return 0;
+    return Bench::runWindowBenchmarks(argc, argv, {
+        {"BM_IssuesThisMonth", BM_IssuesThisMonth, 20},
+        {"BM_IssuesAllTime", BM_IssuesAllTime, 6},
+        {"BM_GrossProfitYear", BM_GrossProfitYear, 10},
+        {"BM_Receivables", BM_Receivables, 20},
+    }, summarize);
 }

@@ -23,6 +23,7 @@
 #include "tf_kccx.h"
 
 #include "books.h"
+#include "windowbench.h"
 #include "pairs.h"
 
 #include <QApplication>
@@ -168,28 +169,10 @@ void summarize()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
-    Db::DataModule dataModule;
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &);
-        int iterations;
-    } all[] = {
+    return Bench::runWindowBenchmarks(argc, argv, {
         {"BM_StockQuery500", BM_StockQuery500, 30},
         {"BM_StockQuery10000", BM_StockQuery10000, 10},
         {"BM_DetailBusiestAllTime", BM_DetailBusiestAllTime, 10},
         {"BM_DetailAllGoodsThisMonth", BM_DetailAllGoodsThisMonth, 20},
-    };
-    for (const auto &b : all)
-        benchmark::RegisterBenchmark(b.name, b.run)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(b.iterations);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    summarize();
-    closeAll();
-    return 0;
+    }, summarize);
 }

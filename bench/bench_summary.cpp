@@ -23,6 +23,7 @@
 #include "tf_jxchz.h"
 
 #include "books.h"
+#include "windowbench.h"
 #include "pairs.h"
 
 #include <QApplication>
@@ -283,29 +284,11 @@ void summarize()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Clock::setFixed(QDateTime(firstSaleDay, QTime(10, 0, 0)));
-    Db::DataModule dataModule;
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &);
-        int iterations;
-    } all[] = {
+    return Bench::runWindowBenchmarks(argc, argv, {
         {"BM_SummaryAllTime", BM_SummaryAllTime, 10},
         {"BM_SummaryAllTimeAtCost", BM_SummaryAllTimeAtCost, 10},
         {"BM_SummaryYear", BM_SummaryYear, 10},
         {"BM_SummaryYearAtCost", BM_SummaryYearAtCost, 10},
         {"BM_RepriceYear", BM_RepriceYear, 3},
-    };
-    for (const auto &b : all)
-        benchmark::RegisterBenchmark(b.name, b.run)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(b.iterations);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    summarize();
-    closeAll();
-    return 0;
+    }, summarize);
 }
