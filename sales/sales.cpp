@@ -5,6 +5,7 @@
 #include "salespickers.h"
 #include "tf_spxs.h"
 #include "tf_wxfk.h"
+#include "tf_xsth.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +21,7 @@ void registerForms()
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
     forms.add<TF_ModiDateXs>(u"TF_ModiDateXs"_s);
+    forms.add<TF_Xsth>(u"TF_Xsth"_s);
 }
 
 } // namespace Sales
