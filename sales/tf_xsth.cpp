@@ -220,7 +220,14 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     return d;
 }
 
-TF_Xsth::TF_Xsth(QWidget *parent) : DocumentWindow(makeDescriptor(), parent) {}
+TF_Xsth::TF_Xsth(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
+{
+    // The pending and query tabs filter by what is typed into their boxes;
+    // they have no customer chooser.
+    for (const QString &chooser : {u"btnSeleGhs2"_s, u"btnSeleGhs3"_s})
+        findChild<QToolButton *>(chooser)->hide();
+    partyPanel()->findChild<QWidget *>(u"grid"_s)->setObjectName(u"cxGridKhView"_s);
+}
 
 std::pair<QString, QString> TF_Xsth::defaultParty()
 {

@@ -7,6 +7,8 @@
 #include "modalscript.h"
 #include "preview.h"
 
+#include <QFile>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -193,6 +195,13 @@ TEST_F(XsthQueryTest, EachViewPrintsItsListWithTheRangeAndViewingPreviewsTheRetu
     const QString document = printed(u"btn_ChaKan"_s);
     EXPECT_TRUE(document.contains(m_today)) << document.toStdString();
     EXPECT_TRUE(document.contains(u"零售甲"_s)) << document.toStdString();
+
+    // The view shown exports to a spreadsheet.
+    part<QRadioButton>(u"rHzb"_s)->click();
+    const QString file = home() + u"/returns.xlsx"_s;
+    m_files.queue(file);
+    x().runCommand(u"btn_Export3"_s);
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 } // namespace
