@@ -106,6 +106,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     d.dateButtonCaption = u"更改"_s;
 
     // ---- Query tab ----------------------------------------------------------
+    d.queryRangeCaption = u"开单日期："_s;
     d.queryPartyCaption = u"客户/单据号："_s;
     d.rangeFromPreviousMonth = true;
     d.queryKeepsView = true;

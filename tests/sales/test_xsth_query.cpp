@@ -146,6 +146,39 @@ TEST_F(XsthQueryTest, CancelReviewRunsFromTheDocumentViewOnlyAndTheTabKeepsItsVi
     EXPECT_EQ(xgrid(u"cxGrid5View"_s)->rowCount(), 1);
 }
 
+TEST_F(XsthQueryTest, CancelReviewTakingTheGoodsOutAgainRefusesOrAsksWhenTheStockIsShort)
+{
+    // A sale takes every piece of G1 the late return brought back.
+    const QString sale = makeDocument({.kind = u"XS"_s, .date = u"2025-03-31"_s, .partner = u"C2"_s,
+                                       .lines = {{u"G1"_s, 127, 3.5}}});
+    ASSERT_TRUE(Ledger::review(u"XS"_s, headerIdOf(sale)).done());
+    struct Case
+    {
+        const char *name;
+        QString allowNegative;
+        QStringList texts;
+        bool cancelled;
+    };
+    const QString confirm = u"您的操作将取消当前选中的已审核单据：%1，确认吗？"_s.arg(m_late);
+    const Case cases[] = {
+        {"refused", u"0"_s, {LedgerTexts::shortage(u"G1"_s, u"”：不能出库！"_s)}, false},
+        {"asked", u"1"_s, {LedgerTexts::shortage(u"G1"_s, u"”：出库将会出现负库存，是否继续？"_s), confirm}, true},
+    };
+    showQuery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::state().paramAllowZeroStockIssue = c.allowNegative;
+        xgrid(u"cxGrid2View"_s)->locate(u"djh"_s, m_late);
+        m_messages.clear();
+        m_messages.queue(Dialogs::Answer::Yes);
+        m_messages.queue(Dialogs::Answer::Yes);
+        x().runCommand(u"btn_UnChk"_s);
+        EXPECT_EQ(m_messages.texts(), c.texts);
+        EXPECT_EQ(documents().contains(m_late), !c.cancelled);
+    }
+    EXPECT_DOUBLE_EQ(goodsState(u"G1"_s).stock, -27);
+}
+
 TEST_F(XsthQueryTest, CancelReviewNeedsItsRight)
 {
     makeRole(u"100002"_s, {.xsgl = rightString({3, 4})});
