@@ -89,6 +89,8 @@ struct QueryView
     // The caption of the query's key label (DocumentDescriptor::queryKeyLabel)
     // while this view shows ("" leaves it).
     QString keyCaption;
+    // The upper grid has the query tab's right-click menu.
+    bool upperPopup = true;
 };
 
 // An extra command of the entry or pending tab that opens a form by key

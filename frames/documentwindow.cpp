@@ -616,7 +616,8 @@ QWidget *DocumentWindow::buildQueryTab()
         DataGrid *upper = makeGrid(v.grid);
         column->addWidget(upper, 1);
         connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btn_Chakan3"_s); });
-        makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
+        if (v.upperPopup)
+            makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
         QWidget *lowerPanel = nullptr;
         QLabel *lowerLabel = nullptr;
         if (!v.lowerPanelName.isEmpty()) {

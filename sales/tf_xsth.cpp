@@ -155,6 +155,8 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
                      quantity(u"g_kc"_s, u"库存数量"_s, false), text(u"gg_name"_s, u"规格型号"_s),
                      text(u"color_name"_s, u"颜色"_s, 60), text(u"g_bz"_s, u"备注"_s, 100)},
                     {u"zje"_s}};
+    // The menu serves the goods' rows below, not the goods.
+    summary.upperPopup = false;
     summary.lowerPanelName = u"RzPanel_Bott3"_s;
     summary.lowerCaption = u"商品退货明细："_s;
     summary.lowerLabelName = u"gname2"_s;

@@ -9,6 +9,7 @@
 #include "preview.h"
 #include "sales.h"
 
+#include <QMenu>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,6 +39,12 @@ TEST_F(XsthTest, TheWindowIsRegisteredAndNamesItsPartsAsTheReturnsOwn)
           u"btn_Exit"_s})
         EXPECT_EQ(x().findChildren<QWidget *>(name).size(), 1) << name.toStdString();
     EXPECT_EQ(x().partyPanel()->findChildren<QWidget *>(u"cxGridKhView"_s).size(), 1);
+    // The query's menu: on the document view, the goods' rows and the detail
+    // view, not on the goods of the summary.
+    for (const auto &[menu, present] :
+         {std::pair{u"barPopupMenu4_1"_s, true}, std::pair{u"barPopupMenu4_2"_s, false},
+          std::pair{u"barPopupMenu4_2b"_s, true}, std::pair{u"barPopupMenu4_3"_s, true}})
+        EXPECT_EQ(x().findChild<QMenu *>(menu) != nullptr, present) << menu.toStdString();
     for (const QString &name : {u"btnSeleGhs2"_s, u"btnSeleGhs3"_s})
         EXPECT_TRUE(part<QToolButton>(name)->isHidden()) << name.toStdString();
     for (const QString &name : {u"cxGridView"_s, u"cxGrid21View"_s, u"cxGrid22View"_s, u"cxGrid2View"_s,
