@@ -174,7 +174,13 @@ TEST_F(XsthTest, TheCustomerPanelTakesF5EscAndF9AndTheWindowSavesWithF5)
 {
     KeyStandIn::Seen modify;
     registerStandIn(u"TF_Khgl_Modi"_s, modify);
+    // A forbidden customer is never offered.
+    run(u"update jxc_khxx set kh_forbid=1 where kh_sn='C2'"_s);
     openX();
+    QStringList offered;
+    for (const Db::Row &r : x().partyPanel()->lookupModel()->rows())
+        offered << r.text(u"kh_sn"_s);
+    EXPECT_EQ(offered, (QStringList{u"100001"_s, u"C1"_s}));
     // F9 without the panel runs nothing.
     QTest::keyClick(&x(), Qt::Key_F9);
     EXPECT_EQ(modify.count, 0);
