@@ -4,6 +4,7 @@
 #include "salesdialogs.h"
 #include "salespickers.h"
 #include "tf_spxs.h"
+#include "tf_spxs_import.h"
 #include "tf_wxfk.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +17,7 @@ void registerForms()
     forms.add<TF_Spxs>(u"TF_Spxs"_s);
     forms.add<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
     forms.add<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
+    forms.add<TF_Spxs_Import>(u"TF_Spxs_Import"_s);
     forms.add<TF_Wxfk>(u"TF_Wxfk"_s);
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
