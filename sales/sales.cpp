@@ -5,6 +5,7 @@
 #include "salespickers.h"
 #include "tf_spxs.h"
 #include "tf_wxcx.h"
+#include "tf_spxs_import.h"
 #include "tf_wxfk.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,6 +18,7 @@ void registerForms()
     forms.add<TF_Spxs>(u"TF_Spxs"_s);
     forms.add<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
     forms.add<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
+    forms.add<TF_Spxs_Import>(u"TF_Spxs_Import"_s);
     forms.add<TF_Wxfk>(u"TF_Wxfk"_s);
     forms.add<TF_Wxcx>(u"TF_Wxcx"_s);
     // A review dialog reads its document afresh at each use.
