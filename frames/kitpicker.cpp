@@ -48,9 +48,9 @@ Grid::Column textColumn(const QString &field, const QString &caption, int width)
 }
 
 Grid::Column numberColumn(const QString &field, const QString &caption, Grid::Format format,
-                          bool summed = false)
+                          bool summed = false, int rights = Grid::NoRight)
 {
-    Grid::Column c{.field = field, .caption = caption, .width = 80, .format = format};
+    Grid::Column c{.field = field, .caption = caption, .width = 80, .format = format, .rights = rights};
     if (summed)
         c.footer = {Grid::Footer::Kind::Sum, {}};
     return c;
@@ -86,8 +86,11 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : FormDialog(parent)
                         textColumn(u"dw_name"_s, u"单位"_s, 50),
                         textColumn(u"gg_name"_s, u"规格型号"_s, 90),
                         textColumn(u"color_name"_s, u"颜色"_s, 60),
-                        numberColumn(u"g_sj"_s, u"预设售价"_s, Grid::Format::Money),
-                        numberColumn(u"g_pjjj"_s, u"成本价"_s, Grid::Format::Money),
+                        // Prices show only to operators with their right.
+                        numberColumn(u"g_sj"_s, u"预设售价"_s, Grid::Format::Money, false,
+                                     Grid::SalePriceRight),
+                        numberColumn(u"g_pjjj"_s, u"成本价"_s, Grid::Format::Money, false,
+                                     Grid::CostRight),
                         numberColumn(u"kc_sl"_s, u"库存数"_s, Grid::Format::Quantity)});
 
     m_name = new QLabel(this);

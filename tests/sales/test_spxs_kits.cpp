@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         SpxsTest::SetUp();
+        Session::state().rightShowCost = u"1"_s;
         makeGoods(u"X"_s, u"配料甲"_s, u"个"_s, 1.5, 5);
         makeGoods(u"Y"_s, u"配料乙"_s, u"个"_s, 3, 10);
         makeGoods(u"TC1"_s, u"套餐"_s, u"套"_s, 0, 2);
@@ -200,22 +201,28 @@ TEST_F(SpxsKitTest, ACancelledPickerChangesNothing)
     EXPECT_FALSE(FormRegistry::instance().form<TF_Spxs_Clsele>(KitPicker::formKey)->choice());
 }
 
-TEST_F(SpxsKitTest, TheOpenerChoosesThePriceColumn)
+TEST_F(SpxsKitTest, TheOpenerChoosesThePriceColumnWhichShowsOnlyWithItsRight)
 {
     const struct
     {
         const char *screenshot;
         TF_Spxs_Clsele::PriceColumn column;
+        QString right; // the price's right: rightShowSalePrice or rightShowCost
         bool salePrice;
+        bool cost;
     } cases[] = {
-        {"kit_picker_sale", TF_Spxs_Clsele::PriceColumn::SalePrice, true},
-        {"kit_picker_requisition", TF_Spxs_Clsele::PriceColumn::Cost, false},
+        {"kit_picker_sale", TF_Spxs_Clsele::PriceColumn::SalePrice, u"1"_s, true, false},
+        {"kit_picker_requisition", TF_Spxs_Clsele::PriceColumn::Cost, u"1"_s, false, true},
+        {"", TF_Spxs_Clsele::PriceColumn::SalePrice, u"0"_s, false, false},
+        {"", TF_Spxs_Clsele::PriceColumn::Cost, u"0"_s, false, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.screenshot);
+        SCOPED_TRACE(testing::Message() << int(c.column) << " right " << c.right.toStdString());
+        Session::state().rightShowSalePrice = c.right;
+        Session::state().rightShowCost = c.right;
         TF_Spxs_Clsele &picker = openPicker(c.column);
         EXPECT_EQ(picker.kitGrid()->isColumnShown(u"g_sj"_s), c.salePrice);
-        EXPECT_EQ(picker.kitGrid()->isColumnShown(u"g_pjjj"_s), !c.salePrice);
+        EXPECT_EQ(picker.kitGrid()->isColumnShown(u"g_pjjj"_s), c.cost);
         // The first kit is shown with its ingredients; one kit to issue.
         EXPECT_EQ(label(picker, u"gsn"_s), u"TC1"_s);
         EXPECT_EQ(label(picker, u"gname"_s), u"套餐"_s);
@@ -225,7 +232,8 @@ TEST_F(SpxsKitTest, TheOpenerChoosesThePriceColumn)
         EXPECT_EQ(ingredients->text(0, u"pl_gsn"_s), u"X"_s);
         EXPECT_EQ(picker.kitGrid()->footerText(u"g_sn"_s), u"记录数："_s);
         EXPECT_EQ(picker.kitGrid()->footerText(u"g_name"_s), u"2"_s);
-        saveScreenshot(picker, QString::fromLatin1(c.screenshot));
+        if (*c.screenshot)
+            saveScreenshot(picker, QString::fromLatin1(c.screenshot));
         picker.reject();
     }
 }
