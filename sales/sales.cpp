@@ -1,6 +1,7 @@
 #include "sales.h"
 
 #include "formregistry.h"
+#include "kitpicker.h"
 #include "salesdialogs.h"
 #include "salespickers.h"
 #include "tf_spxs.h"
@@ -24,6 +25,8 @@ void registerForms()
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
     forms.add<TF_ModiDateXs>(u"TF_ModiDateXs"_s);
+    // The kit picker serves the requisition window too.
+    forms.add<TF_Spxs_Clsele>(KitPicker::formKey);
 }
 
 } // namespace Sales
