@@ -1,6 +1,7 @@
 #include "sales.h"
 
 #include "formregistry.h"
+#include "giftpickers.h"
 #include "salesdialogs.h"
 #include "salespickers.h"
 #include "tf_spxs.h"
@@ -16,6 +17,8 @@ void registerForms()
     forms.add<TF_Spxs>(u"TF_Spxs"_s);
     forms.add<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
     forms.add<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
+    forms.add<TF_Spxs_Add2>(u"TF_Spxs_Add2"_s);
+    forms.add<TF_Spxs_Sele2>(u"TF_Spxs_Sele2"_s);
     forms.add<TF_Wxfk>(u"TF_Wxfk"_s);
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
