@@ -154,8 +154,10 @@ void LineEditor::build()
     priceRow->addWidget(m_chooser);
     inputs->addWidget(m_priceCaption, 0, 0);
     inputs->addLayout(priceRow, 0, 1);
-    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, 2);
-    inputs->addWidget(m_qty, 0, 3);
+    // A gift line has no price: its quantity takes the price's place.
+    const int qtyColumn = m_d.giftLine ? 0 : 2;
+    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, qtyColumn);
+    inputs->addWidget(m_qty, 0, qtyColumn + 1);
     inputs->addWidget(m_unitCaption, 1, 0);
     inputs->addWidget(m_unit, 1, 1);
     inputs->addWidget(m_amountCaption, 1, 2);

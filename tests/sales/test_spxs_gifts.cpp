@@ -319,9 +319,12 @@ TEST_F(SpxsGiftTest, NewGoodsFromTheQuickAddFormGoStraightToTheGiftEditor)
 
 TEST_F(SpxsGiftTest, EditorTakesQuantityAndNoteAndStoresTheGiftAtItsCost)
 {
+    makeDocument({u"XS"_s, u"2025-03-01"_s, u"C1"_s, {{u"G3"_s, 2, 0, 1, {}, 1, unset, u"(赠品)"_s}}});
     TF_Spxs_Sele2 editor;
     editor.setParams(editorParams(LineEditor::Mode::NewStagedRow, u"G3"_s));
     editor.formActivate();
+    // The goods' latest sales, gifts among them.
+    EXPECT_EQ(in<DataGrid>(editor, u"cxGrid1"_s)->rowCount(), 1);
     EXPECT_EQ(editor.windowTitle(), u"商品信息(商品赠送)"_s);
     // Neither price nor amount, rate, unit or price chooser.
     for (MoneyEdit *edit : editor.findChildren<MoneyEdit *>())
