@@ -163,6 +163,14 @@ TEST_F(SpxsGiftTest, PickerListsOnlyGiveawayGoodsAndSearchesAsTyped)
     EXPECT_FALSE(in<QWidget>(picker, u"tsl"_s)->isVisibleTo(&picker));
     EXPECT_EQ(list->view()->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(in<QLabel>(picker, u"Label5"_s)->text(), u"输入商品编号或名称查询："_s);
+    // The new-goods command is an item of the lists' popup, not a button.
+    EXPECT_FALSE(in<QWidget>(picker, u"btnAddNew"_s)->isVisibleTo(&picker));
+    for (const QString &name : {u"cxGridView"_s, u"cxGridGoods2View"_s}) {
+        QStringList items;
+        for (QAction *a : in<DataGrid>(picker, name)->findChild<QMenu *>()->actions())
+            items << a->text();
+        EXPECT_EQ(items, (QStringList{u"选中此商品(&V)"_s, u"添加新商品(&W)"_s})) << name.toStdString();
+    }
 
     // Every change searches, although the parameter asks for Enter.
     auto *search = in<SearchBox>(picker, u"tkey"_s);
