@@ -2,6 +2,7 @@
 
 #include "formregistry.h"
 #include "kitpicker.h"
+#include "giftpickers.h"
 #include "salesdialogs.h"
 #include "salespickers.h"
 #include "tf_spxs.h"
@@ -20,6 +21,8 @@ void registerForms()
     forms.add<TF_Spxs_Add>(u"TF_Spxs_Add"_s);
     forms.add<TF_Spxs_Sele>(u"TF_Spxs_Sele"_s);
     forms.add<TF_Spxs_Import>(u"TF_Spxs_Import"_s);
+    forms.add<TF_Spxs_Add2>(u"TF_Spxs_Add2"_s);
+    forms.add<TF_Spxs_Sele2>(u"TF_Spxs_Sele2"_s);
     forms.add<TF_Wxfk>(u"TF_Wxfk"_s);
     forms.add<TF_Wxcx>(u"TF_Wxcx"_s);
     // A review dialog reads its document afresh at each use.
