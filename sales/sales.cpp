@@ -5,6 +5,8 @@
 #include "salespickers.h"
 #include "tf_spxs.h"
 #include "tf_wxfk.h"
+#include "xsthdialogs.h"
+#include "xsthpickers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +22,9 @@ void registerForms()
     // A review dialog reads its document afresh at each use.
     forms.add<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
     forms.add<TF_ModiDateXs>(u"TF_ModiDateXs"_s);
+    forms.add<TF_Xsth_Add>(u"TF_Xsth_Add"_s);
+    forms.add<TF_Xsth_Sele>(u"TF_Xsth_Sele"_s);
+    forms.add<TF_Xsth_Check>(u"TF_Xsth_Check"_s, FormRegistry::Lifetime::PerUse);
 }
 
 } // namespace Sales
