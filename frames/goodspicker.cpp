@@ -191,6 +191,9 @@ void GoodsPicker::build()
     if (m_d.classGridPage) {
         auto *classPages = new QTabWidget(page2);
         classPages->setObjectName(u"cxPageClass"_s);
+        // Both inner pages' tabs stay readable in the narrow class pane.
+        classPages->setUsesScrollButtons(false);
+        classPages->setMinimumWidth(180);
         m_classGrid = new DataGrid(classPages);
         m_classGrid->setObjectName(u"cxGridGClassView"_s);
         m_classGrid->setColumns({{u"gc_name"_s, u"商品分类"_s, 140}});

@@ -619,10 +619,10 @@ TEST_F(XsthDialogsTest, ReviewShowsTheAmountsPositiveAndStoresTheRefundNegated)
         EXPECT_TRUE(texts.contains(u"余款记入应收帐款"_s));
         EXPECT_TRUE(texts.contains(u"应付金额："_s));
         EXPECT_TRUE(texts.contains(u"实付金额："_s));
-        paid->setValue(c.refund);
-        in<QPlainTextEdit>(dialog, u"tnote"_s)->setPlainText(u" 退回'(坏) "_s);
         if (c.storedPaid != 0)
             saveScreenshot(dialog, u"xsth_check"_s);
+        paid->setValue(c.refund);
+        in<QPlainTextEdit>(dialog, u"tnote"_s)->setPlainText(u" 退回'(坏) "_s);
         dialog.btnOKClick();
         ASSERT_TRUE(dialog.outcome().has_value());
         EXPECT_TRUE(dialog.outcome()->done());
