@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "ledger/staging.h"
 #include "modalscript.h"
+#include "sales.h"
 #include "tf_price.h"
 #include "xsthdialogs.h"
 #include "xsthpickers.h"
@@ -167,6 +168,33 @@ protected:
         }
     }
 };
+
+// ---- Registration and the returns window's words -----------------------------------
+
+TEST_F(XsthDialogsTest, TheFormsAreRegisteredAndTheWindowsWordsNameTheirTargets)
+{
+    Sales::registerForms();
+    m_registered << u"TF_Xsth_Add"_s << u"TF_Xsth_Sele"_s << u"TF_Xsth_Check"_s;
+    auto *picker = FormRegistry::instance().form<TF_Xsth_Add>(u"TF_Xsth_Add"_s);
+    auto *editor = FormRegistry::instance().form<TF_Xsth_Sele>(u"TF_Xsth_Sele"_s);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(editor, nullptr);
+    // The review dialog is made for each use: no kept form.
+    EXPECT_TRUE(FormRegistry::instance().contains(u"TF_Xsth_Check"_s));
+    EXPECT_THROW(FormRegistry::instance().form(u"TF_Xsth_Check"_s), std::logic_error);
+
+    EXPECT_EQ(picker->targetOf(u"xsth"_s), GoodsPicker::Target::Entry);
+    EXPECT_EQ(picker->targetOf(u"xsth_wsh"_s), GoodsPicker::Target::Pending);
+    const std::pair<QString, LineEditor::Mode> modes[] = {
+        {u"xsth_add"_s, LineEditor::Mode::NewStagedRow},
+        {u"xsth_modi"_s, LineEditor::Mode::StagedRow},
+        {u"xsth"_s, LineEditor::Mode::EntryLine},
+        {u"xsth_modish"_s, LineEditor::Mode::PendingLine},
+    };
+    for (const auto &[word, mode] : modes)
+        EXPECT_EQ(editor->modeOf(word), mode) << word.toStdString();
+    EXPECT_EQ(editor->modeOf(u"spxs_add"_s), std::nullopt);
+}
 
 // ---- Picker ----------------------------------------------------------------------
 
