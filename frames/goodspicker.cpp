@@ -13,6 +13,7 @@
 #include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
+#include "services/goodsclass.h"
 #include "services/session.h"
 
 #include <QCheckBox>
@@ -135,6 +136,7 @@ void GoodsPicker::build()
                                 goodsBox));
     if (m_d.multiSelect)
         right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
+    right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
     auto *searchRow = new QHBoxLayout;
     m_searchLabel = new QLabel(searchLabel, goodsBox);
     m_searchLabel->setObjectName(u"Label5"_s);
@@ -197,7 +199,28 @@ void GoodsPicker::build()
                            page2);
     m_tree->setObjectName(u"DBTreeView"_s);
     m_classList = goodsGridOf(u"cxGridGoods2View"_s, page2);
-    p2->addWidget(m_tree, 1);
+    if (m_d.classGridPage) {
+        auto *classPages = new QTabWidget(page2);
+        classPages->setObjectName(u"cxPageClass"_s);
+        // Both inner pages' tabs stay readable in the narrow class pane.
+        classPages->setUsesScrollButtons(false);
+        classPages->setMinimumWidth(180);
+        m_classGrid = new DataGrid(classPages);
+        m_classGrid->setObjectName(u"cxGridGClassView"_s);
+        m_classGrid->setColumns({{u"gc_name"_s, u"商品分类"_s, 140}});
+        classPages->addTab(m_tree, u"分类列表"_s);
+        classPages->addTab(m_classGrid, u"操作历史"_s);
+        p2->addWidget(classPages, 1);
+        connect(m_classGrid, &DataGrid::rowClicked, this, [this](int row) {
+            const QString code = m_classGrid->text(row, u"gc_sn"_s);
+            m_tree->selectKey(m_classGrid->value(row, u"gc_key"_s).toInt());
+            m_gridClass = code;
+            if (m_pages->currentIndex() == 1)
+                loadList();
+        });
+    } else {
+        p2->addWidget(m_tree, 1);
+    }
     p2->addWidget(m_classList, 3);
     m_pages->addTab(page1, u"商品清单"_s);
     m_pages->addTab(page2, u"商品列表"_s);
@@ -238,11 +261,25 @@ void GoodsPicker::build()
     });
     connect(m_search, &SearchBox::returnPressed, this, [this] {
         if (!m_d.searchAsTyped)
+    connect(m_search, &SearchBox::search, this, &GoodsPicker::search);
+    connect(m_search, &SearchBox::returnPressed, this, [this] {
+        // The box has searched on the Enter already.
+        if (!m_d.enterSearchesInPlace)
             goodsGrid()->view()->setFocus();
     });
     connect(m_supplierOnly, &QCheckBox::clicked, this, &GoodsPicker::loadList);
     connect(m_pages, &QTabWidget::currentChanged, this, &GoodsPicker::loadList);
     connect(m_tree, &ClassTree::currentClassChanged, this, [this] {
+        m_gridClass.clear();
+        if (m_pages->currentIndex() == 1)
+            loadList();
+    });
+    // A click on the tree's class, shown already, takes over from the class
+    // grid's.
+    connect(m_tree, &QAbstractItemView::clicked, this, [this] {
+        if (m_gridClass.isEmpty())
+            return;
+        m_gridClass.clear();
         if (m_pages->currentIndex() == 1)
             loadList();
     });
@@ -300,6 +337,18 @@ void GoodsPicker::formActivate()
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
         m_tree->selectFirstLeaf();
+        m_gridClass.clear();
+        if (m_classGrid) {
+            // Every class but the root.
+            const Db::Rows classes = GoodsClass::classRows();
+            const QList<QVariantList> all = classes.data();
+            QList<QVariantList> shown;
+            for (const Db::Row row : classes) {
+                if (row.integer(u"gc_pid"_s) != 0)
+                    shown << all.at(row.index());
+            }
+            m_classGrid->setRows(Db::Rows(classes.columns(), shown));
+        }
         Staging::clearStaged();
         reloadStaged();
         showPage(0);
@@ -311,7 +360,9 @@ void GoodsPicker::loadList()
 {
     DataGrid *grid = goodsGrid();
     const bool classPage = m_pages->currentIndex() == 1;
-    const QString classCode = classPage ? m_tree->currentCode() : QString();
+    const QString classCode = !classPage             ? QString()
+                              : m_gridClass.isEmpty() ? m_tree->currentCode()
+                                                      : m_gridClass;
     if (classPage && classCode.isEmpty()) {
         grid->setRows({});
         return;
@@ -332,6 +383,8 @@ void GoodsPicker::loadList()
             : m_d.lists == GoodsPickerDescriptor::Lists::Sale
                 ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
+            : m_d.lists == GoodsPickerDescriptor::Lists::SaleReturn
+                ? Staging::saleReturnGoodsFilter(m_params.supplier, classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
                 ? Staging::returnGoodsFilter(m_params.supplier, classCode)
                 : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
@@ -718,7 +771,7 @@ bool GoodsPicker::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress
         && (watched == m_list->view() || watched == m_classList->view())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_d.enterInListAdds) {
             btnSeleClick();
             return true;
         }

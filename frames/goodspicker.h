@@ -39,6 +39,9 @@ struct GoodsPickerDescriptor
         Plain,   // every enabled goods, the most received first; no tick box
         Sale,    // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
                  // the tick box: goods on reviewed sales to the customer
+        SaleReturn, // sales returns: by paramReturnCustomerGoodsOnly the goods on any
+                    // sale to the customer, else every goods; in id order, any stock;
+                    // no tick box
         // Source lines instead of goods (a requisition's lines to return):
         // the member lists them, stages a row and copies the staging
         // (sourceRows, stageSource, copySources); the editor gets the listed
@@ -128,6 +131,18 @@ struct GoodsPickerDescriptor
     // The single add refuses a goods whose stock is 0 or less with this
     // text, unless paramAllowZeroStockIssue ("" = no test).
     QString addStockRefusal;
+    // The hint above the search box ("" = the frame's, which names Enter).
+    QString listHint;
+    // Enter in the search box searches and leaves the focus there (false:
+    // it moves the focus to the goods list).
+    bool enterSearchesInPlace = false;
+    // Enter in a goods list runs the add command (false: keys in the lists
+    // do nothing).
+    bool enterInListAdds = true;
+    // The class page holds two inner pages: 分类列表 with the class tree and
+    // 操作历史 with the classes as a grid (cxGridGClassView); a click in
+    // either lists the goods of its class.
+    bool classGridPage = false;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -236,4 +251,9 @@ private:
     DataGrid *m_classList = nullptr;
     ClassTree *m_tree = nullptr;
     QMenu *m_stagedMenu = nullptr;
+    // classGridPage: the class grid, and the class its click chose (it
+    // holds until the tree chooses one: a class with subclasses is listed
+    // there but cannot be chosen in the tree).
+    DataGrid *m_classGrid = nullptr;
+    QString m_gridClass;
 };

@@ -9,6 +9,8 @@
 #include "tf_wxcx.h"
 #include "tf_spxs_import.h"
 #include "tf_wxfk.h"
+#include "xsthdialogs.h"
+#include "xsthpickers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +32,9 @@ void registerForms()
     forms.add<TF_ModiDateXs>(u"TF_ModiDateXs"_s);
     // The kit picker serves the requisition window too.
     forms.add<TF_Spxs_Clsele>(KitPicker::formKey);
+    forms.add<TF_Xsth_Add>(u"TF_Xsth_Add"_s);
+    forms.add<TF_Xsth_Sele>(u"TF_Xsth_Sele"_s);
+    forms.add<TF_Xsth_Check>(u"TF_Xsth_Check"_s, FormRegistry::Lifetime::PerUse);
 }
 
 } // namespace Sales

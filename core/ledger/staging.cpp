@@ -253,15 +253,19 @@ Db::Rows goodsList(const GoodsFilter &filter)
     QString sql = u"select a.*, a.g_kc as kc_sl from jxc_goods a where coalesce(a.g_jy,0)=0 "
                   u"and a.g_sn<>?"_s;
     Db::Params params{discountGoods};
-    if (filter.source == GoodsFilter::Source::ReviewedSales) {
+    if (filter.source == GoodsFilter::Source::ReviewedSales
+        || filter.source == GoodsFilter::Source::AnySale) {
         const Ledger::Kind &xs = Ledger::kind(u"XS"_s);
         Db::requireIdentifier(xs.header, "goodsList");
         Db::requireIdentifier(xs.lines, "goodsList");
         Db::requireIdentifier(xs.partnerColumn, "goodsList");
         Db::requireIdentifier(xs.statusColumn, "goodsList");
+        const QString reviewed = filter.source == GoodsFilter::Source::ReviewedSales
+                                     ? u" and c.%1=1"_s.arg(xs.statusColumn)
+                                     : QString();
         sql += u" and exists (select 1 from %1 b join %2 c on b.gl_djh=c.gl_djh "
-               u"where b.g_sn=a.g_sn and c.%3=? and c.%4=1)"_s.arg(xs.lines, xs.header,
-                                                                  xs.partnerColumn, xs.statusColumn);
+               u"where b.g_sn=a.g_sn and c.%3=?%4)"_s.arg(xs.lines, xs.header, xs.partnerColumn,
+                                                          reviewed);
         params << filter.supplier;
     } else if (filter.source != GoodsFilter::Source::All) {
         const Ledger::Kind &cj = Ledger::kind(u"CJ"_s);
@@ -287,6 +291,17 @@ Db::Rows goodsList(const GoodsFilter &filter)
         sql += u" and coalesce(a.g_iszp,0)<>0"_s;
     sql += filter.order == GoodsFilter::Order::Sales ? u" order by a.g_xspl desc, a.id"_s
                                                      : u" order by a.g_cgpl desc, a.id"_s;
+    switch (filter.order) {
+    case GoodsFilter::Order::Purchases:
+        sql += u" order by a.g_cgpl desc, a.id"_s;
+        break;
+    case GoodsFilter::Order::Sales:
+        sql += u" order by a.g_xspl desc, a.id"_s;
+        break;
+    case GoodsFilter::Order::Id:
+        sql += u" order by a.id"_s;
+        break;
+    }
     return Db::openQuerySelect(sql, params);
 }
 
@@ -334,6 +349,16 @@ GoodsFilter giftGoodsFilter(const QString &classCode)
 {
     GoodsFilter f = saleGoodsFilter({}, false, classCode);
     f.giftsOnly = true;
+GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode)
+{
+    // On unless switched off: a missing setting keeps returns to the goods sold.
+    const QString onlySold = Session::state().paramReturnCustomerGoodsOnly;
+    GoodsFilter f;
+    f.source = onlySold == u"0"_s || onlySold == u"False"_s ? GoodsFilter::Source::All
+                                                            : GoodsFilter::Source::AnySale;
+    f.order = GoodsFilter::Order::Id;
+    f.supplier = customer;
+    f.classCode = classCode;
     return f;
 }
 

@@ -112,10 +112,13 @@ struct GoodsFilter
         All,                  // every enabled goods
         ReviewedReceipts,     // goods on reviewed receipts of `supplier`
         AnyReceipt,           // goods on any receipt of `supplier`, reviewed or not
-        ReviewedSales         // goods on reviewed sales to the customer in `supplier`
+        ReviewedSales,        // goods on reviewed sales to the customer in `supplier`
+        AnySale               // goods on any sale to the customer in `supplier`, reviewed
+                              // or not, gift lines included
     };
-    // The most purchased first (g_cgpl), or the most sold (g_xspl).
-    enum class Order { Purchases, Sales };
+    // The most purchased first (g_cgpl), the most sold (g_xspl), or as the
+    // goods were created (id).
+    enum class Order { Purchases, Sales, Id };
     Source source = Source::All;
     QString supplier;         // the supplier, or the customer of ReviewedSales
     QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
@@ -125,7 +128,8 @@ struct GoodsFilter
 };
 
 // Enabled goods (g_jy = 0) without the discount goods "00000000", each once,
-// by the filter's order (descending), with g_kc as kc_sl.
+// by the filter's order (the counters descending, ids ascending), with g_kc
+// as kc_sl.
 Db::Rows goodsList(const GoodsFilter &filter);
 
 // The filter of a purchase receipt picker's page: the tick box "only the
@@ -150,6 +154,11 @@ GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly,
 // The filter of the gift picker's page: the goods marked as giveaways,
 // only those in stock without paramAllowZeroStockIssue, the most sold first.
 GoodsFilter giftGoodsFilter(const QString &classCode = {});
+// The filter of a sales return picker's page: with paramReturnCustomerGoodsOnly
+// (on unless "0" or "False") only the goods on any sale to the customer, else
+// every enabled goods; in id order, whatever their stock (goods without stock
+// can come back).
+GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode = {});
 
 // ---- Sales rows -----------------------------------------------------------------
 

@@ -410,6 +410,49 @@ TEST_F(StagingTest, SaleListsBestSellingFirstAndTheCustomersReviewedSales)
     Q_UNUSED(unreviewed);
 }
 
+TEST_F(StagingTest, SaleReturnListsTheGoodsOfAnySaleToTheCustomerInIdOrder)
+{
+    makeCustomer(u"C1"_s, u"零售甲"_s);
+    makeCustomer(u"C2"_s, u"批发乙"_s);
+    makeGoods(u"G4"_s, u"停用"_s);
+    run(u"update jxc_goods set g_jy=1 where g_sn='G4'"_s);
+    // Counters that the id order must ignore.
+    run(u"update jxc_goods set g_xspl=case g_sn when 'G3' then 9 else 1 end"_s);
+    // An unreviewed sale with a gift line, the discount goods and a disabled goods.
+    makeDocument({u"XS"_s, u"2026-12-01"_s, u"C1"_s,
+                  {{.goods = u"G3"_s, .qty = 1, .price = 0, .gift = u"(赠品)"_s},
+                   {u"G1"_s, 2, 10},
+                   {u"00000000"_s, 1, -1},
+                   {u"G4"_s, 1, 5}}});
+    makeDocument({u"XS"_s, u"2026-12-02"_s, u"100001"_s, {{u"G2"_s, 1, 10}}});
+    Session::State &s = Session::state();
+    s.paramAllowZeroStockIssue = u"0"_s;
+    struct Case
+    {
+        const char *name;
+        const char *onlySold;
+        QString customer;
+        QString classCode;
+        QStringList goods;
+    };
+    const QString otherClass = u"9999"_s;
+    run(u"update jxc_goods set gc_sn='9999' where g_sn='G3'"_s);
+    const Case cases[] = {
+        {"goods the customer bought, stock 0 and gifts included", "1", u"C1"_s, {}, {u"G1"_s, u"G3"_s}},
+        {"a customer who bought nothing", "1", u"C2"_s, {}, {}},
+        {"an empty setting counts as on", "", u"C2"_s, {}, {}},
+        {"one class only", "1", u"C1"_s, otherClass, {u"G3"_s}},
+        {"switched off: every enabled goods", "0", u"C2"_s, {}, {u"G1"_s, u"G2"_s, u"G3"_s}},
+        {"switched off as False", "False", u"C2"_s, {}, {u"G1"_s, u"G2"_s, u"G3"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.paramReturnCustomerGoodsOnly = QString::fromLatin1(c.onlySold);
+        EXPECT_EQ(goodsCodes(Staging::goodsList(Staging::saleReturnGoodsFilter(c.customer, c.classCode))),
+                  c.goods);
+    }
+}
+
 TEST_F(StagingTest, SaleRowsAndPricesFollowTheCustomer)
 {
     Session::State &s = Session::state();
