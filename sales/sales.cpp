@@ -11,6 +11,7 @@
 #include "tf_wxfk.h"
 #include "xsthdialogs.h"
 #include "xsthpickers.h"
+#include "tf_xsth.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +36,7 @@ void registerForms()
     forms.add<TF_Xsth_Add>(u"TF_Xsth_Add"_s);
     forms.add<TF_Xsth_Sele>(u"TF_Xsth_Sele"_s);
     forms.add<TF_Xsth_Check>(u"TF_Xsth_Check"_s, FormRegistry::Lifetime::PerUse);
+    forms.add<TF_Xsth>(u"TF_Xsth"_s);
 }
 
 } // namespace Sales

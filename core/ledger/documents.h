@@ -147,6 +147,20 @@ struct ReturnCopy
 std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
                                                const QString &date);
 
+// Copies every line of sale `sale` (any status; every operator's lines, the
+// discount goods "00000000" and gift lines included), in line order, as the
+// current operator's entry lines of a sales return (XT) under `number`,
+// moved first to a fresh number of `date`'s day when another operator's
+// lines or a header carry it. A return line carries rate 1, so its price is
+// the sale's price after its rate, ls_dj × ls_dzl at the money decimals;
+// quantity, unit, factor, amount (ls_zje, also as th_zhje), cost per unit,
+// barcode, note and serial are the sale line's. The copy's partner is the
+// sale's customer, paid its amount paid (ls_sfje) as stored, due the sum of
+// the copied amounts. nullopt, and nothing written, when no sale of a known
+// customer has that number. One Tx.
+std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &number,
+                                            const QString &date);
+
 // ---- Save ---------------------------------------------------------------------
 
 // The header as the window shows it. Amounts are positive for returns too;
