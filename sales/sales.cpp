@@ -1,17 +1,17 @@
 #include "sales.h"
 
 #include "formregistry.h"
-#include "kitpicker.h"
 #include "giftpickers.h"
+#include "kitpicker.h"
 #include "salesdialogs.h"
 #include "salespickers.h"
 #include "tf_spxs.h"
-#include "tf_wxcx.h"
 #include "tf_spxs_import.h"
+#include "tf_wxcx.h"
 #include "tf_wxfk.h"
+#include "tf_xsth.h"
 #include "xsthdialogs.h"
 #include "xsthpickers.h"
-#include "tf_xsth.h"
 
 using namespace Qt::Literals::StringLiterals;
 
