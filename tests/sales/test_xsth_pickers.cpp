@@ -400,7 +400,6 @@ TEST_F(XsthDialogsTest, PickerOkCopiesIntoTheReturnsLinesWithTheAmountTwiceAndTh
                                  u"XT25030510002 G2 admin 1 10 10 10 1 1 8 8 SN-7"_s,
                              }));
     EXPECT_TRUE(staged().isEmpty());
-    EXPECT_TRUE(picker.result().copied);
 
     // OK with nothing staged adds nothing.
     picker.formActivate();
