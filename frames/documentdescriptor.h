@@ -322,6 +322,18 @@ struct DocumentDescriptor
     // A label before the query's department combo ("" none).
     QString queryDepartmentCaption;
 
+    // ---- Sales returns ------------------------------------------------------
+    // Showing the query tab runs the view last shown (false: the first view).
+    bool queryKeepsView = false;
+    // The query tab's party box also finds document numbers, and the
+    // document view shows the unpaid rest as entered (positive for a return
+    // refunded short of its due).
+    bool queryMatchesNumber = false;
+    bool queryUnpaidAsEntered = false;
+    // A "￥" label of this objectName before the amount due, shown while the
+    // entry has lines ("" none).
+    QString dueFlag;
+
     // Parts of the frame the member names otherwise: {frame's objectName,
     // member's objectName}. runCommand, commandEnabled and button() take the
     // member's names; a frame name given away to another part is no longer

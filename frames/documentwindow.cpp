@@ -366,6 +366,12 @@ QWidget *DocumentWindow::buildEntryTab()
     noteRow->addWidget(m_note, 1);
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(m_dueLabel);
+    if (!m_d.dueFlag.isEmpty()) {
+        QLabel *flag = label(u"￥"_s);
+        flag->setObjectName(m_d.dueFlag);
+        flag->hide();
+        amountRow->addWidget(flag);
+    }
     amountRow->addWidget(m_due);
     amountRow->addSpacing(12);
     amountRow->addWidget(m_paidLabel);
@@ -1314,6 +1320,8 @@ void DocumentWindow::setButtons()
     m_buttons.value(u"btnDel"_s)->setVisible(lines);
     m_buttons.value(u"btnPrin"_s)->setVisible(
         lines && !Session::isTrue(Session::state().paramNoPrintBeforeSave));
+    if (!m_d.dueFlag.isEmpty())
+        findChild<QLabel *>(m_d.dueFlag)->setVisible(lines);
     if (m_d.partyLocksWithLines) {
         m_partyBox->setEnabled(!lines);
         m_partyButton->setVisible(!lines && !m_department);
@@ -1640,7 +1648,7 @@ void DocumentWindow::cxPageChange(int tab)
     } else if (tab == QueryTab) {
         m_partyPanel2->setBox(m_queryParty);
         m_queryParty->clear();
-        setView(0);
+        setView(m_d.queryKeepsView ? m_view : 0);
     } else if (tab > QueryTab) {
         extraTabShown(tab);
     }
@@ -1926,7 +1934,9 @@ void DocumentWindow::btnSearch1Click()
             g->view()->setFocus();
         return;
     }
-    const DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+    DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+    range.partyMatchesNumber = m_d.queryMatchesNumber;
+    range.unpaidAsEntered = m_d.queryUnpaidAsEntered;
     switch (v.source) {
     case QueryView::Source::Documents:
         g->setRows(DocumentReads::reviewedDocuments(m_d.kind, range));
@@ -1992,7 +2002,8 @@ void DocumentWindow::setGoodsList()
         }
         if (m_lowerLabels.at(i))
             m_lowerLabels.at(i)->setText(upper->currentText(u"g_name"_s));
-        const DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+        DocumentReads::Range range{m_from->dateText(), m_to->dateText(), queryPartyText()};
+        range.partyMatchesNumber = m_d.queryMatchesNumber;
         lower->setRows(DocumentReads::ledgerRows(m_d.kind, m_d.summaryFlags, range,
                                                  upper->currentText(u"g_sn"_s)));
     }

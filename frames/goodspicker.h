@@ -53,7 +53,10 @@ struct GoodsPickerDescriptor
     // command and keep the answer, or add it without a test.
     // RefuseOnce: duplicateRefusal is shown once per add command and the
     // goods left out.
-    enum class Duplicates { AskOnce, None, RefuseOnce };
+    // RefuseStaged: the single add refuses a goods the operator has staged
+    // already with duplicateRefusal (the document's lines are not looked
+    // at); a quick pick makes no test.
+    enum class Duplicates { AskOnce, None, RefuseOnce, RefuseStaged };
     Duplicates duplicates = Duplicates::AskOnce;
     QString duplicateRefusal;
     // Goods without stock (below 1) added from the list: no test, or the
@@ -73,7 +76,9 @@ struct GoodsPickerDescriptor
     // target left out.
     // AverageCost: the goods' stored average g_pjjj (production lines).
     // Sale: at the customer's price, with the cost at the document's date.
-    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale };
+    // Gift: a gift row (Staging::giftRow) at the document's date, its cost
+    // kept in ts_cbj2 as well.
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale, Gift };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
@@ -101,6 +106,31 @@ struct GoodsPickerDescriptor
     // running extraCommand(); "" = none.
     QString extraButton;
     QString extraCaption;
+
+    // ---- Single-goods pickers (the gift picker) ------------------------------
+    // The goods lists hold only the goods marked as giveaways (g_iszp).
+    bool giftsOnly = false;
+    // Several rows of a goods list may be selected for one add.
+    bool multiSelect = true;
+    // Every change of the search box searches with the text as typed,
+    // whatever paramSearchOnEnter says, and Enter in it does nothing more
+    // (false: the parameter decides, and Enter moves to the list).
+    bool searchAsTyped = false;
+    // The label of the search box ("" = by paramSearchOnEnter) and the hint
+    // line over it ("" = the receipt picker's).
+    QString searchCaption;
+    QString listHint;
+    // The goods lists' popup: the add command's caption, and the new-goods
+    // command (newGoodsForm) as a second item instead of the button ("" =
+    // the button).
+    QString listAddCaption = QStringLiteral("加入选中商品(&Z)");
+    QString listNewGoodsCaption;
+    // The staged grid's popup (修改, 删除, 删除全部) and its line count.
+    bool stagedMenu = true;
+    bool stagedCount = true;
+    // The single add refuses a goods whose stock is 0 or less with this
+    // text, unless paramAllowZeroStockIssue ("" = no test).
+    QString addStockRefusal;
     // The hint above the search box ("" = the frame's, which names Enter).
     QString listHint;
     // Enter in the search box searches and leaves the focus there (false:
@@ -195,6 +225,8 @@ private:
     void loadList();
     void reloadStaged();
     void search(const QString &text);
+    // The search box's text as the member searches it.
+    QString searchTerm() const;
     void goodsDoubleClicked();
     bool stageGoods(int row);
     bool copy();

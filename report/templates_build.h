@@ -72,4 +72,6 @@ QList<ListSpec> moneyListSpecs();
 QList<ListSpec> stockReportListSpecs();
 // The lists of the sales window (spxsdsh spxsdjb spxshzb spxsmxb).
 QList<ListSpec> salesListSpecs();
+// The lists of the sales returns window (xsthdsh xsthdjb xsthhzb xsthmxb).
+QList<ListSpec> salesReturnListSpecs();
 } // namespace Report::Templates

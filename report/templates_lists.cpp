@@ -538,7 +538,7 @@ QList<ListSpec> listSpecs()
                            ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
            + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs()
-           + salesListSpecs();
+           + salesListSpecs() + salesReturnListSpecs();
 }
 
 } // namespace Report::Templates

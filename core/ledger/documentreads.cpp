@@ -69,12 +69,20 @@ const Kind &listKind(const QString &code, const char *routine)
 }
 
 QString partyCondition(const Partner &p, const QString &alias, const QString &party,
-                       Db::Params &params)
+                       Db::Params &params, const QString &numberColumn = {})
 {
     QStringList columns{alias + p.code, alias + p.name};
     if (!p.shortCode.isEmpty())
         columns << alias + p.shortCode;
+    if (!numberColumn.isEmpty())
+        columns << numberColumn;
     return Text::containsCondition(columns, party, params);
+}
+
+// The number column the party text also matches ("" when it does not).
+QString numberMatch(const DocumentReads::Range &range, const QString &column)
+{
+    return range.partyMatchesNumber ? column : QString();
 }
 
 // Kinds that share their tables (LY/LT, SC/ST) see only their own rows.
@@ -179,7 +187,8 @@ Db::Rows reviewedDocuments(const QString &kind, const Range &range)
     const Partner p = partnerOf(k);
     Db::Params params{range.from.trimmed(), rangeEnd(range.to)};
     const QString own = ownRows(k, u"a."_s, params);
-    const QString partyTest = partyCondition(p, u"b."_s, range.party, params);
+    const QString partyTest =
+        partyCondition(p, u"b."_s, range.party, params, numberMatch(range, u"a.gl_djh"_s));
     const QString discount =
         k.headerDiscountColumn.isEmpty() ? u"0"_s : u"coalesce(a."_s + k.headerDiscountColumn + u",0)"_s;
     const QString shortCode = p.shortCode.isEmpty() ? QString() : u", b."_s + p.shortCode;
@@ -189,7 +198,9 @@ Db::Rows reviewedDocuments(const QString &kind, const Range &range)
         u"from %12 a join %13 b on a.%14=b.%7 "
         u"where a.%15=1 and a.%1>=? and a.%1<=?%16%17 order by a.%1 desc, a.gl_djh desc"_s
             .arg(k.dateColumn, shown(u"a."_s + k.dueColumn), shown(u"a."_s + k.paidColumn),
-                 unpaid(k, u"a."_s), discount,
+                 range.unpaidAsEntered ? shown(u"("_s + unpaid(k, u"a."_s) + u")"_s)
+                                       : unpaid(k, u"a."_s),
+                 discount,
                  k.noteColumn, p.code, p.name, shortCode, k.checkerColumn, k.checkDateColumn)
             .arg(k.header, p.table, k.partnerColumn, k.statusColumn, own, partyTest),
         params);
@@ -208,7 +219,8 @@ Db::Rows goodsSummary(const QString &kind, const Range &range)
     const Partner p = partnerOf(k);
     Db::Params params{range.from.trimmed(), rangeEnd(range.to)};
     const QString own = ownRows(k, u"f."_s, params);
-    const QString partyTest = partyCondition(p, u"e."_s, range.party, params);
+    const QString partyTest =
+        partyCondition(p, u"e."_s, range.party, params, numberMatch(range, u"f.gl_djh"_s));
     return Db::openQuerySelect(
         u"select a.g_sn, a.g_name, a.dw_name, a.g_kc, a.gg_name, a.color_name, a.g_sccs, a.g_bz, "
         u"b.sl, b.zje from jxc_goods a join ("
@@ -240,7 +252,8 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
         goodsTest = u" and a.g_sn=?"_s;
         params << goods;
     }
-    const QString partyTest = partyCondition(p, u"b."_s, range.party, params);
+    const QString partyTest =
+        partyCondition(p, u"b."_s, range.party, params, numberMatch(range, u"a.gl_djh"_s));
     return Db::openQuerySelect(
         u"select a.*, a.gl_sl*%6 as sl, a.gl_zje*%6 as zje, a.gl_lr as lr, "
         u"case when a.gl_zje<>0 then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a "

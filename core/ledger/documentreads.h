@@ -51,6 +51,13 @@ struct Range
     QString from;   // "yyyy-MM-dd"
     QString to;     // "yyyy-MM-dd": the whole day is inside
     QString party;  // as for pendingHeaders
+    // The party text also finds the document number (the sales return's
+    // "客户/单据号" box): reviewedDocuments and goodsSummary match the
+    // header's number, ledgerRows the row's gl_djh.
+    bool partyMatchesNumber = false;
+    // reviewedDocuments shows wfje as entered too (a return refunded short
+    // of its due: > 0), not as stored.
+    bool unpaidAsEntered = false;
 };
 
 // 单据表: the reviewed headers in the range whose partner matches, newest

@@ -174,7 +174,7 @@ Columns lineColumns(const Kind &k, const LineInput &l, bool newLine)
     if (!k.lineCostColumn.isEmpty())
         c.append({k.lineCostColumn, l.cost});
     if (!k.lineTotalCostColumn.isEmpty())
-        c.append({k.lineTotalCostColumn, money(l.cost * qty)});
+        c.append({k.lineTotalCostColumn, money(l.totalCost ? *l.totalCost : l.cost * qty)});
     if (!k.lineBookQtyColumn.isEmpty())
         c.append({k.lineBookQtyColumn, quantity(l.bookQty)});
     if (k.returnsToSource) {
@@ -734,6 +734,59 @@ std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QSt
                       money(due),
                       h.value(u"j_sfje"_s).toDouble(),
                       h.text(u"j_note"_s),
+                      int(lines.size())};
+}
+
+std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &number,
+                                            const QString &date)
+{
+    const char *routine = "copySaleForReturn";
+    const Kind &k = storeKind(u"XT"_s, routine);
+    requireDate(date, routine);
+    if (sale.trimmed().isEmpty())
+        return std::nullopt;
+    Db::Tx tx;
+    const Db::Rows head = Db::openQuerySelect(
+        u"select a.kh_sn, a.ls_sfje, a.ls_note, b.kh_name from jxc_lsxsd a "
+        u"join jxc_khxx b on a.kh_sn=b.kh_sn where a.gl_djh=? order by a.id"_s,
+        {sale});
+    if (head.isEmpty())
+        return std::nullopt;
+    QString target = number;
+    if (Numbering::isDjNoTakenByOther(k.lines, numberColumn, number) || headerCarries(k, number))
+        target = Numbering::getFreeDjNo(k.code, dayOf(date));
+    QList<LineInput> lines;
+    double due = 0;
+    for (const Db::Row &r : Db::openQuerySelect(
+             u"select g_sn, ls_dj, ls_dzl, ls_sl, ls_zje, ls_cbj, g_zhxs, dw_name, g_sptm, t_ph, "
+             u"g_xlh from jxc_lsxssp where gl_djh=? order by id"_s,
+             {sale})) {
+        LineInput l;
+        l.goods = r.text(u"g_sn"_s);
+        l.qty = r.number(u"ls_sl"_s);
+        // A sale line without a rate (never written so) sold at its price.
+        const double rate = r.text(u"ls_dzl"_s).isEmpty() ? 1.0 : r.number(u"ls_dzl"_s);
+        l.price = money(r.number(u"ls_dj"_s) * rate);
+        const double factor = r.number(u"g_zhxs"_s);
+        l.factor = factor > 0 ? factor : 1;
+        l.unit = r.text(u"dw_name"_s);
+        l.amount = r.number(u"ls_zje"_s);
+        l.cost = r.number(u"ls_cbj"_s);
+        l.barcode = r.text(u"g_sptm"_s);
+        l.note = r.text(u"t_ph"_s);
+        l.serial = r.text(u"g_xlh"_s);
+        due += money(*l.amount);
+        lines << l;
+    }
+    insertLines(k, target, lines);
+    tx.commit();
+    const Db::Row &h = head.at(0);
+    return ReturnCopy{target,
+                      h.text(u"kh_sn"_s),
+                      h.text(u"kh_name"_s),
+                      money(due),
+                      h.number(u"ls_sfje"_s),
+                      h.text(u"ls_note"_s),
                       int(lines.size())};
 }
 

@@ -66,6 +66,8 @@ struct LineInput
     std::optional<double> amount;
     double discount = 1;   // XS ls_dzl (XT th_dzl is always 1)
     double cost = 0;       // XS, XT: cost per line unit; the total cost is cost × qty
+    // XS, XT: the total cost as the command computed it; unset = cost × qty.
+    std::optional<double> totalCost;
     QString gift;          // XS t_zp: "(赠品)" on gift lines
     QString barcode;       // g_sptm
     QString note;          // t_ph
@@ -144,6 +146,20 @@ struct ReturnCopy
 // written, when no receipt of a known supplier has that number. One Tx.
 std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
                                                const QString &date);
+
+// Copies every line of sale `sale` (any status; every operator's lines, the
+// discount goods "00000000" and gift lines included), in line order, as the
+// current operator's entry lines of a sales return (XT) under `number`,
+// moved first to a fresh number of `date`'s day when another operator's
+// lines or a header carry it. A return line carries rate 1, so its price is
+// the sale's price after its rate, ls_dj × ls_dzl at the money decimals;
+// quantity, unit, factor, amount (ls_zje, also as th_zhje), cost per unit,
+// barcode, note and serial are the sale line's. The copy's partner is the
+// sale's customer, paid its amount paid (ls_sfje) as stored, due the sum of
+// the copied amounts. nullopt, and nothing written, when no sale of a known
+// customer has that number. One Tx.
+std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &number,
+                                            const QString &date);
 
 // ---- Save ---------------------------------------------------------------------
 

@@ -13,6 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Staging {
 
+const QString giftMark = u"(赠品)"_s;
+
 namespace {
 
 const QString discountGoods = u"00000000"_s;
@@ -116,9 +118,10 @@ qint64 addStagedRow(const Row &row)
     Db::Tx tx;
     Db::Statement insert(Db::accountSet(),
                          u"insert into jxc_tempspxf (ts_dj, ts_sl, ts_zje, g_zhxs, ts_zsl, dw_name, "
-                         u"g_sptm, t_ph, ts_dzl, ts_cbj, ts_zcb, t_zp, ts_note, g_sn, a_name, g_xlh) "
-                         u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"_s);
-    insert.exec(rowValues(row) << row.goods << currentOperator());
+                         u"g_sptm, t_ph, ts_dzl, ts_cbj, ts_zcb, t_zp, ts_note, g_sn, a_name, ts_cbj2, "
+                         u"g_xlh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"_s);
+    const QVariant cost2 = row.cost2 ? QVariant(stored(*row.cost2)) : QVariant();
+    insert.exec(rowValues(row) << row.goods << currentOperator() << cost2);
     const qint64 id = insert.lastInsertId();
     tx.commit();
     return id;
@@ -222,6 +225,12 @@ bool isDuplicate(const QString &kind, const QString &goods, const QString &numbe
                       {goods, number});
 }
 
+bool isStaged(const QString &goods)
+{
+    return Db::exists(u"select 1 from jxc_tempspxf where a_name=? and g_sn=? and ts_dzl>0"_s,
+                      {currentOperator(), goods});
+}
+
 QString pendingNumber(const QString &kind, qint64 headerId)
 {
     const Ledger::Kind &k = Ledger::kind(kind);
@@ -278,6 +287,10 @@ Db::Rows goodsList(const GoodsFilter &filter)
     }
     if (filter.inStockOnly)
         sql += u" and a.g_kc>0"_s;
+    if (filter.giftsOnly)
+        sql += u" and coalesce(a.g_iszp,0)<>0"_s;
+    sql += filter.order == GoodsFilter::Order::Sales ? u" order by a.g_xspl desc, a.id"_s
+                                                     : u" order by a.g_cgpl desc, a.id"_s;
     switch (filter.order) {
     case GoodsFilter::Order::Purchases:
         sql += u" order by a.g_cgpl desc, a.id"_s;
@@ -332,6 +345,10 @@ GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly, const QS
     return f;
 }
 
+GoodsFilter giftGoodsFilter(const QString &classCode)
+{
+    GoodsFilter f = saleGoodsFilter({}, false, classCode);
+    f.giftsOnly = true;
 GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode)
 {
     // On unless switched off: a missing setting keeps returns to the goods sold.
@@ -368,6 +385,17 @@ Row saleRow(const QString &goods, double qty, const QString &customer, const QSt
     Row r = pickedRow(goods, qty);
     r.price = Goods::getCustomerPrice(customer, goods).toDouble();
     r.amount = lineAmount(qty, r.price);
+    r.cost = Ledger::getCostAtDate(goods, date.left(10));
+    return r;
+}
+
+Row giftRow(const QString &goods, double qty, const QString &date)
+{
+    Row r = pickedRow(goods, qty);
+    r.price = 0;
+    r.amount = 0;
+    r.discount = 1;
+    r.gift = giftMark;
     r.cost = Ledger::getCostAtDate(goods, date.left(10));
     return r;
 }
