@@ -136,7 +136,6 @@ void GoodsPicker::build()
                                 goodsBox));
     if (m_d.multiSelect)
         right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
-    right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
     auto *searchRow = new QHBoxLayout;
     m_searchLabel = new QLabel(searchLabel, goodsBox);
     m_searchLabel->setObjectName(u"Label5"_s);
@@ -260,11 +259,8 @@ void GoodsPicker::build()
         search(m_d.searchAsTyped ? searchTerm() : text);
     });
     connect(m_search, &SearchBox::returnPressed, this, [this] {
-        if (!m_d.searchAsTyped)
-    connect(m_search, &SearchBox::search, this, &GoodsPicker::search);
-    connect(m_search, &SearchBox::returnPressed, this, [this] {
         // The box has searched on the Enter already.
-        if (!m_d.enterSearchesInPlace)
+        if (!m_d.searchAsTyped && !m_d.enterSearchesInPlace)
             goodsGrid()->view()->setFocus();
     });
     connect(m_supplierOnly, &QCheckBox::clicked, this, &GoodsPicker::loadList);

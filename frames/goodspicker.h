@@ -131,8 +131,6 @@ struct GoodsPickerDescriptor
     // The single add refuses a goods whose stock is 0 or less with this
     // text, unless paramAllowZeroStockIssue ("" = no test).
     QString addStockRefusal;
-    // The hint above the search box ("" = the frame's, which names Enter).
-    QString listHint;
     // Enter in the search box searches and leaves the focus there (false:
     // it moves the focus to the goods list).
     bool enterSearchesInPlace = false;

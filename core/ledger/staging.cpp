@@ -289,8 +289,6 @@ Db::Rows goodsList(const GoodsFilter &filter)
         sql += u" and a.g_kc>0"_s;
     if (filter.giftsOnly)
         sql += u" and coalesce(a.g_iszp,0)<>0"_s;
-    sql += filter.order == GoodsFilter::Order::Sales ? u" order by a.g_xspl desc, a.id"_s
-                                                     : u" order by a.g_cgpl desc, a.id"_s;
     switch (filter.order) {
     case GoodsFilter::Order::Purchases:
         sql += u" order by a.g_cgpl desc, a.id"_s;
@@ -349,6 +347,9 @@ GoodsFilter giftGoodsFilter(const QString &classCode)
 {
     GoodsFilter f = saleGoodsFilter({}, false, classCode);
     f.giftsOnly = true;
+    return f;
+}
+
 GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode)
 {
     // On unless switched off: a missing setting keeps returns to the goods sold.
