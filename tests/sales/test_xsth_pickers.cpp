@@ -47,6 +47,27 @@ QStringList returnLines()
                     u"th_cbj, th_zcb, g_xlh from jxc_xsthsp order by id"_s);
 }
 
+// The goods codes of the grid's shown rows.
+QStringList codes(const DataGrid *grid)
+{
+    QStringList out;
+    for (int r : grid->shownRows())
+        out << grid->text(r, u"g_sn"_s);
+    return out;
+}
+
+// Selects the rows of these goods codes in the goods grid.
+void select(DataGrid *grid, const QStringList &goods)
+{
+    QAbstractItemModel *model = grid->view()->model();
+    grid->view()->clearSelection();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (goods.contains(model->index(r, 0).data().toString()))
+            grid->view()->selectionModel()->select(
+                model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
 // SpxsTest's books with G3 纸杯 (g_sj 1.5, stock 10 at 2.5), returns limited
 // to the goods the customer bought, prices editable, level prices on.
 class XsthDialogsTest : public SpxsTest
@@ -114,24 +135,6 @@ protected:
             .toLongLong();
     }
 
-    static QStringList codes(const DataGrid *grid)
-    {
-        QStringList out;
-        for (int r : grid->shownRows())
-            out << grid->text(r, u"g_sn"_s);
-        return out;
-    }
-    // Selects the rows of these goods codes in the goods grid.
-    static void select(DataGrid *grid, const QStringList &goods)
-    {
-        QAbstractItemModel *model = grid->view()->model();
-        grid->view()->clearSelection();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (goods.contains(model->index(r, 0).data().toString()))
-                grid->view()->selectionModel()->select(
-                    model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
     void chooseUnit(QWidget &form, const QString &unit)
     {
         auto *combo = in<QComboBox>(form, u"comDw"_s);
@@ -811,6 +814,29 @@ TEST_F(XsthWindowDialogsTest, ThePendingTabAddsEditsAndReviewsThroughTheDialogs)
     EXPECT_EQ(Db::numberText(partyBalanceField(u"kh"_s, u"C2"_s)), u"-26.4"_s);
     EXPECT_EQ(xgrid(u"cxGrid21View"_s)->rowCount(), 0);
     EXPECT_TRUE(m_messages.texts().isEmpty());
+}
+
+TEST_F(XsthWindowDialogsTest, TheEntryTabAddsTheCustomersGoodsThroughThePicker)
+{
+    Session::state().paramReturnCustomerGoodsOnly = u"1"_s;
+    makeDocument({u"XS"_s, u"2025-03-01"_s, u"C1"_s, {{u"G1"_s, 5, 3.3}, {u"G2"_s, 1, 10}}});
+    openX();
+    x().setParty(u"C1"_s, u"零售甲"_s);
+    QStringList listed;
+    ModalScript add({{u"TF_Xsth_Add"_s, [&](QWidget *form) {
+                          auto *picker = static_cast<GoodsPicker *>(form);
+                          listed = codes(picker->goodsGrid());
+                          select(picker->goodsGrid(), {u"G1"_s, u"G2"_s});
+                          picker->btnSeleClick();
+                          picker->btnOKClick();
+                      }}});
+    QTest::keyClick(&x(), Qt::Key_F2);
+    ASSERT_TRUE(add.done());
+    EXPECT_EQ(listed, (QStringList{u"G1"_s, u"G2"_s}));
+    EXPECT_EQ(returnLines(), (QStringList{u"XT25030510001 G1 admin 1 3.3 3.3 3.3 1 1 2 2 "_s,
+                                          u"XT25030510001 G2 admin 1 10 10 10 1 1 8 8 "_s}));
+    EXPECT_DOUBLE_EQ(x().dueEdit()->value(), 13.3);
+    EXPECT_EQ(xgrid(u"cxGridView"_s)->rowCount(), 2);
 }
 
 } // namespace
