@@ -120,7 +120,7 @@ struct GoodsFilter
     // goods were created (id).
     enum class Order { Purchases, Sales, Id };
     Source source = Source::All;
-    QString supplier;         // the supplier, or the customer of ReviewedSales
+    QString supplier;         // the supplier, or the customer of the sales sources
     QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
     bool inStockOnly = false; // only goods with g_kc > 0
     Order order = Order::Purchases;

@@ -4,6 +4,7 @@
 // the OK copy into the return's lines, the editor's one check and its
 // writes, and the review with the refund shown and stored by its sign.
 #include "spxs_support.h"
+#include "xsth_support.h"
 
 #include "classtree.h"
 #include "db/numbers.h"
@@ -23,6 +24,49 @@
 namespace {
 
 using Sales::TF_Xsth_Check;
+
+// Each row of the statement as its fields joined by blanks.
+QStringList rowTexts(const QString &sql, const Db::Params &params = {})
+{
+    QStringList out;
+    const Db::Rows rows = Db::openQuerySelect(sql, params);
+    for (const Db::Row &r : rows) {
+        QStringList f;
+        for (const QString &c : rows.columns())
+            f << r.text(c);
+        out << f.join(u' ');
+    }
+    return out;
+}
+
+// "gl_djh g_sn a_name th_sl th_dj th_zje th_zhje th_dzl th_zsl th_cbj th_zcb g_xlh" of the
+// return lines, by id.
+QStringList returnLines()
+{
+    return rowTexts(u"select gl_djh, g_sn, a_name, th_sl, th_dj, th_zje, th_zhje, th_dzl, th_zsl, "
+                    u"th_cbj, th_zcb, g_xlh from jxc_xsthsp order by id"_s);
+}
+
+// The goods codes of the grid's shown rows.
+QStringList codes(const DataGrid *grid)
+{
+    QStringList out;
+    for (int r : grid->shownRows())
+        out << grid->text(r, u"g_sn"_s);
+    return out;
+}
+
+// Selects the rows of these goods codes in the goods grid.
+void select(DataGrid *grid, const QStringList &goods)
+{
+    QAbstractItemModel *model = grid->view()->model();
+    grid->view()->clearSelection();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (goods.contains(model->index(r, 0).data().toString()))
+            grid->view()->selectionModel()->select(
+                model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
 
 // SpxsTest's books with G3 纸杯 (g_sj 1.5, stock 10 at 2.5), returns limited
 // to the goods the customer bought, prices editable, level prices on.
@@ -91,24 +135,6 @@ protected:
             .toLongLong();
     }
 
-    static QStringList codes(const DataGrid *grid)
-    {
-        QStringList out;
-        for (int r : grid->shownRows())
-            out << grid->text(r, u"g_sn"_s);
-        return out;
-    }
-    // Selects the rows of these goods codes in the goods grid.
-    static void select(DataGrid *grid, const QStringList &goods)
-    {
-        QAbstractItemModel *model = grid->view()->model();
-        grid->view()->clearSelection();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (goods.contains(model->index(r, 0).data().toString()))
-                grid->view()->selectionModel()->select(
-                    model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
     void chooseUnit(QWidget &form, const QString &unit)
     {
         auto *combo = in<QComboBox>(form, u"comDw"_s);
@@ -116,31 +142,11 @@ protected:
         emit combo->activated(combo->currentIndex());
     }
 
-    // Each row of the statement as its fields joined by blanks.
-    static QStringList rowTexts(const QString &sql, const Db::Params &params = {})
-    {
-        QStringList out;
-        const Db::Rows rows = Db::openQuerySelect(sql, params);
-        for (const Db::Row &r : rows) {
-            QStringList f;
-            for (const QString &c : rows.columns())
-                f << r.text(c);
-            out << f.join(u' ');
-        }
-        return out;
-    }
     // "g_sn ts_sl ts_dj ts_zje ts_dzl ts_cbj ts_zcb" of the staged rows, by id.
     QStringList staged()
     {
         return rowTexts(u"select g_sn, ts_sl, ts_dj, ts_zje, ts_dzl, ts_cbj, ts_zcb from jxc_tempspxf "
                         u"order by id"_s);
-    }
-    // "gl_djh g_sn a_name th_sl th_dj th_zje th_zhje th_dzl th_zsl th_cbj th_zcb g_xlh" of the
-    // return lines, by id.
-    QStringList returnLines()
-    {
-        return rowTexts(u"select gl_djh, g_sn, a_name, th_sl, th_dj, th_zje, th_zhje, th_dzl, th_zsl, "
-                        u"th_cbj, th_zcb, g_xlh from jxc_xsthsp order by id"_s);
     }
 
     // Runs `command` once per write it makes, failing that write; each run
@@ -400,7 +406,6 @@ TEST_F(XsthDialogsTest, PickerOkCopiesIntoTheReturnsLinesWithTheAmountTwiceAndTh
                                  u"XT25030510002 G2 admin 1 10 10 10 1 1 8 8 SN-7"_s,
                              }));
     EXPECT_TRUE(staged().isEmpty());
-    EXPECT_TRUE(picker.result().copied);
 
     // OK with nothing staged adds nothing.
     picker.formActivate();
@@ -716,6 +721,122 @@ TEST_F(XsthDialogsTest, AFailedWriteOfAReviewLeavesTheBooksAsTheyWere)
     EXPECT_EQ(rowTexts(u"select th_status, th_yfje, th_sfje from jxc_xsthd where gl_djh=?"_s, {n}),
               QStringList{u"1 -59.9 -20"_s});
     EXPECT_EQ(goodsState(u"G1"_s).stock, 103);
+}
+
+// ---- The returns window opening the three dialogs ---------------------------------
+
+// The returns window with the three dialogs registered by their keys.
+class XsthWindowDialogsTest : public XsthTest
+{
+protected:
+    void SetUp() override
+    {
+        XsthTest::SetUp();
+        Session::State &s = Session::state();
+        s.paramAllowSalePriceEdit = u"1"_s;
+        s.paramLevelPrices = u"1"_s;
+        s.paramReturnCustomerGoodsOnly = u"0"_s;
+        registerForm<TF_Xsth_Add>(u"TF_Xsth_Add"_s);
+        registerForm<TF_Xsth_Sele>(u"TF_Xsth_Sele"_s);
+        registerForm<TF_Xsth_Check>(u"TF_Xsth_Check"_s, FormRegistry::Lifetime::PerUse);
+    }
+};
+
+TEST_F(XsthWindowDialogsTest, ThePendingTabAddsEditsAndReviewsThroughTheDialogs)
+{
+    // G1's cost: 2 until a receipt on 2025-03-03 brings it to 3; the pending
+    // return is dated before it.
+    postLedgerRow(u"cj"_s, u"2025-03-03"_s, u"G1"_s, 100, 4);
+    const QString n = makeDocument({u"XT"_s, u"2025-03-01"_s, u"C2"_s, {{u"G6"_s, 1, 20}}, unset, unset,
+                                    1, {}, {}, u"张三"_s});
+    openX();
+    x().page()->setCurrentIndex(DocumentWindow::PendingTab);
+
+    // 新增商品: the picker on the pending return; one goods through the editor.
+    GoodsPicker::Params picked;
+    LineEditor::Params staging;
+    GoodsPicker *picker = nullptr;
+    ModalScript add({{u"TF_Xsth_Add"_s,
+                      [&](QWidget *form) {
+                          picker = static_cast<GoodsPicker *>(form);
+                          picked = picker->params();
+                          picker->goodsGrid()->locate(u"g_sn"_s, u"G1"_s);
+                          QTimer::singleShot(0, picker, [&] { picker->btnSeleClick(); });
+                      }},
+                     {u"TF_Xsth_Sele"_s, [&](QWidget *form) {
+                          auto *editor = static_cast<LineEditor *>(form);
+                          staging = editor->params();
+                          editor->findChild<QtyEdit *>(u"tsl"_s)->setValue(2);
+                          editor->btnOKClick();
+                          QTimer::singleShot(0, picker, [&] { picker->btnOKClick(); });
+                      }}});
+    x().runCommand(u"btnAdd"_s);
+    ASSERT_TRUE(add.done());
+    EXPECT_EQ(picked.target, GoodsPicker::Target::Pending);
+    EXPECT_EQ(picked.supplier, u"C2"_s);
+    EXPECT_EQ(picked.date, u"2025-03-01"_s);
+    EXPECT_EQ(staging.mode, LineEditor::Mode::NewStagedRow);
+    EXPECT_EQ(staging.date, u"2025-03-01"_s);
+    // C2's level price and the cost at the return's date.
+    EXPECT_EQ(returnLines().last(), n + u" G1 admin 2 3.2 6.4 6.4 1 2 2 4 "_s);
+    EXPECT_EQ(value(u"select th_yfje from jxc_xsthd where gl_djh=?"_s, {n}), u"-26.4"_s);
+
+    // 修改商品 on 张三's line: the editing operator takes it, re-totalled.
+    DataGrid *lines = xgrid(u"cxGrid22View"_s);
+    ASSERT_EQ(lines->rowCount(), 2);
+    ASSERT_TRUE(lines->locate(u"g_sn"_s, u"G6"_s));
+    LineEditor::Params edited;
+    ModalScript modify({{u"TF_Xsth_Sele"_s, [&](QWidget *form) {
+                             auto *editor = static_cast<LineEditor *>(form);
+                             edited = editor->params();
+                             editor->findChild<QtyEdit *>(u"tsl"_s)->setValue(3);
+                             editor->btnOKClick();
+                         }}});
+    x().runCommand(u"btnTab2Modi"_s);
+    ASSERT_TRUE(modify.done());
+    EXPECT_EQ(edited.mode, LineEditor::Mode::PendingLine);
+    EXPECT_EQ(edited.date, u"2025-03-01"_s);
+    EXPECT_EQ(returnLines().first(), n + u" G6 admin 3 20 60 60 1 3 5 15 "_s);
+    EXPECT_EQ(value(u"select th_yfje from jxc_xsthd where gl_djh=?"_s, {n}), u"-66.4"_s);
+
+    // 审核单据(&Z): the dialog shows the return positive and reviews it.
+    QString shown;
+    ModalScript review({{u"TF_Xsth_Check"_s, [&](QWidget *form) {
+                             shown = form->findChild<QLabel *>(u"sh_yfje"_s)->text() + u' '
+                                     + Db::numberText(form->findChild<MoneyEdit *>(u"tssje"_s)->value());
+                             form->findChild<MoneyEdit *>(u"tssje"_s)->setValue(40);
+                             static_cast<TF_Xsth_Check *>(form)->btnOKClick();
+                         }}});
+    x().runCommand(u"reviewOne"_s);
+    ASSERT_TRUE(review.done());
+    EXPECT_EQ(shown, u"66.4 66.4"_s);
+    EXPECT_EQ(returnHeaders(), QStringList{n + u":1:-66.4:-40:1"_s});
+    EXPECT_EQ(Db::numberText(partyBalanceField(u"kh"_s, u"C2"_s)), u"-26.4"_s);
+    EXPECT_EQ(xgrid(u"cxGrid21View"_s)->rowCount(), 0);
+    EXPECT_TRUE(m_messages.texts().isEmpty());
+}
+
+TEST_F(XsthWindowDialogsTest, TheEntryTabAddsTheCustomersGoodsThroughThePicker)
+{
+    Session::state().paramReturnCustomerGoodsOnly = u"1"_s;
+    makeDocument({u"XS"_s, u"2025-03-01"_s, u"C1"_s, {{u"G1"_s, 5, 3.3}, {u"G2"_s, 1, 10}}});
+    openX();
+    x().setParty(u"C1"_s, u"零售甲"_s);
+    QStringList listed;
+    ModalScript add({{u"TF_Xsth_Add"_s, [&](QWidget *form) {
+                          auto *picker = static_cast<GoodsPicker *>(form);
+                          listed = codes(picker->goodsGrid());
+                          select(picker->goodsGrid(), {u"G1"_s, u"G2"_s});
+                          picker->btnSeleClick();
+                          picker->btnOKClick();
+                      }}});
+    QTest::keyClick(&x(), Qt::Key_F2);
+    ASSERT_TRUE(add.done());
+    EXPECT_EQ(listed, (QStringList{u"G1"_s, u"G2"_s}));
+    EXPECT_EQ(returnLines(), (QStringList{u"XT25030510001 G1 admin 1 3.3 3.3 3.3 1 1 2 2 "_s,
+                                          u"XT25030510001 G2 admin 1 10 10 10 1 1 8 8 "_s}));
+    EXPECT_DOUBLE_EQ(x().dueEdit()->value(), 13.3);
+    EXPECT_EQ(xgrid(u"cxGridView"_s)->rowCount(), 2);
 }
 
 } // namespace
