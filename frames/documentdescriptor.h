@@ -330,6 +330,8 @@ struct DocumentDescriptor
     // refunded short of its due).
     bool queryMatchesNumber = false;
     bool queryUnpaidAsEntered = false;
+    // The caption before the query's range ("" : DocumentTexts::dateRange).
+    QString queryRangeCaption;
     // A "￥" label of this objectName before the amount due, shown while the
     // entry has lines ("" none).
     QString dueFlag;

@@ -556,7 +556,8 @@ QWidget *DocumentWindow::buildQueryTab()
     });
 
     auto *selection = new QHBoxLayout;
-    selection->addWidget(label(DocumentTexts::dateRange));
+    selection->addWidget(
+        label(m_d.queryRangeCaption.isEmpty() ? DocumentTexts::dateRange : m_d.queryRangeCaption));
     selection->addWidget(m_from);
     selection->addWidget(label(DocumentTexts::rangeTo));
     selection->addWidget(m_to);

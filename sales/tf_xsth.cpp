@@ -106,6 +106,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     d.dateButtonCaption = u"更改"_s;
 
     // ---- Query tab ----------------------------------------------------------
+    d.queryRangeCaption = u"开单日期："_s;
     d.queryPartyCaption = u"客户/单据号："_s;
     d.rangeFromPreviousMonth = true;
     d.queryKeepsView = true;
@@ -220,7 +221,14 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     return d;
 }
 
-TF_Xsth::TF_Xsth(QWidget *parent) : DocumentWindow(makeDescriptor(), parent) {}
+TF_Xsth::TF_Xsth(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
+{
+    // The pending and query tabs filter by what is typed into their boxes;
+    // they have no customer chooser.
+    for (const QString &chooser : {u"btnSeleGhs2"_s, u"btnSeleGhs3"_s})
+        findChild<QToolButton *>(chooser)->hide();
+    partyPanel()->findChild<QWidget *>(u"grid"_s)->setObjectName(u"cxGridKhView"_s);
+}
 
 std::pair<QString, QString> TF_Xsth::defaultParty()
 {

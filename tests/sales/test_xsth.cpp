@@ -3,7 +3,10 @@
 // customer lock and the whole-document return of a sale.
 #include "xsth_support.h"
 
+#include "../report/test_engine_support.h"
 #include "ledger/checks.h"
+#include "modalscript.h"
+#include "preview.h"
 #include "sales.h"
 
 #include <QToolButton>
@@ -34,6 +37,9 @@ TEST_F(XsthTest, TheWindowIsRegisteredAndNamesItsPartsAsTheReturnsOwn)
           u"gname"_s, u"gname2"_s, u"btn_ChaKan"_s, u"btn_Search"_s, u"btn_UnChk"_s, u"btn_Export3"_s,
           u"btn_Exit"_s})
         EXPECT_EQ(x().findChildren<QWidget *>(name).size(), 1) << name.toStdString();
+    EXPECT_EQ(x().partyPanel()->findChildren<QWidget *>(u"cxGridKhView"_s).size(), 1);
+    for (const QString &name : {u"btnSeleGhs2"_s, u"btnSeleGhs3"_s})
+        EXPECT_TRUE(part<QToolButton>(name)->isHidden()) << name.toStdString();
     for (const QString &name : {u"cxGridView"_s, u"cxGrid21View"_s, u"cxGrid22View"_s, u"cxGrid2View"_s,
                                 u"cxGrid3View"_s, u"cxGrid4View"_s, u"cxGrid1View"_s, u"cxGrid5View"_s})
         EXPECT_NE(x().grid(name), nullptr) << name.toStdString();
@@ -281,6 +287,28 @@ TEST_F(XsthTest, AFailedWriteAnywhereInASaveLeavesTheBooksAsTheyWere)
     }
     EXPECT_TRUE(saved);
     EXPECT_EQ(returnHeaders(), QStringList{u"XT25030510002:0:-59.9:-59.9:1"_s});
+}
+
+TEST_F(XsthTest, TheEntryPreviewsAsTheDocumentBeingEnteredWithTheCustomerAndAmounts)
+{
+    run(u"update jxc_khxx set kh_tele='555-0101' where kh_sn='C1'"_s);
+    openX();
+    x().setParty(u"C1"_s, u"零售甲"_s);
+    enter({{.goods = u"G1"_s, .qty = 3, .price = 3.3}});
+    part<QLineEdit>(u"tnote"_s)->setText(u"包装破损"_s);
+    QStringList texts;
+    ModalScript script({{u"TF_Preview"_s, [&](QWidget *preview) {
+                             texts = EngineTest::allTexts(static_cast<TF_Preview *>(preview)->document());
+                             preview->close();
+                         }}});
+    x().findChild<QAction *>(u"btnPrin_X"_s)->trigger();
+    EXPECT_TRUE(script.done());
+    const QString printed = texts.join(u'|');
+    for (const QString &expected : {u"XT25030510001"_s, u"零售甲"_s, u"555-0101"_s, u"包装破损"_s, u"杯子"_s,
+                                    u"玖元玖角"_s})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << " in " << printed.toStdString();
+    EXPECT_EQ(logNotes(), QStringList{u"打印顾客退货单"_s});
+    EXPECT_EQ(returnHeaders(), QStringList());
 }
 
 // ---- Whole-document return ------------------------------------------------------
