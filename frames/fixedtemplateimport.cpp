@@ -127,7 +127,7 @@ FixedTemplateImport::FixedTemplateImport(ImportMember member, QWidget *parent)
         Grid::Column column;
         column.field = c.field;
         column.caption = c.caption;
-        if (c.field == u"ts_dzl"_s) {
+        if (c.field == m_m.descriptor->verdictColumn) {
             column.format = Grid::Format::Icon;
             column.icons = icons;
             column.width = 30;

@@ -13,6 +13,7 @@
 #include "ledger/production.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
+#include "services/goodsclass.h"
 #include "services/session.h"
 
 #include <QCheckBox>
@@ -83,7 +84,8 @@ void GoodsPicker::build()
     m_staged = new DataGrid(m_stagedBox);
     m_staged->setObjectName(u"cxGrid1"_s);
     Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
-    name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
+    if (m_d.stagedCount)
+        name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
     const int priceRight = m_d.salePriceRight ? Grid::SalePriceRight : Grid::CostRight;
     Grid::Column price{u"ts_dj"_s, m_d.stagedPriceCaption, 70, true, Grid::Format::Money};
     price.rights = priceRight;
@@ -121,20 +123,27 @@ void GoodsPicker::build()
     m_stagedMenu->addAction(u"修改(&X)"_s, this, &GoodsPicker::btnModiClick);
     m_stagedMenu->addAction(u"删除(&Y)"_s, this, &GoodsPicker::btnDelClick);
     m_stagedMenu->addAction(u"删除全部(&Z)"_s, this, &GoodsPicker::deleteAll);
-    m_staged->setPopupMenu(m_stagedMenu);
+    if (m_d.stagedMenu)
+        m_staged->setPopupMenu(m_stagedMenu);
 
     // Goods lists.
     auto *goodsBox = new QGroupBox(u"查询商品列表"_s, this);
     auto *right = new QVBoxLayout(goodsBox);
     right->addWidget(new QLabel(u"步骤一："_s, goodsBox));
-    right->addWidget(new QLabel(u"请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品"_s, goodsBox));
-    right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
+    right->addWidget(new QLabel(m_d.listHint.isEmpty()
+                                    ? u"请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品"_s
+                                    : m_d.listHint,
+                                goodsBox));
+    if (m_d.multiSelect)
+        right->addWidget(new QLabel(u"可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"_s, goodsBox));
     auto *searchRow = new QHBoxLayout;
     m_searchLabel = new QLabel(searchLabel, goodsBox);
     m_searchLabel->setObjectName(u"Label5"_s);
     m_search = new SearchBox(goodsBox);
     m_search->setObjectName(u"tkey"_s);
     m_search->setToolTip(u"可以输入商品编号、商品名称、名称简码进行查询"_s);
+    if (m_d.searchAsTyped)
+        m_search->setTrigger(SearchBox::Trigger::EveryChange);
     searchRow->addWidget(m_searchLabel);
     searchRow->addWidget(m_search, 1);
     m_defaultQty = new QtyEdit(goodsBox);
@@ -149,8 +158,9 @@ void GoodsPicker::build()
     right->addLayout(searchRow);
     m_supplierOnly = new QCheckBox(m_d.partyOnlyCaption, goodsBox);
     m_supplierOnly->setObjectName(m_d.partyOnlyName);
-    m_supplierOnly->setVisible(m_d.lists == GoodsPickerDescriptor::Lists::Receipt
-                               || m_d.lists == GoodsPickerDescriptor::Lists::Sale);
+    m_supplierOnly->setVisible((m_d.lists == GoodsPickerDescriptor::Lists::Receipt
+                                || m_d.lists == GoodsPickerDescriptor::Lists::Sale)
+                               && !m_d.giftsOnly);
     right->addWidget(m_supplierOnly);
 
     auto goodsGridOf = [&](const QString &objectName, QWidget *parent) {
@@ -164,8 +174,12 @@ void GoodsPicker::build()
                        {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
                        {u"kc_sl"_s, u"库存数"_s, 70, true, Grid::Format::Quantity}});
         auto *menu = new QMenu(g);
-        menu->addAction(u"加入选中商品(&Z)"_s, this, &GoodsPicker::btnSeleClick);
+        menu->addAction(m_d.listAddCaption, this, &GoodsPicker::btnSeleClick);
+        if (!m_d.listNewGoodsCaption.isEmpty())
+            menu->addAction(m_d.listNewGoodsCaption, this, &GoodsPicker::btnAddNewClick);
         g->setPopupMenu(menu);
+        if (!m_d.multiSelect)
+            g->view()->setSelectionMode(QAbstractItemView::SingleSelection);
         g->view()->installEventFilter(this);
         connect(g, &DataGrid::rowDoubleClicked, this, &GoodsPicker::goodsDoubleClicked);
         return g;
@@ -184,17 +198,41 @@ void GoodsPicker::build()
                            page2);
     m_tree->setObjectName(u"DBTreeView"_s);
     m_classList = goodsGridOf(u"cxGridGoods2View"_s, page2);
-    p2->addWidget(m_tree, 1);
+    if (m_d.classGridPage) {
+        auto *classPages = new QTabWidget(page2);
+        classPages->setObjectName(u"cxPageClass"_s);
+        // Both inner pages' tabs stay readable in the narrow class pane.
+        classPages->setUsesScrollButtons(false);
+        classPages->setMinimumWidth(180);
+        m_classGrid = new DataGrid(classPages);
+        m_classGrid->setObjectName(u"cxGridGClassView"_s);
+        m_classGrid->setColumns({{u"gc_name"_s, u"商品分类"_s, 140}});
+        classPages->addTab(m_tree, u"分类列表"_s);
+        classPages->addTab(m_classGrid, u"操作历史"_s);
+        p2->addWidget(classPages, 1);
+        connect(m_classGrid, &DataGrid::rowClicked, this, [this](int row) {
+            const QString code = m_classGrid->text(row, u"gc_sn"_s);
+            m_tree->selectKey(m_classGrid->value(row, u"gc_key"_s).toInt());
+            m_gridClass = code;
+            if (m_pages->currentIndex() == 1)
+                loadList();
+        });
+    } else {
+        p2->addWidget(m_tree, 1);
+    }
     p2->addWidget(m_classList, 3);
     m_pages->addTab(page1, u"商品清单"_s);
     m_pages->addTab(page2, u"商品列表"_s);
     right->addWidget(m_pages, 1);
 
     auto *addRow = new QHBoxLayout;
-    addRow->addWidget(new QLabel(u"步骤二："_s, goodsBox));
-    addRow->addWidget(new QLabel(u"如果是新的商品项目,即商品名称不在列表中,请点"_s, goodsBox));
     QPushButton *addNew = button(u"btnAddNew"_s, u"添加新商品"_s);
-    addNew->setVisible(!m_d.newGoodsForm.isEmpty());
+    addNew->setVisible(!m_d.newGoodsForm.isEmpty() && m_d.listNewGoodsCaption.isEmpty());
+    // A new-goods command of the popup leaves the button's step out.
+    if (m_d.listNewGoodsCaption.isEmpty()) {
+        addRow->addWidget(new QLabel(u"步骤二："_s, goodsBox));
+        addRow->addWidget(new QLabel(u"如果是新的商品项目,即商品名称不在列表中,请点"_s, goodsBox));
+    }
     QPushButton *sele = button(u"btnSele"_s, u"加入所选商品"_s);
     sele->setToolTip(m_d.addHint);
     addRow->addWidget(addNew);
@@ -217,11 +255,27 @@ void GoodsPicker::build()
     connect(addNew, &QPushButton::clicked, this, &GoodsPicker::btnAddNewClick);
     connect(sele, &QPushButton::clicked, this, &GoodsPicker::btnSeleClick);
     connect(m_staged, &DataGrid::rowDoubleClicked, this, &GoodsPicker::btnModiClick);
-    connect(m_search, &SearchBox::search, this, &GoodsPicker::search);
-    connect(m_search, &SearchBox::returnPressed, this, [this] { goodsGrid()->view()->setFocus(); });
+    connect(m_search, &SearchBox::search, this, [this](const QString &text) {
+        search(m_d.searchAsTyped ? searchTerm() : text);
+    });
+    connect(m_search, &SearchBox::returnPressed, this, [this] {
+        // The box has searched on the Enter already.
+        if (!m_d.searchAsTyped && !m_d.enterSearchesInPlace)
+            goodsGrid()->view()->setFocus();
+    });
     connect(m_supplierOnly, &QCheckBox::clicked, this, &GoodsPicker::loadList);
     connect(m_pages, &QTabWidget::currentChanged, this, &GoodsPicker::loadList);
     connect(m_tree, &ClassTree::currentClassChanged, this, [this] {
+        m_gridClass.clear();
+        if (m_pages->currentIndex() == 1)
+            loadList();
+    });
+    // A click on the tree's class, shown already, takes over from the class
+    // grid's.
+    connect(m_tree, &QAbstractItemView::clicked, this, [this] {
+        if (m_gridClass.isEmpty())
+            return;
+        m_gridClass.clear();
         if (m_pages->currentIndex() == 1)
             loadList();
     });
@@ -248,7 +302,9 @@ void GoodsPicker::formActivate()
     m_search->clear();
     m_list->clearFilter();
     m_classList->clearFilter();
-    m_searchLabel->setText(Session::isTrue(s.paramSearchOnEnter) ? searchOnEnterLabel : searchLabel);
+    m_searchLabel->setText(!m_d.searchCaption.isEmpty()                ? m_d.searchCaption
+                           : Session::isTrue(s.paramSearchOnEnter) ? searchOnEnterLabel
+                                                                   : searchLabel);
     m_supplierOnly->setChecked(false);
     const Grid::Display display = GridDisplay::ofLogin();
     for (DataGrid *g : {m_staged, m_list, m_classList})
@@ -277,6 +333,18 @@ void GoodsPicker::formActivate()
     Errors::guard([this] {
         GoodsClassTree::load(*m_tree);
         m_tree->selectFirstLeaf();
+        m_gridClass.clear();
+        if (m_classGrid) {
+            // Every class but the root.
+            const Db::Rows classes = GoodsClass::classRows();
+            const QList<QVariantList> all = classes.data();
+            QList<QVariantList> shown;
+            for (const Db::Row row : classes) {
+                if (row.integer(u"gc_pid"_s) != 0)
+                    shown << all.at(row.index());
+            }
+            m_classGrid->setRows(Db::Rows(classes.columns(), shown));
+        }
         Staging::clearStaged();
         reloadStaged();
         showPage(0);
@@ -288,7 +356,9 @@ void GoodsPicker::loadList()
 {
     DataGrid *grid = goodsGrid();
     const bool classPage = m_pages->currentIndex() == 1;
-    const QString classCode = classPage ? m_tree->currentCode() : QString();
+    const QString classCode = !classPage             ? QString()
+                              : m_gridClass.isEmpty() ? m_tree->currentCode()
+                                                      : m_gridClass;
     if (classPage && classCode.isEmpty()) {
         grid->setRows({});
         return;
@@ -303,19 +373,27 @@ void GoodsPicker::loadList()
             return;
         }
         const Staging::GoodsFilter filter =
-            m_d.lists == GoodsPickerDescriptor::Lists::Plain
+            m_d.giftsOnly ? Staging::giftGoodsFilter(classCode)
+            : m_d.lists == GoodsPickerDescriptor::Lists::Plain
                 ? Staging::GoodsFilter{.source = Staging::GoodsFilter::Source::All, .classCode = classCode}
             : m_d.lists == GoodsPickerDescriptor::Lists::Sale
                 ? Staging::saleGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(), classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Issue ? Staging::issueGoodsFilter(classCode)
+            : m_d.lists == GoodsPickerDescriptor::Lists::SaleReturn
+                ? Staging::saleReturnGoodsFilter(m_params.supplier, classCode)
             : m_d.lists == GoodsPickerDescriptor::Lists::Return
                 ? Staging::returnGoodsFilter(m_params.supplier, classCode)
                 : Staging::receiptGoodsFilter(m_params.supplier, m_supplierOnly->isChecked(),
                                               classCode);
         grid->setRows(Staging::goodsList(filter));
     });
-    if (!m_search->searchText().isEmpty())
-        search(m_search->searchText());
+    if (!searchTerm().isEmpty())
+        search(searchTerm());
+}
+
+QString GoodsPicker::searchTerm() const
+{
+    return m_d.searchAsTyped ? m_search->text().trimmed() : m_search->searchText();
 }
 
 void GoodsPicker::reloadStaged()
@@ -422,6 +500,12 @@ bool GoodsPicker::stageGoods(int row)
     case GoodsPickerDescriptor::Pricing::Sale:
         Staging::addStagedRow(Staging::saleRow(goods, qty, m_params.supplier, m_params.date));
         break;
+    case GoodsPickerDescriptor::Pricing::Gift: {
+        Staging::Row gift = Staging::giftRow(goods, qty, m_params.date);
+        gift.cost2 = gift.cost;
+        Staging::addStagedRow(gift);
+        break;
+    }
     default:
         Staging::addStagedRow(Staging::pickedRow(goods, qty));
         break;
@@ -457,6 +541,26 @@ void GoodsPicker::btnSeleClick()
             return;
         if (counted) {
             Dialogs::messages().information(m_d.duplicateRefusal);
+            return;
+        }
+    }
+    if (m_d.duplicates == GoodsPickerDescriptor::Duplicates::RefuseStaged
+        || !m_d.addStockRefusal.isEmpty()) {
+        bool staged = false;
+        double stock = 0;
+        if (!Errors::guard([&] {
+                staged = m_d.duplicates == GoodsPickerDescriptor::Duplicates::RefuseStaged
+                         && Staging::isStaged(goods);
+                stock = Staging::goodsStock(goods);
+            }))
+            return;
+        if (staged) {
+            Dialogs::messages().information(m_d.duplicateRefusal);
+            return;
+        }
+        if (!m_d.addStockRefusal.isEmpty() && stock <= 0
+            && !Session::isTrue(Session::state().paramAllowZeroStockIssue)) {
+            Dialogs::messages().information(m_d.addStockRefusal);
             return;
         }
     }
@@ -663,7 +767,7 @@ bool GoodsPicker::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress
         && (watched == m_list->view() || watched == m_classList->view())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_d.enterInListAdds) {
             btnSeleClick();
             return true;
         }

@@ -39,6 +39,9 @@ struct GoodsPickerDescriptor
         Plain,   // every enabled goods, the most received first; no tick box
         Sale,    // sales: the best-selling first, in stock unless paramAllowZeroStockIssue;
                  // the tick box: goods on reviewed sales to the customer
+        SaleReturn, // sales returns: by paramReturnCustomerGoodsOnly the goods on any
+                    // sale to the customer, else every goods; in id order, any stock;
+                    // no tick box
         // Source lines instead of goods (a requisition's lines to return):
         // the member lists them, stages a row and copies the staging
         // (sourceRows, stageSource, copySources); the editor gets the listed
@@ -50,7 +53,10 @@ struct GoodsPickerDescriptor
     // command and keep the answer, or add it without a test.
     // RefuseOnce: duplicateRefusal is shown once per add command and the
     // goods left out.
-    enum class Duplicates { AskOnce, None, RefuseOnce };
+    // RefuseStaged: the single add refuses a goods the operator has staged
+    // already with duplicateRefusal (the document's lines are not looked
+    // at); a quick pick makes no test.
+    enum class Duplicates { AskOnce, None, RefuseOnce, RefuseStaged };
     Duplicates duplicates = Duplicates::AskOnce;
     QString duplicateRefusal;
     // Goods without stock (below 1) added from the list: no test, or the
@@ -70,7 +76,9 @@ struct GoodsPickerDescriptor
     // target left out.
     // AverageCost: the goods' stored average g_pjjj (production lines).
     // Sale: at the customer's price, with the cost at the document's date.
-    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale };
+    // Gift: a gift row (Staging::giftRow) at the document's date, its cost
+    // kept in ts_cbj2 as well.
+    enum class Pricing { Purchase, CostAtDate, Count, AverageCost, Sale, Gift };
     Pricing pricing = Pricing::Purchase;
     // The price column of the goods lists.
     QString listPriceField = QStringLiteral("g_jj");
@@ -98,6 +106,41 @@ struct GoodsPickerDescriptor
     // running extraCommand(); "" = none.
     QString extraButton;
     QString extraCaption;
+
+    // ---- Single-goods pickers (the gift picker) ------------------------------
+    // The goods lists hold only the goods marked as giveaways (g_iszp).
+    bool giftsOnly = false;
+    // Several rows of a goods list may be selected for one add.
+    bool multiSelect = true;
+    // Every change of the search box searches with the text as typed,
+    // whatever paramSearchOnEnter says, and Enter in it does nothing more
+    // (false: the parameter decides, and Enter moves to the list).
+    bool searchAsTyped = false;
+    // The label of the search box ("" = by paramSearchOnEnter) and the hint
+    // line over it ("" = the receipt picker's).
+    QString searchCaption;
+    QString listHint;
+    // The goods lists' popup: the add command's caption, and the new-goods
+    // command (newGoodsForm) as a second item instead of the button ("" =
+    // the button).
+    QString listAddCaption = QStringLiteral("加入选中商品(&Z)");
+    QString listNewGoodsCaption;
+    // The staged grid's popup (修改, 删除, 删除全部) and its line count.
+    bool stagedMenu = true;
+    bool stagedCount = true;
+    // The single add refuses a goods whose stock is 0 or less with this
+    // text, unless paramAllowZeroStockIssue ("" = no test).
+    QString addStockRefusal;
+    // Enter in the search box searches and leaves the focus there (false:
+    // it moves the focus to the goods list).
+    bool enterSearchesInPlace = false;
+    // Enter in a goods list runs the add command (false: keys in the lists
+    // do nothing).
+    bool enterInListAdds = true;
+    // The class page holds two inner pages: 分类列表 with the class tree and
+    // 操作历史 with the classes as a grid (cxGridGClassView); a click in
+    // either lists the goods of its class.
+    bool classGridPage = false;
 };
 
 // The goods picker of a document window: the user finds goods in a list,
@@ -180,6 +223,8 @@ private:
     void loadList();
     void reloadStaged();
     void search(const QString &text);
+    // The search box's text as the member searches it.
+    QString searchTerm() const;
     void goodsDoubleClicked();
     bool stageGoods(int row);
     bool copy();
@@ -204,4 +249,9 @@ private:
     DataGrid *m_classList = nullptr;
     ClassTree *m_tree = nullptr;
     QMenu *m_stagedMenu = nullptr;
+    // classGridPage: the class grid, and the class its click chose (it
+    // holds until the tree chooses one: a class with subclasses is listed
+    // there but cannot be chosen in the tree).
+    DataGrid *m_classGrid = nullptr;
+    QString m_gridClass;
 };

@@ -154,8 +154,10 @@ void LineEditor::build()
     priceRow->addWidget(m_chooser);
     inputs->addWidget(m_priceCaption, 0, 0);
     inputs->addLayout(priceRow, 0, 1);
-    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, 2);
-    inputs->addWidget(m_qty, 0, 3);
+    // A gift line has no price: its quantity takes the price's place.
+    const int qtyColumn = m_d.giftLine ? 0 : 2;
+    inputs->addWidget(new QLabel(m_d.qtyCaption, this), 0, qtyColumn);
+    inputs->addWidget(m_qty, 0, qtyColumn + 1);
     inputs->addWidget(m_unitCaption, 1, 0);
     inputs->addWidget(m_unit, 1, 1);
     inputs->addWidget(m_amountCaption, 1, 2);
@@ -178,7 +180,7 @@ void LineEditor::build()
 
     m_history = new DataGrid(this);
     m_history->setObjectName(u"cxGrid1"_s);
-    if (m_d.salePricing) {
+    if (m_d.salePricing || m_d.giftLine) {
         Grid::Column qty{u"ls_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity};
         qty.footer = {Grid::Footer::Kind::Sum, {}};
         m_history->setColumns({
@@ -275,6 +277,12 @@ void LineEditor::formActivate()
     m_qty->useSessionDecimals();
     m_amount->useSessionDecimals();
     m_qty->setRefuseMinus(!m_d.salePricing);
+    if (m_d.giftLine) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 m_price, m_priceCaption, m_chooser, m_amount, m_amountCaption, m_rate, m_rateCaption,
+                 m_rateHint, m_unit, m_unitCaption})
+            w->hide();
+    }
 
     Errors::guard([this] {
         m_amount->setValue(0);
@@ -287,7 +295,7 @@ void LineEditor::formActivate()
             applyCost();
         else if (m_d.averageCost)
             recomputeAmount();
-        else if (m_d.salePricing)
+        else if (m_d.salePricing || m_d.giftLine)
             m_history->setRows(Staging::saleHistory(m_params.goods, m_params.supplier));
         else
             m_history->setRows(Staging::purchaseHistory(m_params.goods, m_params.supplier));
@@ -360,7 +368,7 @@ void LineEditor::loadGoods()
         m_price->setValue(m_d.averageCost   ? Staging::averageCost(m_params.goods)
                           : m_d.salePricing ? Goods::getCustomerPrice(m_params.supplier, m_params.goods).toDouble()
                                             : Staging::purchasePrice(m_params.goods));
-        m_qty->setValue(m_d.averageCost || m_d.salePricing ? 1.0 : m_lastQty);
+        m_qty->setValue(m_d.averageCost || m_d.salePricing || m_d.giftLine ? 1.0 : m_lastQty);
         recomputeAmount();
     }
 }
@@ -473,6 +481,10 @@ void LineEditor::formClose()
 
 void LineEditor::btnOKClick()
 {
+    if (m_d.giftLine) {
+        giftOKClick();
+        return;
+    }
     Dialogs::MessageService &messages = Dialogs::messages();
     const Session::State &s = Session::state();
     const double qty = m_qty->value();
@@ -557,6 +569,40 @@ void LineEditor::btnOKClick()
     m_result.written = written;
     if (m_params.mode == Mode::NewStagedRow || m_params.mode == Mode::NewGoodsLine)
         m_lastQty = qty;
+    accept();
+}
+
+void LineEditor::giftOKClick()
+{
+    Dialogs::MessageService &messages = Dialogs::messages();
+    const Session::State &s = Session::state();
+    const double qty = m_qty->value();
+    if (qty <= 0) {
+        messages.information(m_d.zeroQtyText.isEmpty() ? zeroQtyText : m_d.zeroQtyText);
+        return;
+    }
+    Staging::Row row;
+    double stock = 0;
+    if (!Errors::guard([&] {
+            stock = Staging::goodsStock(m_params.goods);
+            row = Staging::giftRow(m_params.goods, qty, m_params.date);
+            row.barcode = Goods::getUnitBarcode(m_params.goods, m_baseUnit);
+        }))
+        return;
+    // A gift may run the stock negative once the user agreed.
+    if (Db::round(qty, s.paramQtyDecimals) > Db::round(stock, s.paramQtyDecimals)
+        && messages.question(m_d.shortageQuestion) != Dialogs::Answer::Yes)
+        return;
+    row.note = Text::sanitizeText(m_note->text().trimmed());
+    try {
+        m_result.written = writeRow(row);
+    } catch (const Ledger::Refusal &refusal) {
+        messages.information(refusal.text());
+        return;
+    } catch (...) {
+        Errors::handle(std::current_exception());
+        return;
+    }
     accept();
 }
 

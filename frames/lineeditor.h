@@ -80,6 +80,13 @@ struct LineEditorDescriptor
     // The quantity alone (a stock taking's count): no price, unit, amount,
     // note or purchase history.
     bool countOnly = false;
+    // A gift line: quantity and note only (no price, unit, amount, rate,
+    // chooser or picture), the goods' latest sales as history. OK refuses a
+    // quantity not above 0 (zeroQtyText), asks shortageQuestion when the
+    // quantity is above the stock whatever paramAllowZeroStockIssue says,
+    // and writes the line in the base unit at price 0, amount 0 and rate 1
+    // with the gift mark, the cost at the document's date and its total.
+    bool giftLine = false;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and
@@ -157,6 +164,7 @@ private:
     void historyPicked();
     void priceChooserClicked();
     bool belowCostAccepted(double factor);
+    void giftOKClick();
     bool writeRow(const Staging::Row &row);
 
     LineEditorDescriptor m_d;

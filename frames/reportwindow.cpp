@@ -130,6 +130,12 @@ void ReportWindow::addKeywordBox(const QString &caption, const QString &objectNa
     m_bar->addWidget(m_key);
 }
 
+void ReportWindow::addBarWidget(const QString &caption, QWidget *widget)
+{
+    m_bar->addWidget(label(caption));
+    m_bar->addWidget(widget);
+}
+
 void ReportWindow::addClassBox(const QString &caption, bool singleClickChooses, bool plainTree)
 {
     m_classBox = new QLineEdit;

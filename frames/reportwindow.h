@@ -154,6 +154,8 @@ protected:
     void addPartyBox(const ReportPartyBox &box);
     void addKeywordBox(const QString &label,
                        const QString &objectName = QStringLiteral("tKey"));
+    // A control of the window's own on the query bar, after a caption.
+    void addBarWidget(const QString &label, QWidget *widget);
     // "商品类别：" `tsplb` with the panel `RzPanel_GClass`; the tree chooses
     // on a double click or "确定", or also on a single click. A plain tree
     // draws neither the chosen class bold and red nor the leaf icons.

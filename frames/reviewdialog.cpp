@@ -54,7 +54,7 @@ ReviewDialog::ReviewDialog(ReviewMember member, QWidget *parent)
     form->addRow(m_dueCaption, m_due);
 
     m_paid = new MoneyEdit(box);
-    m_paid->setObjectName(u"tsfje"_s);
+    m_paid->setObjectName(m_m.paidName);
     m_paid->setStyleSheet(u"color: red;"_s);
     auto *paidRow = new QHBoxLayout;
     paidRow->addWidget(m_paid);

@@ -30,6 +30,8 @@ struct ReviewMember
     // The amounts show only with the sale price right (rightShowSalePrice);
     // the stored amount paid is reviewed all the same.
     bool amountsBySalePriceRight = false;
+    // The objectName of the amount paid edit.
+    QString paidName = QStringLiteral("tsfje");
 };
 
 // "单据审核确认": confirms the review of one pending document (by header id)

@@ -5,7 +5,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "goodsclasstree.h"
-#include "offthread.h"
+#include "longwork.h"
 #include "sheet/sheet.h"
 
 #include <QCheckBox>
@@ -449,9 +449,12 @@ void ImportWizard::runImport()
         // A large sheet is imported off the GUI thread, the window painted.
         Staged staged = m_staged;
         Summary summary;
-        OffThread::run(this, u"正在导入商品信息…"_s, int(staged.size()), [&](const OffThread::Progress &progress) {
-            summary = importRows(m_target, m_table, m_mapping, staged, options, progress);
-        });
+        const qint64 total = qint64(staged.size());
+        LongWork::runOnAccountSet(this, u"正在导入商品信息…"_s,
+                                  [&](Db::Connection &, const Db::Progress &progress) {
+                                      summary = importRows(m_target, m_table, m_mapping, staged, options,
+                                                           [&](int rows) { progress(rows, total); });
+                                  });
         m_staged = staged;
         m_summary = summary;
     });

@@ -236,7 +236,7 @@ Template makeListTemplate(const ListSpec &spec)
 
     Band summary;
     summary.type = BandType::Summary;
-    summary.objects = totalsRow(columns, spec.dataset, u"合计"_s, 0);
+    summary.objects = totalsRow(columns, spec.dataset, spec.totalsLabel, 0);
     summary.objects.append(text(0, rowHeightMm + 1, width, 5,
                                 u"记录数：[COUNT("_s + spec.dataset + u")]"_s, 9));
     summary.heightMm = rowHeightMm + 7;

@@ -53,6 +53,7 @@ struct ListSpec
     QString dataset;         // the dataset the window binds, e.g. "cgjhaaa"
     QList<ListColumn> columns;
     bool rowNumbers = true;  // a leading "序号" column
+    QString totalsLabel = QStringLiteral("合计"); // before the totals of the closing row
 };
 
 // A list report: the title and subtitle once, the column titles on every

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "documentcolumns.h"
 #include "edits.h"
+#include "kitpicker.h"
 #include "db/numbers.h"
 #include "ledger/balances.h"
 #include "ledger/checks.h"
@@ -325,6 +326,14 @@ QString TF_Spxs::lineEditorFor(const DataGrid &lines)
     if (lines.currentText(u"t_zp"_s) == u"(赠品)"_s)
         return u"TF_Spxs_Sele2"_s;
     return DocumentWindow::lineEditorFor(lines);
+}
+
+void TF_Spxs::runExtraCommand(const Frames::ExtraCommand &command)
+{
+    if (command.objectName == u"btnAddNew"_s)
+        KitPicker::runKitIssue(*this, TF_Spxs_Clsele::PriceColumn::SalePrice);
+    else
+        DocumentWindow::runExtraCommand(command);
 }
 
 QMap<QString, QString> TF_Spxs::entryPrintVariables()

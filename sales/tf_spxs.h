@@ -45,4 +45,6 @@ protected:
     void entryOpened() override;
     // Gift lines ("(赠品)") are edited in the gift line editor.
     QString lineEditorFor(const DataGrid &lines) override;
+    // 材料套料出库(F3) issues a kit (KitPicker::runKitIssue).
+    void runExtraCommand(const Frames::ExtraCommand &command) override;
 };

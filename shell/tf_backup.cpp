@@ -255,7 +255,7 @@ void TF_Backup::restoreCurrentSet()
     // session's connection, here.
     const QString target = Session::state().curDbFileName;
     Restore::Prepared prepared =
-        BackupWork::run(this, {}, progressBar1, [&file, &target](const Db::Progress &progress) {
+        LongWork::run(this, {}, progressBar1, [&file, &target](const Db::Progress &progress) {
             return Restore::prepareRestore(file, target, progress);
         });
     const QString failed = Restore::installRestore(prepared);
@@ -267,7 +267,7 @@ void TF_Backup::restoreCurrentSet()
     // parameters and backup settings: brought up to date and loaded as at a
     // login. A failed upgrade step is shown; the file is restored either way.
     Errors::guard([this] {
-        BackupWork::runOnSetFile(this, BackupWork::Texts::upgrading,
+        LongWork::runOnAccountSet(this, BackupWork::Texts::upgrading,
                                  [](Db::Connection &connection) { Upgrade::upgradeDatabase(connection); });
     });
     Errors::guard([] { BackupForms::applyBackupSettings(); });

@@ -390,7 +390,7 @@ void TF_Guide::btnNext3Click()
     const int choice = rClear1->isChecked() ? 1 : rClear2->isChecked() ? 2 : 3;
     const std::optional<Settings::Company> company =
         m_companyWritten ? std::optional(m_company) : std::nullopt;
-    BackupWork::runOnSetFile(this, BackupWork::Texts::clearing,
+    LongWork::runOnAccountSet(this, BackupWork::Texts::clearing,
                              [choice, &company](Db::Connection &connection) {
                                  Db::Tx tx(connection);
                                  if (choice == 1) {

@@ -6,6 +6,7 @@
 #include "db/tx.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "backupwork.h"
 #include "schema/upgrade.h"
 #include "services/session.h"
 #include "services/users.h"
@@ -254,7 +255,11 @@ void TF_Login::btnOKClick()
     });
     Errors::guard([] { Session::loadSettings(); });
     try {
-        Upgrade::upgradeDatabase();
+        // An older set is brought up to date off the GUI thread, the login
+        // painted under the progress dialog.
+        if (Upgrade::upgradeNeeded())
+            LongWork::runOnAccountSet(this, BackupWork::Texts::upgrading,
+                                      [](Db::Connection &connection) { Upgrade::upgradeDatabase(connection); });
     } catch (const DbError &error) {
         Dialogs::messages().plain(error.text());
     } catch (...) {

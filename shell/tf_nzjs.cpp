@@ -189,7 +189,7 @@ void TF_Nzjs::btn_OKClick()
     if (!backup())
         return;
     try {
-        BackupWork::runOnSetFile(this, BackupWork::Texts::settling,
+        LongWork::runOnAccountSet(this, BackupWork::Texts::settling,
                                  [&date](Db::Connection &connection) {
                                      Settlement::settle(date, connection);
                                  });

@@ -214,7 +214,7 @@ void TF_Sjql::btnOK2Click()
     // Each routine is one transaction of its own.
     const bool keepMasterData = rSele21->isChecked();
     const bool cleared = Errors::guard([this, keepMasterData] {
-        BackupWork::runOnSetFile(this, BackupWork::Texts::clearing,
+        LongWork::runOnAccountSet(this, BackupWork::Texts::clearing,
                                  [keepMasterData](Db::Connection &connection) {
                                      if (keepMasterData)
                                          Schema::clearBusinessData(connection);

@@ -150,7 +150,7 @@ void TF_Ztgl_Restore::btnOKClick()
     progressBar->setValue(0);
     const QString target = dbFileName();
     Restore::Prepared prepared =
-        BackupWork::run(this, {}, progressBar, [&file, &target](const Db::Progress &progress) {
+        LongWork::run(this, {}, progressBar, [&file, &target](const Db::Progress &progress) {
             return Restore::prepareRestore(file, target, progress);
         });
     const QString failed = Restore::installRestore(prepared);

@@ -9,6 +9,7 @@
 #include "edits.h"
 #include "errors.h"
 #include "formregistry.h"
+#include "kitpicker.h"
 #include "ledger/staging.h"
 #include "ledger/stockreads.h"
 #include "listprint.h"
@@ -73,7 +74,11 @@ DocumentDescriptor TF_Bmly::makeDescriptor()
                     text(u"t_ph"_s, u"备注"_s, 100)},
                    {u"ly_dj"_s, u"ly_zje"_s}};
     d.addOldCaption = u"领用商品添加(F2)"_s;
-    d.addNewCaption = u"材料套料领用(F3)"_s;
+    // The kit requisition: the kit picker's choice as the entry's lines.
+    d.extraCommands = {{.objectName = u"btnAddNew"_s,
+                        .caption = u"材料套料领用(F3)"_s,
+                        .form = KitPicker::formKey,
+                        .tab = EntryTab}};
     d.deleteLineQuestion = StockTexts::deleteProductLine;
     d.deleteLinesOfGoods = true;
     d.reviewOnSaveQuestion = u"单据保存后将直接审核，是否确认保存？\r\n\r\n"
@@ -345,6 +350,14 @@ bool TF_Bmly::acceptBarcodeLine(const Documents::LineInput &line)
         return false;
     }
     return messages.question(StockTexts::scanShortQuestion) == Dialogs::Answer::Yes;
+}
+
+void TF_Bmly::runExtraCommand(const Frames::ExtraCommand &command)
+{
+    if (command.objectName == u"btnAddNew"_s)
+        KitPicker::runKitIssue(*this, TF_Spxs_Clsele::PriceColumn::Cost);
+    else
+        DocumentWindow::runExtraCommand(command);
 }
 
 // ---- Department ------------------------------------------------------------

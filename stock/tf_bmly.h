@@ -41,6 +41,8 @@ protected:
     Db::Rows queryRows(const Frames::QueryView &view, const QueryFilter &filter) override;
     Db::Rows summaryLowerRows(const QueryFilter &filter, const DataGrid &upper) override;
     void extraTabShown(int tab) override;
+    // 材料套料领用(F3) issues a kit at cost (KitPicker::runKitIssue).
+    void runExtraCommand(const Frames::ExtraCommand &command) override;
 
 private:
     QWidget *buildCombinedTab();

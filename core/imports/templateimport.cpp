@@ -75,7 +75,7 @@ ReadResult readFile(const Descriptor &descriptor, const QString &path)
         if (!descriptor.copiedVerdicts.contains(verdict))
             ++result.failed;
         QVariantMap columns = descriptor.stage ? descriptor.stage(view) : QVariantMap{};
-        columns.insert(u"ts_dzl"_s, verdict);
+        columns.insert(descriptor.verdictColumn, verdict);
         columns.insert(u"ts_note"_s, text);
         columns.insert(u"a_name"_s, operatorName());
         insertStaged(columns);
@@ -104,8 +104,9 @@ Db::Rows acceptedRows(const Descriptor &descriptor)
     }
     if (marks.isEmpty())
         return {};
-    return Db::openQuerySelect(u"select * from jxc_tempspxf where a_name=? and ts_dzl in (%1) "
-                               u"order by id"_s.arg(marks.join(u',')),
+    Db::requireIdentifier(descriptor.verdictColumn, "TemplateImport::acceptedRows");
+    return Db::openQuerySelect(u"select * from jxc_tempspxf where a_name=? and %1 in (%2) "
+                               u"order by id"_s.arg(descriptor.verdictColumn, marks.join(u',')),
                                params);
 }
 

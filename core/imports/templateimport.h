@@ -89,6 +89,10 @@ struct Descriptor
     std::function<void(const RowView &, int verdict)> afterRow;
     QList<ReviewColumn> reviewColumns;
     QList<int> copiedVerdicts{Importable, Warning};
+    // The scratch column the verdict code is staged in (and the review's
+    // icon column); a member whose rows use ts_dzl for a value of their own
+    // stages it elsewhere.
+    QString verdictColumn = QStringLiteral("ts_dzl");
     // The summary's last paragraph; none when empty.
     QString summaryNote = QStringLiteral("重复的商品不能导入！");
 };

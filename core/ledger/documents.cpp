@@ -174,7 +174,7 @@ Columns lineColumns(const Kind &k, const LineInput &l, bool newLine)
     if (!k.lineCostColumn.isEmpty())
         c.append({k.lineCostColumn, l.cost});
     if (!k.lineTotalCostColumn.isEmpty())
-        c.append({k.lineTotalCostColumn, money(l.cost * qty)});
+        c.append({k.lineTotalCostColumn, money(l.totalCost ? *l.totalCost : l.cost * qty)});
     if (!k.lineBookQtyColumn.isEmpty())
         c.append({k.lineBookQtyColumn, quantity(l.bookQty)});
     if (k.returnsToSource) {

@@ -66,6 +66,8 @@ struct LineInput
     std::optional<double> amount;
     double discount = 1;   // XS ls_dzl (XT th_dzl is always 1)
     double cost = 0;       // XS, XT: cost per line unit; the total cost is cost × qty
+    // XS, XT: the total cost as the command computed it; unset = cost × qty.
+    std::optional<double> totalCost;
     QString gift;          // XS t_zp: "(赠品)" on gift lines
     QString barcode;       // g_sptm
     QString note;          // t_ph

@@ -13,6 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Staging {
 
+const QString giftMark = u"(赠品)"_s;
+
 namespace {
 
 const QString discountGoods = u"00000000"_s;
@@ -116,9 +118,10 @@ qint64 addStagedRow(const Row &row)
     Db::Tx tx;
     Db::Statement insert(Db::accountSet(),
                          u"insert into jxc_tempspxf (ts_dj, ts_sl, ts_zje, g_zhxs, ts_zsl, dw_name, "
-                         u"g_sptm, t_ph, ts_dzl, ts_cbj, ts_zcb, t_zp, ts_note, g_sn, a_name, g_xlh) "
-                         u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"_s);
-    insert.exec(rowValues(row) << row.goods << currentOperator());
+                         u"g_sptm, t_ph, ts_dzl, ts_cbj, ts_zcb, t_zp, ts_note, g_sn, a_name, ts_cbj2, "
+                         u"g_xlh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"_s);
+    const QVariant cost2 = row.cost2 ? QVariant(stored(*row.cost2)) : QVariant();
+    insert.exec(rowValues(row) << row.goods << currentOperator() << cost2);
     const qint64 id = insert.lastInsertId();
     tx.commit();
     return id;
@@ -222,6 +225,12 @@ bool isDuplicate(const QString &kind, const QString &goods, const QString &numbe
                       {goods, number});
 }
 
+bool isStaged(const QString &goods)
+{
+    return Db::exists(u"select 1 from jxc_tempspxf where a_name=? and g_sn=? and ts_dzl>0"_s,
+                      {currentOperator(), goods});
+}
+
 QString pendingNumber(const QString &kind, qint64 headerId)
 {
     const Ledger::Kind &k = Ledger::kind(kind);
@@ -244,15 +253,19 @@ Db::Rows goodsList(const GoodsFilter &filter)
     QString sql = u"select a.*, a.g_kc as kc_sl from jxc_goods a where coalesce(a.g_jy,0)=0 "
                   u"and a.g_sn<>?"_s;
     Db::Params params{discountGoods};
-    if (filter.source == GoodsFilter::Source::ReviewedSales) {
+    if (filter.source == GoodsFilter::Source::ReviewedSales
+        || filter.source == GoodsFilter::Source::AnySale) {
         const Ledger::Kind &xs = Ledger::kind(u"XS"_s);
         Db::requireIdentifier(xs.header, "goodsList");
         Db::requireIdentifier(xs.lines, "goodsList");
         Db::requireIdentifier(xs.partnerColumn, "goodsList");
         Db::requireIdentifier(xs.statusColumn, "goodsList");
+        const QString reviewed = filter.source == GoodsFilter::Source::ReviewedSales
+                                     ? u" and c.%1=1"_s.arg(xs.statusColumn)
+                                     : QString();
         sql += u" and exists (select 1 from %1 b join %2 c on b.gl_djh=c.gl_djh "
-               u"where b.g_sn=a.g_sn and c.%3=? and c.%4=1)"_s.arg(xs.lines, xs.header,
-                                                                  xs.partnerColumn, xs.statusColumn);
+               u"where b.g_sn=a.g_sn and c.%3=?%4)"_s.arg(xs.lines, xs.header, xs.partnerColumn,
+                                                          reviewed);
         params << filter.supplier;
     } else if (filter.source != GoodsFilter::Source::All) {
         const Ledger::Kind &cj = Ledger::kind(u"CJ"_s);
@@ -274,8 +287,19 @@ Db::Rows goodsList(const GoodsFilter &filter)
     }
     if (filter.inStockOnly)
         sql += u" and a.g_kc>0"_s;
-    sql += filter.order == GoodsFilter::Order::Sales ? u" order by a.g_xspl desc, a.id"_s
-                                                     : u" order by a.g_cgpl desc, a.id"_s;
+    if (filter.giftsOnly)
+        sql += u" and coalesce(a.g_iszp,0)<>0"_s;
+    switch (filter.order) {
+    case GoodsFilter::Order::Purchases:
+        sql += u" order by a.g_cgpl desc, a.id"_s;
+        break;
+    case GoodsFilter::Order::Sales:
+        sql += u" order by a.g_xspl desc, a.id"_s;
+        break;
+    case GoodsFilter::Order::Id:
+        sql += u" order by a.id"_s;
+        break;
+    }
     return Db::openQuerySelect(sql, params);
 }
 
@@ -319,6 +343,26 @@ GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly, const QS
     return f;
 }
 
+GoodsFilter giftGoodsFilter(const QString &classCode)
+{
+    GoodsFilter f = saleGoodsFilter({}, false, classCode);
+    f.giftsOnly = true;
+    return f;
+}
+
+GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode)
+{
+    // On unless switched off: a missing setting keeps returns to the goods sold.
+    const QString onlySold = Session::state().paramReturnCustomerGoodsOnly;
+    GoodsFilter f;
+    f.source = onlySold == u"0"_s || onlySold == u"False"_s ? GoodsFilter::Source::All
+                                                            : GoodsFilter::Source::AnySale;
+    f.order = GoodsFilter::Order::Id;
+    f.supplier = customer;
+    f.classCode = classCode;
+    return f;
+}
+
 double salePrice(const QString &goods, const QString &unit, const QString &customer)
 {
     const QString type = Goods::getCustomerTypeSN(customer);
@@ -342,6 +386,17 @@ Row saleRow(const QString &goods, double qty, const QString &customer, const QSt
     Row r = pickedRow(goods, qty);
     r.price = Goods::getCustomerPrice(customer, goods).toDouble();
     r.amount = lineAmount(qty, r.price);
+    r.cost = Ledger::getCostAtDate(goods, date.left(10));
+    return r;
+}
+
+Row giftRow(const QString &goods, double qty, const QString &date)
+{
+    Row r = pickedRow(goods, qty);
+    r.price = 0;
+    r.amount = 0;
+    r.discount = 1;
+    r.gift = giftMark;
     r.cost = Ledger::getCostAtDate(goods, date.left(10));
     return r;
 }

@@ -35,7 +35,13 @@ struct Row
     double discount = 1;
     std::optional<double> cost;
     QString gift;
+    // ts_cbj2, written when the row is added (a gift's quick pick: its cost
+    // once more); unset leaves it empty.
+    std::optional<double> cost2;
 };
+
+// The gift mark (t_zp) of gift rows and lines.
+extern const QString giftMark;
 
 // The operator's staged rows, newest first: the row's columns with the
 // goods' g_name, gg_name, color_name and g_sj = ts_dj × ts_dzl.
@@ -86,6 +92,9 @@ Row costRow(const QString &goods, const QString &date);
 // True when the operator has staged the goods, or a line of `number` in the
 // kind's line table carries it (whoever's line it is).
 bool isDuplicate(const QString &kind, const QString &goods, const QString &number);
+// True when the operator has staged the goods (the document's lines are not
+// looked at).
+bool isStaged(const QString &goods);
 
 // The number of the kind's document header `headerId`; "" when gone.
 QString pendingNumber(const QString &kind, qint64 headerId);
@@ -103,19 +112,24 @@ struct GoodsFilter
         All,                  // every enabled goods
         ReviewedReceipts,     // goods on reviewed receipts of `supplier`
         AnyReceipt,           // goods on any receipt of `supplier`, reviewed or not
-        ReviewedSales         // goods on reviewed sales to the customer in `supplier`
+        ReviewedSales,        // goods on reviewed sales to the customer in `supplier`
+        AnySale               // goods on any sale to the customer in `supplier`, reviewed
+                              // or not, gift lines included
     };
-    // The most purchased first (g_cgpl), or the most sold (g_xspl).
-    enum class Order { Purchases, Sales };
+    // The most purchased first (g_cgpl), the most sold (g_xspl), or as the
+    // goods were created (id).
+    enum class Order { Purchases, Sales, Id };
     Source source = Source::All;
-    QString supplier;         // the supplier, or the customer of ReviewedSales
+    QString supplier;         // the supplier, or the customer of the sales sources
     QString classCode;        // gc_sn of one class (not its sub-classes); "" = every class
     bool inStockOnly = false; // only goods with g_kc > 0
     Order order = Order::Purchases;
+    bool giftsOnly = false;   // only goods marked as giveaways (g_iszp)
 };
 
 // Enabled goods (g_jy = 0) without the discount goods "00000000", each once,
-// by the filter's order (descending), with g_kc as kc_sl.
+// by the filter's order (the counters descending, ids ascending), with g_kc
+// as kc_sl.
 Db::Rows goodsList(const GoodsFilter &filter);
 
 // The filter of a purchase receipt picker's page: the tick box "only the
@@ -137,6 +151,15 @@ GoodsFilter issueGoodsFilter(const QString &classCode = {});
 GoodsFilter saleGoodsFilter(const QString &customer, bool customerOnly,
                             const QString &classCode = {});
 
+// The filter of the gift picker's page: the goods marked as giveaways,
+// only those in stock without paramAllowZeroStockIssue, the most sold first.
+GoodsFilter giftGoodsFilter(const QString &classCode = {});
+// The filter of a sales return picker's page: with paramReturnCustomerGoodsOnly
+// (on unless "0" or "False") only the goods on any sale to the customer, else
+// every enabled goods; in id order, whatever their stock (goods without stock
+// can come back).
+GoodsFilter saleReturnGoodsFilter(const QString &customer, const QString &classCode = {});
+
 // ---- Sales rows -----------------------------------------------------------------
 
 // The sale price of the goods in `unit` by the customer's level (the
@@ -151,6 +174,11 @@ double salePrice(const QString &goods, const QString &unit, const QString &custo
 // rate 1, the amount by lineAmount, the cost at `date` (Ledger::getCostAtDate)
 // with its total, the goods' barcode, no note and no gift mark.
 Row saleRow(const QString &goods, double qty, const QString &customer, const QString &date);
+
+// A gift row: `qty` in the base unit (factor 1) at price 0, amount 0 and
+// discount rate 1 with the gift mark, the cost at `date` (its total by
+// lineAmount), the goods' barcode, no note. ts_cbj2 is left unset.
+Row giftRow(const QString &goods, double qty, const QString &date);
 
 // The ten latest lines of the goods on sales of any status, newest line
 // first, with the sale's date ls_xsrq; only the sales to `customer` when

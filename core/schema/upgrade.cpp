@@ -436,6 +436,12 @@ QMap<QString, QStringList> baselineTables()
     return baseline;
 }
 
+bool upgradeNeeded(Db::Connection &connection)
+{
+    const QString version = Db::getSqlValue(connection, u"select cs_employdate from jxc_xtcs"_s);
+    return !steps().isEmpty() && version < steps().constLast().date;
+}
+
 void upgradeDatabase(Db::Connection &connection)
 {
     // Read once: a step that re-creates the parameter table empties the

@@ -68,6 +68,10 @@ const QList<Step> &steps();
 // date, and the caller shows error.text(). The steps before it stay done.
 void upgradeDatabase(Db::Connection &connection = Db::accountSet());
 
+// True when the set's version is older than the last step: the login then
+// runs upgradeDatabase as long work.
+bool upgradeNeeded(Db::Connection &connection = Db::accountSet());
+
 // The tables every account set has had since it was first made, each with
 // the columns it has had since then (lower case, without `id`): the
 // schema's tables and columns less every table a step creates and every

@@ -410,6 +410,49 @@ TEST_F(StagingTest, SaleListsBestSellingFirstAndTheCustomersReviewedSales)
     Q_UNUSED(unreviewed);
 }
 
+TEST_F(StagingTest, SaleReturnListsTheGoodsOfAnySaleToTheCustomerInIdOrder)
+{
+    makeCustomer(u"C1"_s, u"零售甲"_s);
+    makeCustomer(u"C2"_s, u"批发乙"_s);
+    makeGoods(u"G4"_s, u"停用"_s);
+    run(u"update jxc_goods set g_jy=1 where g_sn='G4'"_s);
+    // Counters that the id order must ignore.
+    run(u"update jxc_goods set g_xspl=case g_sn when 'G3' then 9 else 1 end"_s);
+    // An unreviewed sale with a gift line, the discount goods and a disabled goods.
+    makeDocument({u"XS"_s, u"2026-12-01"_s, u"C1"_s,
+                  {{.goods = u"G3"_s, .qty = 1, .price = 0, .gift = u"(赠品)"_s},
+                   {u"G1"_s, 2, 10},
+                   {u"00000000"_s, 1, -1},
+                   {u"G4"_s, 1, 5}}});
+    makeDocument({u"XS"_s, u"2026-12-02"_s, u"100001"_s, {{u"G2"_s, 1, 10}}});
+    Session::State &s = Session::state();
+    s.paramAllowZeroStockIssue = u"0"_s;
+    struct Case
+    {
+        const char *name;
+        const char *onlySold;
+        QString customer;
+        QString classCode;
+        QStringList goods;
+    };
+    const QString otherClass = u"9999"_s;
+    run(u"update jxc_goods set gc_sn='9999' where g_sn='G3'"_s);
+    const Case cases[] = {
+        {"goods the customer bought, stock 0 and gifts included", "1", u"C1"_s, {}, {u"G1"_s, u"G3"_s}},
+        {"a customer who bought nothing", "1", u"C2"_s, {}, {}},
+        {"an empty setting counts as on", "", u"C2"_s, {}, {}},
+        {"one class only", "1", u"C1"_s, otherClass, {u"G3"_s}},
+        {"switched off: every enabled goods", "0", u"C2"_s, {}, {u"G1"_s, u"G2"_s, u"G3"_s}},
+        {"switched off as False", "False", u"C2"_s, {}, {u"G1"_s, u"G2"_s, u"G3"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.paramReturnCustomerGoodsOnly = QString::fromLatin1(c.onlySold);
+        EXPECT_EQ(goodsCodes(Staging::goodsList(Staging::saleReturnGoodsFilter(c.customer, c.classCode))),
+                  c.goods);
+    }
+}
+
 TEST_F(StagingTest, SaleRowsAndPricesFollowTheCustomer)
 {
     Session::State &s = Session::state();
@@ -460,6 +503,53 @@ TEST_F(StagingTest, SaleRowsAndPricesFollowTheCustomer)
     Staging::copyToEntry(u"XS"_s, u"XS26121210001"_s, u"2026-12-12"_s);
     EXPECT_EQ(columns(u"select ls_dj, ls_zje, ls_zhje, ls_dzl, ls_cbj, ls_zcb from jxc_lsxssp"_s),
               u"13 13 13 0.5 10 20"_s);
+}
+
+TEST_F(StagingTest, GiftRowsAreGiveawaysAtPriceZeroWithTheirCostAndMark)
+{
+    run(u"update jxc_goods set g_iszp=1, g_sptm='690G' where g_sn in ('G1','G3')"_s);
+    run(u"update jxc_goods set g_xspl=case g_sn when 'G3' then 9 else 1 end"_s);
+    Session::State &s = Session::state();
+    s.paramAllowZeroStockIssue = u"1"_s;
+    EXPECT_EQ(goodsCodes(Staging::goodsList(Staging::giftGoodsFilter())), (QStringList{u"G3"_s, u"G1"_s}));
+    s.paramAllowZeroStockIssue = u"0"_s;
+    EXPECT_EQ(goodsCodes(Staging::goodsList(Staging::giftGoodsFilter())), QStringList{u"G1"_s});
+
+    const Staging::Row r = Staging::giftRow(u"G1"_s, 3, u"2026-12-12 09:30:00"_s);
+    EXPECT_EQ(r.price, 0);
+    EXPECT_EQ(r.amount, 0);
+    EXPECT_EQ(r.discount, 1);
+    EXPECT_EQ(r.factor, 1);
+    EXPECT_EQ(r.unit, u"个"_s);
+    EXPECT_EQ(r.barcode, u"690G"_s);
+    EXPECT_EQ(r.gift, u"(赠品)"_s);
+    EXPECT_EQ(r.cost, 10);
+
+    // ts_cbj2 only when the row sets it; isStaged looks at the staging alone.
+    Staging::Row quick = r;
+    quick.cost2 = r.cost;
+    Staging::addStagedRow(quick);
+    Staging::addStagedRow(Staging::giftRow(u"G3"_s, 1, u"2026-12-12"_s));
+    EXPECT_EQ(value(u"select count(*) from jxc_tempspxf where ts_cbj2 is null"_s), u"1"_s);
+    EXPECT_EQ(value(u"select ts_cbj2 from jxc_tempspxf where g_sn='G1'"_s), u"10"_s);
+    addLines(u"XS"_s, u"XS26121210001"_s, {{u"G2"_s, 1, 10}});
+    EXPECT_TRUE(Staging::isStaged(u"G1"_s));
+    EXPECT_FALSE(Staging::isStaged(u"G2"_s));
+    EXPECT_FALSE(as(u"张三"_s, [] { return Staging::isStaged(u"G1"_s); }));
+
+    // The copy carries price 0, amount 0 and the mark onto the sale.
+    Staging::copyToEntry(u"XS"_s, u"XS26121210001"_s, u"2026-12-12"_s);
+    QStringList lines;
+    for (const Db::Row row : Db::openQuerySelect(
+             u"select g_sn, ls_dj, ls_zje, ls_zhje, ls_dzl, ls_zsl, ls_cbj, ls_zcb, t_zp from jxc_lsxssp "
+             u"where t_zp<>'' order by id"_s)) {
+        QStringList f;
+        for (const QString &c : {u"g_sn"_s, u"ls_dj"_s, u"ls_zje"_s, u"ls_zhje"_s, u"ls_dzl"_s, u"ls_zsl"_s,
+                                 u"ls_cbj"_s, u"ls_zcb"_s, u"t_zp"_s})
+            f << row.text(c);
+        lines << f.join(u' ');
+    }
+    EXPECT_EQ(lines, (QStringList{u"G1 0 0 0 1 3 10 30 (赠品)"_s, u"G3 0 0 0 1 1 3 3 (赠品)"_s}));
 }
 
 TEST_F(StagingTest, SaleHistoryIsTheTenLatestSalesFilteredByCustomer)

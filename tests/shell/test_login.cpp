@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -372,10 +373,13 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
     QStringList calls;
     RecordingMainWindow main(calls);
     Startup::setMainWindow(&main);
-    Db::setWriteHook([&calls](const QString &sql) {
+    bool upgradedOffTheGuiThread = false;
+    Db::setWriteHook([&calls, &upgradedOffTheGuiThread](const QString &sql) {
         const QString s = sql.simplified().toLower();
         if (s.contains(u"jxc_log"_s) || s.contains(u"cs_employdate"_s) || s.contains(u"jxc_skin"_s))
             calls << s.section(u' ', 0, 2);
+        if (s.contains(u"cs_employdate"_s))
+            upgradedOffTheGuiThread = QThread::currentThread() != qApp->thread();
     });
 
     TF_Login &dialog = openLogin();
@@ -385,6 +389,7 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(u'|').toStdString();
     EXPECT_EQ(calls, (QStringList{u"loggedIn 李四@分店"_s, u"insert into jxc_log"_s,
                                   u"update jxc_xtcs set"_s, u"insert into jxc_skin"_s}));
+    EXPECT_TRUE(upgradedOffTheGuiThread);
 
     const Session::State &s = Session::state();
     EXPECT_EQ(s.curOperatorName, u"李四"_s);

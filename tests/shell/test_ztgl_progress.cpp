@@ -118,7 +118,7 @@ TEST_F(ProgressTest, TheBackupWindowsBarMovesWhileItsEventsRunAndTheSessionCommi
     bool committed = false;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (BackupWork::busy())
+        if (LongWork::busy())
             ++ticksWhileBusy;
         if (!gate.reached())
             return;
@@ -137,7 +137,7 @@ TEST_F(ProgressTest, TheBackupWindowsBarMovesWhileItsEventsRunAndTheSessionCommi
     EXPECT_TRUE(gate.opened());
     EXPECT_GT(gate.steps(), 20);
     EXPECT_GT(ticksWhileBusy, 0);
-    EXPECT_FALSE(BackupWork::busy());
+    EXPECT_FALSE(LongWork::busy());
     // One backup: the click during the copy was held back.
     EXPECT_EQ(m_messages.texts(), QStringList{u"备份完成！"_s});
     const QStringList files = datFiles(m_folder);
@@ -234,10 +234,13 @@ TEST_F(ProgressTest, TheRestorePagesBarIsBusyWhileTheFileIsCheckedThenMoves)
 // the session reads what it committed, and nothing of what failed.
 TEST_F(ProgressTest, ACommandOnTheSetsFileRunsOnTheWorkersConnection)
 {
-    const auto rename = [](const QString &name, bool fail) {
-        return [name, fail](Db::Connection &connection) {
+    Db::Connection *const session = &Db::accountSet();
+    const auto rename = [session](const QString &name, bool fail) {
+        return [session, name, fail](Db::Connection &connection) {
+            // The worker's own connection, which the routines it calls use too.
             EXPECT_NE(QThread::currentThread(), qApp->thread());
-            EXPECT_NE(&connection, &Db::accountSet());
+            EXPECT_NE(&connection, session);
+            EXPECT_EQ(&Db::accountSet(), &connection);
             Db::Tx tx(connection);
             Db::execSql(connection, u"update jxc_company set c_name=?"_s, {name});
             if (fail)
@@ -245,9 +248,9 @@ TEST_F(ProgressTest, ACommandOnTheSetsFileRunsOnTheWorkersConnection)
             tx.commit();
         };
     };
-    BackupWork::runOnSetFile(nullptr, BackupWork::Texts::clearing, rename(u"工作线程"_s, false));
+    LongWork::runOnAccountSet(nullptr, BackupWork::Texts::clearing, rename(u"工作线程"_s, false));
     EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"工作线程"_s);
-    EXPECT_THROW(BackupWork::runOnSetFile(nullptr, BackupWork::Texts::clearing,
+    EXPECT_THROW(LongWork::runOnAccountSet(nullptr, BackupWork::Texts::clearing,
                                           rename(u"失败"_s, true)),
                  DbError);
     EXPECT_EQ(Db::getSqlValue(u"select c_name from jxc_company"_s), u"工作线程"_s);
@@ -257,13 +260,13 @@ TEST_F(ProgressTest, ACommandOnTheSetsFileRunsOnTheWorkersConnection)
 TEST_F(ProgressTest, WhatTheWorkThrowsReachesTheCallerAndTheBarIsLeftUsable)
 {
     QProgressBar bar;
-    EXPECT_THROW(BackupWork::runWork(nullptr, {}, &bar,
+    EXPECT_THROW(LongWork::runWork(nullptr, {}, &bar,
                                      [](const Db::Progress &progress) {
                                          progress(0, 0);
                                          throw DbError(DbError::Kind::Open, u"test"_s, u"坏了"_s);
                                      }),
                  DbError);
-    EXPECT_FALSE(BackupWork::busy());
+    EXPECT_FALSE(LongWork::busy());
     EXPECT_EQ(bar.maximum(), 100);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

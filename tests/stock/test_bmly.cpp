@@ -12,6 +12,8 @@
 #include "db/tx.h"
 #include "edits.h"
 #include "formregistry.h"
+#include "kitpicker.h"
+#include "ledger/kitissue.h"
 #include "ledger/commands.h"
 #include "ledger/staging.h"
 #include "ledgerfixture.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -608,6 +611,55 @@ TEST_F(BmlyTest, TheKitCommandTellsItIsNotThereYet)
     m_messages.clear();
     QTest::keyClick(&w(), Qt::Key_F3);
     EXPECT_EQ(m_messages.texts(), QStringList{FormRegistry::notYetText()});
+}
+
+
+TEST_F(BmlyTest, TheKitRequisitionIssuesTheIngredientsAtCostAfterTheQuestion)
+{
+    // Kit K1 五金套件 (own stock 1): G1 ×2 and G2 ×0.5; 21 kits want 10.5 of G2's 10.
+    makeGoods(u"K1"_s, u"五金套件"_s, u"套"_s, 0, 1);
+    run(u"update jxc_goods set g_tssp=1 where g_sn='K1'"_s);
+    run(u"insert into jxc_plxx (g_sn, pl_gsn, pl_sl, a_name) values "
+        u"('K1','G1',2,''), ('K1','G2',0.5,'')"_s);
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add<TF_Spxs_Clsele>(KitPicker::formKey);
+    open();
+    scan(u"G3"_s);
+    auto *note = child<QLineEdit>(u"tnote"_s);
+    const struct
+    {
+        const char *name;
+        Dialogs::Answer answer;
+        QStringList lines;
+    } cases[] = {
+        {"No keeps the entry", Dialogs::Answer::No, {u"G3 个 1 1 2.5 2.5"_s}},
+        {"Yes replaces it", Dialogs::Answer::Yes,
+         {u"G1 个 42 42 2 84"_s, u"G2 个 10.5 10.5 5 52.5"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        m_messages.queue(c.answer);
+        bool costShown = false;
+        bool salePriceShown = true;
+        ModalScript script({{KitPicker::formKey, [&](QWidget *form) {
+                                 auto *picker = static_cast<TF_Spxs_Clsele *>(form);
+                                 costShown = picker->kitGrid()->isColumnShown(u"g_pjjj"_s);
+                                 salePriceShown = picker->kitGrid()->isColumnShown(u"g_sj"_s);
+                                 picker->findChild<QtyEdit *>(u"tsl"_s)->setValue(21);
+                                 saveScreenshot(*picker, u"bmly_kit_picker"_s);
+                                 QTest::keyClick(picker->kitGrid()->view(), Qt::Key_F5);
+                             }}});
+        QTest::keyClick(&w(), Qt::Key_F3);
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(costShown);
+        EXPECT_FALSE(salePriceShown);
+        EXPECT_EQ(m_messages.texts(), QStringList{KitIssue::shortQuestion});
+        EXPECT_EQ(lines(entryNo()), c.lines);
+    }
+    EXPECT_EQ(note->text(), u"五金套件：【数量：21】  配料领用出库。"_s);
+    EXPECT_DOUBLE_EQ(child<MoneyEdit>(u"tsfje"_s)->value(), 136.5);
+    forms.remove(KitPicker::formKey);
 }
 
 } // namespace
