@@ -335,7 +335,7 @@ struct DocumentDescriptor
     // The caption before the query's range ("" : DocumentTexts::dateRange).
     QString queryRangeCaption;
     // A "￥" label of this objectName before the amount due, shown while the
-    // entry has lines ("" none).
+    // entry has lines and the due shows ("" none).
     QString dueFlag;
 
     // Parts of the frame the member names otherwise: {frame's objectName,

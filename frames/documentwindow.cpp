@@ -1323,7 +1323,7 @@ void DocumentWindow::setButtons()
     m_buttons.value(u"btnPrin"_s)->setVisible(
         lines && !Session::isTrue(Session::state().paramNoPrintBeforeSave));
     if (!m_d.dueFlag.isEmpty())
-        findChild<QLabel *>(m_d.dueFlag)->setVisible(lines);
+        findChild<QLabel *>(m_d.dueFlag)->setVisible(lines && !m_due->isHidden());
     if (m_d.partyLocksWithLines) {
         m_partyBox->setEnabled(!lines);
         m_partyButton->setVisible(!lines && !m_department);

@@ -199,6 +199,11 @@ TEST_F(XsthQueryTest, AmountsAndListPrintsNeedTheSalePriceRight)
     EXPECT_FALSE(part<QWidget>(u"lysje"_s)->isVisibleTo(&x()));
     EXPECT_FALSE(x().button(u"btn_Search"_s)->isEnabled());
     EXPECT_FALSE(x().button(u"btn_Prin2"_s)->isEnabled());
+    x().page()->setCurrentIndex(DocumentWindow::EntryTab);
+    x().setParty(u"C1"_s, u"零售甲"_s);
+    enter({{u"G4"_s, 1, 50}});
+    EXPECT_TRUE(part<QLabel>(u"lFlag"_s)->isHidden());
+    EXPECT_TRUE(part<QWidget>(u"tssje"_s)->isHidden());
 }
 
 TEST_F(XsthQueryTest, EachViewPrintsItsListWithTheRangeAndViewingPreviewsTheReturn)
