@@ -378,6 +378,26 @@ TEST_F(XsthWholeTest, AReturnedSaleComesOverWithItsCustomerLockedAndRefundsWhatI
     EXPECT_DOUBLE_EQ(partyBalanceField(u"kh"_s, u"C1"_s), balance);
 }
 
+TEST_F(XsthWholeTest, TheSalesWindowsWholeReturnOpensAsTheReturnOfTheFocusedSale)
+{
+    const QString sale = settledSale();
+    open();
+    w().page()->setCurrentIndex(DocumentWindow::QueryTab);
+    grid(u"cxGrid11View"_s)->locate(u"djh"_s, sale);
+    w().runCommand(u"btn_Zdth"_s);
+    EXPECT_FALSE(w().isVisible());
+    openX();
+    EXPECT_EQ(x().partyCode(), u"C1"_s);
+    EXPECT_EQ(xgrid(u"cxGridView"_s)->rowCount(), 4);
+    EXPECT_EQ(Session::handOver().returnDocNumber, QString());
+    // Closed without saving and opened again: an empty return, the sale was
+    // taken once.
+    m_messages.queue(Dialogs::Answer::No);
+    x().close();
+    openX();
+    EXPECT_EQ(xgrid(u"cxGridView"_s)->rowCount(), 0);
+}
+
 TEST_F(XsthWholeTest, ASaleLineAtARateComesOverAtItsPriceAfterTheRate)
 {
     const QString sale = makeDocument({.kind = u"XS"_s,
