@@ -2,6 +2,7 @@
 
 #include "documentcolumns.h"
 #include "edits.h"
+#include "lookuppanel.h"
 #include "services/goods.h"
 #include "services/partners.h"
 #include "services/session.h"
@@ -229,6 +230,12 @@ TF_Xsth::TF_Xsth(QWidget *parent) : DocumentWindow(makeDescriptor(), parent)
     // they have no customer chooser.
     for (const QString &chooser : {u"btnSeleGhs2"_s, u"btnSeleGhs3"_s})
         findChild<QToolButton *>(chooser)->hide();
+    secondPartyPanel()->setShowOnTyping(false);
+    // "回车键开始查询": Enter in the query's key box runs the query.
+    auto *key = findChild<QLineEdit *>(u"tchkKey"_s);
+    key->setPlaceholderText(u"回车键开始查询"_s);
+    key->setToolTip(u"回车键开始查询"_s);
+    connect(key, &QLineEdit::returnPressed, this, [this] { runCommand(u"btnSearch2"_s); });
     partyPanel()->findChild<QWidget *>(u"grid"_s)->setObjectName(u"cxGridKhView"_s);
 }
 

@@ -110,6 +110,23 @@ TEST_F(XsthQueryTest, TheKeyFindsCustomersAndNumbersInEveryView)
     }
 }
 
+TEST_F(XsthQueryTest, EnterInTheKeyBoxRunsTheQueryAndTypingOpensNoCustomerList)
+{
+    showQuery();
+    auto *key = part<QLineEdit>(u"tchkKey"_s);
+    key->setFocus();
+    QTest::keyClicks(key, u"C2"_s);
+    EXPECT_FALSE(x().secondPartyPanel()->isVisible());
+    EXPECT_EQ(documents().size(), 2);
+    QTest::keyClick(key, Qt::Key_Return);
+    EXPECT_EQ(documents(), QStringList{m_late});
+    EXPECT_EQ(key->text(), u"C2"_s);
+
+    x().page()->setCurrentIndex(DocumentWindow::PendingTab);
+    QTest::keyClicks(part<QLineEdit>(u"tGhsName"_s), u"C1"_s);
+    EXPECT_FALSE(x().secondPartyPanel()->isVisible());
+}
+
 TEST_F(XsthQueryTest, CancelReviewRunsFromTheDocumentViewOnlyAndTheTabKeepsItsView)
 {
     showQuery();
