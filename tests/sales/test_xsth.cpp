@@ -189,13 +189,13 @@ TEST_F(XsthTest, TheCustomerPanelTakesF5EscAndF9AndTheWindowSavesWithF5)
     part<QToolButton>(u"btnSeleGhs"_s)->click();
     ASSERT_TRUE(x().partyPanel()->isVisible());
     x().partyPanel()->filter(u"零售甲"_s);
+    saveScreenshot(x(), u"xsth_entry_customer"_s);
     QTest::keyClick(&x(), Qt::Key_F9);
     EXPECT_EQ(modify.count, 1);
     QTest::keyClick(&x(), Qt::Key_F5);
     EXPECT_FALSE(x().partyPanel()->isVisible());
     EXPECT_EQ(x().partyCode(), u"C1"_s);
     EXPECT_EQ(part<QLineEdit>(u"tkh"_s)->text(), u"零售甲"_s);
-    saveScreenshot(x(), u"xsth_entry_customer"_s);
 
     part<QToolButton>(u"btnSeleGhs"_s)->click();
     QTest::keyClick(&x(), Qt::Key_Escape);
