@@ -7,7 +7,6 @@
 #include "services/partners.h"
 #include "services/session.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QToolButton>
 
