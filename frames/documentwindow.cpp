@@ -780,6 +780,12 @@ void DocumentWindow::formActivate()
     m_paid->setValue(0);
     m_due->setValue(0);
     m_page->setCurrentIndex(EntryTab);
+    // Each opening starts the query on its first view.
+    m_view = 0;
+    if (!m_viewRadios.isEmpty()) {
+        m_viewRadios.at(0)->setChecked(true);
+        m_views->setCurrentIndex(0);
+    }
 
     // Rights of the pending and query commands.
     m_buttons.value(u"btn_Check"_s)->setEnabled(granted(k.reviewRight));

@@ -161,6 +161,11 @@ TEST_F(XsthQueryTest, CancelReviewRunsFromTheDocumentViewOnlyAndTheTabKeepsItsVi
     EXPECT_EQ(x().currentView(), 2);
     EXPECT_EQ(part<QLineEdit>(u"tchkKey"_s)->text(), QString());
     EXPECT_EQ(xgrid(u"cxGrid5View"_s)->rowCount(), 1);
+    // A new opening starts on the document view.
+    x().formActivate();
+    x().page()->setCurrentIndex(DocumentWindow::QueryTab);
+    EXPECT_TRUE(part<QRadioButton>(u"rDjb"_s)->isChecked());
+    EXPECT_EQ(x().currentView(), 0);
 }
 
 TEST_F(XsthQueryTest, CancelReviewTakingTheGoodsOutAgainRefusesOrAsksWhenTheStockIsShort)
