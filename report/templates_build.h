@@ -65,6 +65,11 @@ ListColumn qtyColumn(const QString &caption, const QString &field, bool total = 
                      double width = 17);
 // "日期：[date1] 至 [date2]": the range under a list's title.
 extern const QString rangeSubtitle;
+// The summary view's list of a document window (汇总表): the dataset of its
+// name, the range under the title, and per goods code, name, unit, the
+// quantity and amount summed, the stock, model, colour, the maker when
+// `withMaker`, and the goods' note.
+ListSpec goodsSummaryList(const QString &name, const QString &title, bool withMaker = false);
 
 // The lists of the money document windows (yskdjb skdjb yfkdjb fkdjb).
 QList<ListSpec> moneyListSpecs();

@@ -29,6 +29,27 @@ ListColumn qtyColumn(const QString &caption, const QString &field, bool total, d
     return {caption, field, width, u"qty"_s, total};
 }
 
+ListSpec goodsSummaryList(const QString &name, const QString &title, bool withMaker)
+{
+    ListSpec spec;
+    spec.name = name;
+    spec.title = title;
+    spec.subtitle = rangeSubtitle;
+    spec.dataset = name;
+    spec.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
+                    textColumn(u"商品名称"_s, u"g_name"_s, 42),
+                    textColumn(u"单位"_s, u"dw_name"_s, 11),
+                    qtyColumn(u"数量"_s, u"sl"_s),
+                    moneyColumn(u"总金额"_s, u"zje"_s),
+                    qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
+                    textColumn(u"规格型号"_s, u"gg_name"_s, 22),
+                    textColumn(u"颜色"_s, u"color_name"_s, 13)};
+    if (withMaker)
+        spec.columns << textColumn(u"生产厂商"_s, u"g_sccs"_s, 22);
+    spec.columns << textColumn(u"备注"_s, u"g_bz"_s, 20);
+    return spec;
+}
+
 namespace {
 
 // The statistics and statement windows' lists of stock-ledger rows: the
@@ -255,20 +276,7 @@ QList<ListSpec> listSpecs()
                          textColumn(u"审核人"_s, u"j_checker"_s, 15),
                          textColumn(u"审核日期"_s, u"j_chkrq"_s, 20)};
 
-    ListSpec summary;
-    summary.name = u"cgjhhzb"_s;
-    summary.title = u"采购入库汇总表"_s;
-    summary.subtitle = rangeSubtitle;
-    summary.dataset = u"cgjhhzb"_s;
-    summary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
-                       textColumn(u"商品名称"_s, u"g_name"_s, 42),
-                       textColumn(u"单位"_s, u"dw_name"_s, 11),
-                       qtyColumn(u"数量"_s, u"sl"_s),
-                       moneyColumn(u"总金额"_s, u"zje"_s),
-                       qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
-                       textColumn(u"规格型号"_s, u"gg_name"_s, 22),
-                       textColumn(u"颜色"_s, u"color_name"_s, 13),
-                       textColumn(u"备注"_s, u"g_bz"_s, 20)};
+    ListSpec summary = goodsSummaryList(u"cgjhhzb"_s, u"采购入库汇总表"_s);
 
     ListSpec detail;
     detail.name = u"cgjhmxb"_s;
@@ -360,21 +368,7 @@ QList<ListSpec> listSpecs()
                                 textColumn(u"审核人"_s, u"th_checker"_s, 15),
                                 textColumn(u"审核日期"_s, u"th_chkrq"_s, 20)};
 
-    ListSpec returnsSummary;
-    returnsSummary.name = u"cgthhzb"_s;
-    returnsSummary.title = u"采购退货汇总表"_s;
-    returnsSummary.subtitle = rangeSubtitle;
-    returnsSummary.dataset = u"cgthhzb"_s;
-    returnsSummary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
-                              textColumn(u"商品名称"_s, u"g_name"_s, 42),
-                              textColumn(u"单位"_s, u"dw_name"_s, 11),
-                              qtyColumn(u"数量"_s, u"sl"_s),
-                              moneyColumn(u"总金额"_s, u"zje"_s),
-                              qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
-                              textColumn(u"规格型号"_s, u"gg_name"_s, 22),
-                              textColumn(u"颜色"_s, u"color_name"_s, 13),
-                              textColumn(u"生产厂商"_s, u"g_sccs"_s, 22),
-                              textColumn(u"备注"_s, u"g_bz"_s, 20)};
+    ListSpec returnsSummary = goodsSummaryList(u"cgthhzb"_s, u"采购退货汇总表"_s, true);
 
     // The ledger rows of a return are stored negative; sl and zje are them
     // turned positive.

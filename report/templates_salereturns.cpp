@@ -39,20 +39,7 @@ QList<ListSpec> salesReturnListSpecs()
                          textColumn(u"审核人"_s, u"th_checker"_s, 15),
                          textColumn(u"审核日期"_s, u"th_chkrq"_s, 20)};
 
-    ListSpec summary;
-    summary.name = u"xsthhzb"_s;
-    summary.title = u"顾客退货汇总表"_s;
-    summary.subtitle = rangeSubtitle;
-    summary.dataset = u"xsthhzb"_s;
-    summary.columns = {textColumn(u"商品编号"_s, u"g_sn"_s, 24),
-                       textColumn(u"商品名称"_s, u"g_name"_s, 42),
-                       textColumn(u"单位"_s, u"dw_name"_s, 11),
-                       qtyColumn(u"数量"_s, u"sl"_s),
-                       moneyColumn(u"总金额"_s, u"zje"_s),
-                       qtyColumn(u"库存数量"_s, u"g_kc"_s, false),
-                       textColumn(u"规格型号"_s, u"gg_name"_s, 22),
-                       textColumn(u"颜色"_s, u"color_name"_s, 13),
-                       textColumn(u"备注"_s, u"g_bz"_s, 20)};
+    ListSpec summary = goodsSummaryList(u"xsthhzb"_s, u"顾客退货汇总表"_s);
 
     ListSpec detail;
     detail.name = u"xsthmxb"_s;

@@ -142,30 +142,12 @@ const Descriptor &saleImport()
 
 Imported importSale(const QString &number, const QString &date)
 {
-    Imported imported{number, 0};
-    copyAccepted(saleImport(), [&](const Db::Rows &accepted) {
-        QList<Documents::LineInput> lines;
-        for (const Db::Row &row : accepted) {
-            Documents::LineInput line;
-            line.goods = row.text(u"g_sn"_s);
-            line.price = row.number(u"ts_dj"_s);
-            line.qty = row.number(u"ts_sl"_s);
-            line.amount = row.number(u"ts_zje"_s);
-            line.discount = row.number(u"ts_dzl"_s);
-            line.factor = row.isNull(u"g_zhxs"_s) ? 1.0 : row.number(u"g_zhxs"_s);
-            line.unit = row.text(u"dw_name"_s);
-            line.barcode = row.text(u"g_sptm"_s);
-            line.cost = row.number(u"ts_cbj"_s);
-            line.note = row.text(u"t_ph"_s);
-            lines << line;
-        }
-        if (lines.isEmpty())
-            return;
-        const Documents::Added added = Documents::addEntryLines(u"XS"_s, number, date, lines);
-        imported.number = added.number;
-        imported.lines = int(added.lineIds.size());
-    });
-    return imported;
+    // The sale's rows carry their discount rate and the cost at staging.
+    return importIntoEntry(saleImport(), u"XS"_s, number, date,
+                           [](const Db::Row &row, Documents::LineInput &line) {
+                               line.discount = row.number(u"ts_dzl"_s);
+                               line.cost = row.number(u"ts_cbj"_s);
+                           });
 }
 
 } // namespace TemplateImport

@@ -228,10 +228,12 @@ const Descriptor &purchaseReceiptImport()
     return descriptor;
 }
 
-Imported importPurchaseReceipt(const QString &number, const QString &date)
+Imported importIntoEntry(const Descriptor &descriptor, const QString &kind, const QString &number,
+                         const QString &date,
+                         const std::function<void(const Db::Row &, Documents::LineInput &)> &more)
 {
     Imported imported{number, 0};
-    copyAccepted(purchaseReceiptImport(), [&](const Db::Rows &accepted) {
+    copyAccepted(descriptor, [&](const Db::Rows &accepted) {
         QList<Documents::LineInput> lines;
         for (const Db::Row &row : accepted) {
             Documents::LineInput line;
@@ -243,15 +245,22 @@ Imported importPurchaseReceipt(const QString &number, const QString &date)
             line.unit = row.text(u"dw_name"_s);
             line.barcode = row.text(u"g_sptm"_s);
             line.note = row.text(u"t_ph"_s);
+            if (more)
+                more(row, line);
             lines << line;
         }
         if (lines.isEmpty())
             return;
-        const Documents::Added added = Documents::addEntryLines(u"CJ"_s, number, date, lines);
+        const Documents::Added added = Documents::addEntryLines(kind, number, date, lines);
         imported.number = added.number;
         imported.lines = int(added.lineIds.size());
     });
     return imported;
+}
+
+Imported importPurchaseReceipt(const QString &number, const QString &date)
+{
+    return importIntoEntry(purchaseReceiptImport(), u"CJ"_s, number, date);
 }
 
 } // namespace TemplateImport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/rows.h"
+#include "ledger/documents.h"
 
 #include <QList>
 #include <QString>
@@ -121,6 +122,23 @@ Db::Rows acceptedRows(const Descriptor &descriptor);
 void copyAccepted(const Descriptor &descriptor,
                   const std::function<void(const Db::Rows &accepted)> &copy);
 
+struct Imported
+{
+    QString number; // the entry number the lines went under
+    int lines = 0;
+};
+
+// Copies the accepted rows, in staging order, as lines of the operator's
+// entry of document `kind` under `number` dated `date`, by the entry's
+// ownership rule (a number held only by other operators' lines, or by a
+// header, moves the lines to a fresh number), and clears the operator's
+// scratch rows; one transaction. Each line takes the row's goods, price,
+// quantity, amount, factor, unit, barcode and note; `more` adds what the
+// kind stages beyond them.
+Imported importIntoEntry(const Descriptor &descriptor, const QString &kind, const QString &number,
+                         const QString &date,
+                         const std::function<void(const Db::Row &, Documents::LineInput &)> &more = {});
+
 // "导入完毕…": the summary shown after an import, with the member's note
 // (none when its summaryNote is empty).
 QString summaryText(const Descriptor &descriptor, const ReadResult &result);
@@ -130,12 +148,6 @@ QString summaryText(const Descriptor &descriptor, const ReadResult &result);
 // Five cells: code, name, price, quantity, remark; the rules of the
 // purchase receipt import, last match winning.
 const Descriptor &purchaseReceiptImport();
-
-struct Imported
-{
-    QString number; // the entry number the lines went under
-    int lines = 0;
-};
 
 // Copies the accepted rows into the operator's purchase receipt entry
 // `number` dated `date` ("yyyy-MM-dd"), by the entry's ownership rule: a
