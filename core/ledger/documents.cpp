@@ -688,19 +688,28 @@ Saved saveEntryOnDate(const QString &kind, const QString &number, const QString 
 
 // ---- Whole-document return ------------------------------------------------------------
 
-std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
-                                               const QString &date)
+// The whole-document copy of both returns: the source document's lines, in
+// line order, become the operator's entry lines of `returnKind` under
+// `number` (moved first to a fresh number of the date's day when other
+// operators' lines or a header carry it); `lineOf` reads one source line.
+// Nothing when no document of a known partner has the number.
+static std::optional<ReturnCopy>
+copyForReturn(const QString &returnKind, const QString &sourceKind, const QString &source,
+              const QString &number, const QString &date, const char *routine,
+              const QString &lineColumns, const std::function<LineInput(const Db::Row &)> &lineOf)
 {
-    const char *routine = "copyReceiptForReturn";
-    const Kind &k = storeKind(u"CT"_s, routine);
+    const Kind &k = storeKind(returnKind, routine);
+    const Kind &from = Ledger::kind(sourceKind);
     requireDate(date, routine);
-    if (receipt.trimmed().isEmpty())
+    if (source.trimmed().isEmpty())
         return std::nullopt;
     Db::Tx tx;
     const Db::Rows head = Db::openQuerySelect(
-        u"select a.ghs_sn, a.j_sfje, a.j_note, b.ghs_name from jxc_jhd a "
-        u"join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? order by a.id"_s,
-        {receipt});
+        u"select a.%1, a.%2, a.%3, b.%4 from %5 a join %6 b on a.%1=b.%1 "
+        u"where a.gl_djh=? order by a.id"_s.arg(from.partnerColumn, from.paidColumn, from.noteColumn,
+                                                 from.partnerNameColumn, from.header,
+                                                 from.partnerTable),
+        {source});
     if (head.isEmpty())
         return std::nullopt;
     QString target = number;
@@ -709,72 +718,14 @@ std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QSt
     QList<LineInput> lines;
     double due = 0;
     for (const Db::Row &r : Db::openQuerySelect(
-             u"select g_sn, jh_dj, jh_sl, jh_zje, g_zhxs, dw_name, g_sptm, t_ph "
-             u"from jxc_jhsp where gl_djh=? order by id"_s,
-             {receipt})) {
-        LineInput l;
+             u"select %1 from %2 where gl_djh=? order by id"_s.arg(lineColumns, from.lines), {source})) {
+        LineInput l = lineOf(r);
         l.goods = r.text(u"g_sn"_s);
-        l.qty = r.value(u"jh_sl"_s).toDouble();
-        l.price = r.value(u"jh_dj"_s).toDouble();
-        const double factor = r.value(u"g_zhxs"_s).toDouble();
-        l.factor = factor > 0 ? factor : 1;
-        l.unit = r.text(u"dw_name"_s);
-        l.amount = r.value(u"jh_zje"_s).toDouble();
-        l.barcode = r.text(u"g_sptm"_s);
-        l.note = r.text(u"t_ph"_s);
-        due += *l.amount;
-        lines << l;
-    }
-    insertLines(k, target, lines);
-    tx.commit();
-    const Db::Row &h = head.at(0);
-    return ReturnCopy{target,
-                      h.text(u"ghs_sn"_s),
-                      h.text(u"ghs_name"_s),
-                      money(due),
-                      h.value(u"j_sfje"_s).toDouble(),
-                      h.text(u"j_note"_s),
-                      int(lines.size())};
-}
-
-std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &number,
-                                            const QString &date)
-{
-    const char *routine = "copySaleForReturn";
-    const Kind &k = storeKind(u"XT"_s, routine);
-    requireDate(date, routine);
-    if (sale.trimmed().isEmpty())
-        return std::nullopt;
-    Db::Tx tx;
-    const Db::Rows head = Db::openQuerySelect(
-        u"select a.kh_sn, a.ls_sfje, a.ls_note, b.kh_name from jxc_lsxsd a "
-        u"join jxc_khxx b on a.kh_sn=b.kh_sn where a.gl_djh=? order by a.id"_s,
-        {sale});
-    if (head.isEmpty())
-        return std::nullopt;
-    QString target = number;
-    if (Numbering::isDjNoTakenByOther(k.lines, numberColumn, number) || headerCarries(k, number))
-        target = Numbering::getFreeDjNo(k.code, dayOf(date));
-    QList<LineInput> lines;
-    double due = 0;
-    for (const Db::Row &r : Db::openQuerySelect(
-             u"select g_sn, ls_dj, ls_dzl, ls_sl, ls_zje, ls_cbj, g_zhxs, dw_name, g_sptm, t_ph, "
-             u"g_xlh from jxc_lsxssp where gl_djh=? order by id"_s,
-             {sale})) {
-        LineInput l;
-        l.goods = r.text(u"g_sn"_s);
-        l.qty = r.number(u"ls_sl"_s);
-        // A sale line without a rate (never written so) sold at its price.
-        const double rate = r.text(u"ls_dzl"_s).isEmpty() ? 1.0 : r.number(u"ls_dzl"_s);
-        l.price = money(r.number(u"ls_dj"_s) * rate);
         const double factor = r.number(u"g_zhxs"_s);
         l.factor = factor > 0 ? factor : 1;
         l.unit = r.text(u"dw_name"_s);
-        l.amount = r.number(u"ls_zje"_s);
-        l.cost = r.number(u"ls_cbj"_s);
         l.barcode = r.text(u"g_sptm"_s);
         l.note = r.text(u"t_ph"_s);
-        l.serial = r.text(u"g_xlh"_s);
         due += money(*l.amount);
         lines << l;
     }
@@ -782,12 +733,48 @@ std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &
     tx.commit();
     const Db::Row &h = head.at(0);
     return ReturnCopy{target,
-                      h.text(u"kh_sn"_s),
-                      h.text(u"kh_name"_s),
+                      h.text(from.partnerColumn),
+                      h.text(from.partnerNameColumn),
                       money(due),
-                      h.number(u"ls_sfje"_s),
-                      h.text(u"ls_note"_s),
+                      h.number(from.paidColumn),
+                      h.text(from.noteColumn),
                       int(lines.size())};
+}
+
+std::optional<ReturnCopy> copyReceiptForReturn(const QString &receipt, const QString &number,
+                                               const QString &date)
+{
+    return copyForReturn(u"CT"_s, u"CJ"_s, receipt, number, date, "copyReceiptForReturn",
+                         u"g_sn, jh_dj, jh_sl, jh_zje, g_zhxs, dw_name, g_sptm, t_ph"_s,
+                         [](const Db::Row &r) {
+                             LineInput l;
+                             l.qty = r.number(u"jh_sl"_s);
+                             l.price = r.number(u"jh_dj"_s);
+                             l.amount = r.number(u"jh_zje"_s);
+                             return l;
+                         });
+}
+
+std::optional<ReturnCopy> copySaleForReturn(const QString &sale, const QString &number,
+                                            const QString &date)
+{
+    return copyForReturn(u"XT"_s, u"XS"_s, sale, number, date, "copySaleForReturn",
+                         u"g_sn, ls_dj, ls_dzl, ls_sl, ls_zje, ls_cbj, g_zhxs, dw_name, g_sptm, "
+                         u"t_ph, g_xlh"_s,
+                         [](const Db::Row &r) {
+                             LineInput l;
+                             l.qty = r.number(u"ls_sl"_s);
+                             // A return line carries rate 1: its price is the
+                             // sale's after its rate. A sale line without a
+                             // rate (never written so) sold at its price.
+                             const double rate =
+                                 r.text(u"ls_dzl"_s).isEmpty() ? 1.0 : r.number(u"ls_dzl"_s);
+                             l.price = money(r.number(u"ls_dj"_s) * rate);
+                             l.amount = r.number(u"ls_zje"_s);
+                             l.cost = r.number(u"ls_cbj"_s);
+                             l.serial = r.text(u"g_xlh"_s);
+                             return l;
+                         });
 }
 
 // ---- Pending documents ---------------------------------------------------------------
