@@ -227,9 +227,11 @@ void GoodsPicker::build()
 
     auto *addRow = new QHBoxLayout;
     QPushButton *addNew = button(u"btnAddNew"_s, u"添加新商品"_s);
-    addNew->setVisible(!m_d.newGoodsForm.isEmpty() && m_d.listNewGoodsCaption.isEmpty());
-    // A new-goods command of the popup leaves the button's step out.
-    if (m_d.listNewGoodsCaption.isEmpty()) {
+    const bool newGoodsButton = !m_d.newGoodsForm.isEmpty() && m_d.listNewGoodsCaption.isEmpty();
+    addNew->setVisible(newGoodsButton);
+    // The step names the button: a picker without it (no new-goods form, or
+    // the command in the popup) leaves the step out.
+    if (newGoodsButton) {
         addRow->addWidget(new QLabel(u"步骤二："_s, goodsBox));
         addRow->addWidget(new QLabel(u"如果是新的商品项目,即商品名称不在列表中,请点"_s, goodsBox));
     }
