@@ -65,6 +65,22 @@ ListColumn qtyColumn(const QString &caption, const QString &field, bool total = 
                      double width = 17);
 // "日期：[date1] 至 [date2]": the range under a list's title.
 extern const QString rangeSubtitle;
+// The pending list of a purchase or sales window (待审核…单): per document
+// its number, date, due, paid and unpaid amounts, partner, operator and note,
+// over the dataset `dataset`.
+struct PendingColumns
+{
+    QString date;
+    QString due;
+    QString paid;
+    QString note;
+    QString partyCaption;
+    QString party;
+    QString dueCaption = QStringLiteral("应付金额");
+    QString paidCaption = QStringLiteral("实付金额");
+};
+ListSpec pendingDocumentsList(const QString &name, const QString &title, const QString &dataset,
+                              const PendingColumns &c);
 // The summary view's list of a document window (汇总表): the dataset of its
 // name, the range under the title, and per goods code, name, unit, the
 // quantity and amount summed, the stock, model, colour, the maker when

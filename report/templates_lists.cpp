@@ -29,6 +29,24 @@ ListColumn qtyColumn(const QString &caption, const QString &field, bool total, d
     return {caption, field, width, u"qty"_s, total};
 }
 
+ListSpec pendingDocumentsList(const QString &name, const QString &title, const QString &dataset,
+                              const PendingColumns &c)
+{
+    ListSpec spec;
+    spec.name = name;
+    spec.title = title;
+    spec.dataset = dataset;
+    spec.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
+                    textColumn(u"开单日期"_s, c.date, 22),
+                    moneyColumn(c.dueCaption, c.due),
+                    moneyColumn(c.paidCaption, c.paid),
+                    moneyColumn(u"未付金额"_s, u"wfje"_s),
+                    textColumn(c.partyCaption, c.party, 36),
+                    textColumn(u"操作员"_s, u"a_name"_s, 15),
+                    textColumn(u"备注"_s, c.note, 30)};
+    return spec;
+}
+
 ListSpec goodsSummaryList(const QString &name, const QString &title, bool withMaker)
 {
     ListSpec spec;
@@ -246,18 +264,14 @@ static QList<ListSpec> productionListSpecs()
 
 QList<ListSpec> listSpecs()
 {
-    ListSpec pending;
-    pending.name = u"cgjhdsh"_s;
-    pending.title = u"待审核采购单"_s;
-    pending.dataset = u"cgjhaaa"_s;
-    pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
-                       textColumn(u"开单日期"_s, u"j_jhrq"_s, 22),
-                       moneyColumn(u"应付金额"_s, u"j_yfje"_s),
-                       moneyColumn(u"实付金额"_s, u"j_sfje"_s),
-                       moneyColumn(u"未付金额"_s, u"wfje"_s),
-                       textColumn(u"供货商"_s, u"ghs_name"_s, 36),
-                       textColumn(u"操作员"_s, u"a_name"_s, 15),
-                       textColumn(u"备注"_s, u"j_note"_s, 30)};
+    const ListSpec pending = pendingDocumentsList(
+        u"cgjhdsh"_s, u"待审核采购单"_s, u"cgjhaaa"_s,
+        {.date = u"j_jhrq"_s,
+         .due = u"j_yfje"_s,
+         .paid = u"j_sfje"_s,
+         .note = u"j_note"_s,
+         .partyCaption = u"供货商"_s,
+         .party = u"ghs_name"_s});
 
     ListSpec documents;
     documents.name = u"cgjhdjb"_s;
@@ -339,18 +353,14 @@ QList<ListSpec> listSpecs()
 
 
     // The purchase return window's lists.
-    ListSpec returnsPending;
-    returnsPending.name = u"cgthdsh"_s;
-    returnsPending.title = u"待审核采购退货单"_s;
-    returnsPending.dataset = u"cgthdsh"_s;
-    returnsPending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
-                              textColumn(u"开单日期"_s, u"th_thrq"_s, 22),
-                              moneyColumn(u"应付金额"_s, u"th_yfje"_s),
-                              moneyColumn(u"实付金额"_s, u"th_sfje"_s),
-                              moneyColumn(u"未付金额"_s, u"wfje"_s),
-                              textColumn(u"供货商"_s, u"ghs_name"_s, 36),
-                              textColumn(u"操作员"_s, u"a_name"_s, 15),
-                              textColumn(u"备注"_s, u"th_note"_s, 30)};
+    const ListSpec returnsPending = pendingDocumentsList(
+        u"cgthdsh"_s, u"待审核采购退货单"_s, u"cgthdsh"_s,
+        {.date = u"th_thrq"_s,
+         .due = u"th_yfje"_s,
+         .paid = u"th_sfje"_s,
+         .note = u"th_note"_s,
+         .partyCaption = u"供货商"_s,
+         .party = u"ghs_name"_s});
 
     ListSpec returnsDocuments;
     returnsDocuments.name = u"cgthdjb"_s;

@@ -11,18 +11,14 @@ namespace Report::Templates {
 
 QList<ListSpec> salesReturnListSpecs()
 {
-    ListSpec pending;
-    pending.name = u"xsthdsh"_s;
-    pending.title = u"待审核顾客退货单"_s;
-    pending.dataset = u"xsthdsh"_s;
-    pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
-                       textColumn(u"开单日期"_s, u"th_xsrq"_s, 22),
-                       moneyColumn(u"应付金额"_s, u"th_yfje"_s),
-                       moneyColumn(u"实付金额"_s, u"th_sfje"_s),
-                       moneyColumn(u"未付金额"_s, u"wfje"_s),
-                       textColumn(u"客户名称"_s, u"kh_name"_s, 36),
-                       textColumn(u"操作员"_s, u"a_name"_s, 15),
-                       textColumn(u"备注"_s, u"th_note"_s, 30)};
+    const ListSpec pending = pendingDocumentsList(
+        u"xsthdsh"_s, u"待审核顾客退货单"_s, u"xsthdsh"_s,
+        {.date = u"th_xsrq"_s,
+         .due = u"th_yfje"_s,
+         .paid = u"th_sfje"_s,
+         .note = u"th_note"_s,
+         .partyCaption = u"客户名称"_s,
+         .party = u"kh_name"_s});
 
     ListSpec documents;
     documents.name = u"xsthdjb"_s;

@@ -11,18 +11,16 @@ namespace Report::Templates {
 
 QList<ListSpec> salesListSpecs()
 {
-    ListSpec pending;
-    pending.name = u"spxsdsh"_s;
-    pending.title = u"待审核销售单"_s;
-    pending.dataset = u"spxsdsh"_s;
-    pending.columns = {textColumn(u"单据号"_s, u"gl_djh"_s, 30),
-                       textColumn(u"开单日期"_s, u"ls_xsrq"_s, 22),
-                       moneyColumn(u"应收金额"_s, u"ls_yfje"_s),
-                       moneyColumn(u"实收金额"_s, u"ls_sfje"_s),
-                       moneyColumn(u"未付金额"_s, u"wfje"_s),
-                       textColumn(u"客户名称"_s, u"kh_name"_s, 36),
-                       textColumn(u"操作员"_s, u"a_name"_s, 15),
-                       textColumn(u"备注"_s, u"ls_note"_s, 30)};
+    const ListSpec pending = pendingDocumentsList(
+        u"spxsdsh"_s, u"待审核销售单"_s, u"spxsdsh"_s,
+        {.date = u"ls_xsrq"_s,
+         .due = u"ls_yfje"_s,
+         .paid = u"ls_sfje"_s,
+         .note = u"ls_note"_s,
+         .partyCaption = u"客户名称"_s,
+         .party = u"kh_name"_s,
+         .dueCaption = u"应收金额"_s,
+         .paidCaption = u"实收金额"_s});
 
     ListSpec documents;
     documents.name = u"spxsdjb"_s;
