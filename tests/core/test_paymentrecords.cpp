@@ -53,7 +53,7 @@ TEST_F(PaymentRecordsTest, FindsTheRecordsOfTheRangeKeyAndWallet)
     add({u"XS25030110001"_s, u"2025-03-01 00:00:00"_s, u"pay.weixin.micropay"_s, u"张三"_s});
     add({u"XS25031510001"_s, u"2025-03-15 09:30:00"_s, u""_s, u"李四"_s});
     add({u"XS25032010001"_s, u"2025-03-20 12:00:00"_s, QVariant(), u"张三"_s});
-    add({u"XS25033110001"_s, u"2025-03-31 18:00:00"_s, u"pay.alipay.micropay"_s, u"李四"_s});
+    add({u"XS25033110001"_s, u"2025-03-31 18:00:00"_s, u"trade.alipay"_s, u"李四"_s});
     add({u"XS25033110002"_s, u"2025-03-31 23:59:59"_s, u"trade.weixin"_s, u"A－1"_s});
     add({u"XS25022810001"_s, u"2025-02-28 23:59:59"_s, u"pay.weixin.micropay"_s, u"张三"_s});
     add({u"XS25040110001"_s, u"2025-04-01 00:00:00"_s, u"pay.alipay.micropay"_s, u"李四"_s});

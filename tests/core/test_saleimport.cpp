@@ -122,12 +122,15 @@ TEST_F(SaleImportTest, EachCheckOfOneRowInIsolation)
          u"G1 2 单价不能为零或负数"_s},
         {"name differs, price empty: refused", {"G1", "别名", {}, {}, 2, {}}, u"G1 2 单价不能为空"_s},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReadResult result = read(sheet({c.row}));
-        EXPECT_EQ(result.read, 1);
-        EXPECT_EQ(result.failed, c.status.section(u' ', 1, 1) == u"2"_s ? 1 : 0);
-        EXPECT_EQ(staged(), QStringList{c.status});
+    // Both kinds of file a user may hold: the cells must read alike.
+    for (const QString &file : {u"row.xlsx"_s, u"row.xls"_s}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(file.toStdString() + " " + c.name);
+            const ReadResult result = read(sheet({c.row}, file));
+            EXPECT_EQ(result.read, 1);
+            EXPECT_EQ(result.failed, c.status.section(u' ', 1, 1) == u"2"_s ? 1 : 0);
+            EXPECT_EQ(staged(), QStringList{c.status});
+        }
     }
 }
 
