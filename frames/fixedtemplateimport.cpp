@@ -202,7 +202,11 @@ void FixedTemplateImport::formClose()
 
 void FixedTemplateImport::btnOpenClick()
 {
+    // The staged rows go now: the counts and the way to the review go with
+    // them, so a cancelled or unreadable file leaves nothing to import.
     Staging::clearStaged();
+    m_read = {};
+    m_next->setEnabled(false);
     const QString path = Dialogs::fileDialogs().openFileName({}, {}, m_m.fileFilter);
     if (path.isEmpty())
         return;

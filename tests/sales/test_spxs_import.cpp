@@ -6,8 +6,10 @@
 #include "templatesheet.h"
 #include "tf_spxs_import.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +17,15 @@ namespace {
 
 using Sales::TF_Spxs_Import;
 using TemplateSheet::Rows;
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class SpxsImportTest : public SpxsTest
 {
@@ -166,4 +177,60 @@ TEST_F(SpxsImportTest, TheWindowShowsTheNumberTheImportWentUnderAndItsTotals)
     EXPECT_EQ(m_messages.texts(), QStringList{summary(2, 2, 0)});
 }
 
+TEST_F(SpxsImportTest, AFileThatWasNotReadLeavesNothingToImport)
+{
+    // Opening a file clears the staged rows first: when no file is read
+    // after that, the counts of the earlier one must not be reported as an
+    // import of rows that are gone.
+    const QString bad = home() + u"/bad.xlsx"_s;
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no sheet");
+    file.close();
+    const QString good = sheet({{"G1", "杯子", 3.5, {}, 2, {}}, {"G2", "茶叶", 10, {}, 1, {}}});
+    const struct
+    {
+        const char *name;
+        QString second;
+        QStringList told;
+    } cases[] = {
+        {"the file dialog cancelled", {}, {}},
+        {"a file that is no spreadsheet", bad,
+         {u"您没有安装Excel或导入文件不是Excel，不能进行导入操作！"_s}},
+    };
+    TF_Spxs_Import dialog;
+    dialog.setDocument(u"XS25030510001"_s, u"2025-03-05"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        dialog.formActivate();
+        dialog.show();
+        m_files.queue(good);
+        key(dialog, Qt::Key_F2);
+        ASSERT_TRUE(in<QPushButton>(dialog, u"btnNext3"_s)->isEnabled());
+        m_files.queue(c.second);
+        key(dialog, Qt::Key_F2);
+        EXPECT_FALSE(in<QPushButton>(dialog, u"btnNext3"_s)->isEnabled());
+        key(dialog, Qt::Key_F5);
+        EXPECT_EQ(m_messages.texts(), c.told + QStringList{u"模板中没有数据，不能进行导入操作！"_s});
+        EXPECT_TRUE(saleLines().isEmpty());
+        EXPECT_FALSE(dialog.importedNumber().has_value());
+    }
+}
+
+TEST_F(SpxsImportTest, TheTemplateLinkOpensTheSaleTemplate)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(u"file"_s, &recorder, "open");
+    TF_Spxs_Import dialog;
+    dialog.formActivate();
+    in<QPushButton>(dialog, u"urlExcel"_s)->click();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_TRUE(recorder.urls[0].toLocalFile().endsWith(u"/模板文件/商品销售单模板.xlsx"_s))
+        << recorder.urls[0].toString().toStdString();
+}
+
 } // namespace
+
+#include "test_spxs_import.moc"
