@@ -266,20 +266,22 @@ TEST_F(SpxsGiftTest, AddCommandRefusesAStagedGoodsAndOneWithoutStock)
         const char *name;
         const char *allowZero;
         const char *goods;
-        bool stagedBefore;
+        bool twice;       // the command ran once before on the same goods
         bool onTheSale;   // the goods is a line of the sale already
         QString shown;    // "" none
         bool editorOpened;
     };
     const Case cases[] = {
-        {"staged already", "1", "G3", true, false, u"该商品已加入，不能重复加入！"_s, false},
+        {"the same goods twice", "1", "G3", true, false, u"该商品已加入，不能重复加入！"_s, false},
         {"a line of the sale is no duplicate", "0", "G3", false, true, {}, true},
         {"no stock refused", "0", "G7", false, false, u"库存为零不能销售！"_s, false},
         {"no stock with negative stock allowed", "1", "G7", false, false, {}, true},
         {"stock below 1 passes", "0", "G8", false, false, {}, true},
     };
+    // The gift editor stages the goods it was opened for.
     KeyStandIn::Seen editor;
-    registerStandIn(u"TF_Spxs_Sele2"_s, editor);
+    QString goods;
+    registerStandIn(u"TF_Spxs_Sele2"_s, editor, [&] { stageGift(goods, 1); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         run(u"delete from jxc_lsxssp"_s);
@@ -291,16 +293,17 @@ TEST_F(SpxsGiftTest, AddCommandRefusesAStagedGoodsAndOneWithoutStock)
         picker.setParams(entry());
         picker.formActivate();
         Session::state().paramAllowZeroStockIssue = QString::fromLatin1(c.allowZero);
-        if (c.stagedBefore)
-            stageGift(u"G3"_s, 1);
+        goods = QString::fromLatin1(c.goods);
         DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
-        ASSERT_TRUE(list->locate(u"g_sn"_s, QString::fromLatin1(c.goods)));
+        ASSERT_TRUE(list->locate(u"g_sn"_s, goods));
+        if (c.twice)
+            picker.btnSeleClick();
         m_messages.clear();
         const int before = editor.count;
         picker.btnSeleClick();
         EXPECT_EQ(m_messages.texts(), c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
         EXPECT_EQ(editor.count - before, c.editorOpened ? 1 : 0);
-        EXPECT_EQ(staged().size(), c.stagedBefore ? 1 : 0);
+        EXPECT_EQ(staged().size(), c.twice || c.editorOpened ? 1 : 0);
     }
 }
 
