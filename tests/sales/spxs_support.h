@@ -60,11 +60,13 @@ private:
     std::function<void()> m_onOpen;
 };
 
-// Clock 2025-03-05 10:00; customers C1 (retail, quote 3.3 for G1) and C2
-// (type 1002); G1 (个, g_sj 3.5, g_sj2 3.2, stock 100 at 2, barcode
+// The books the sales window's and its pickers' tests stand on: clock
+// 2025-03-05 10:00; customers C1 (retail, quote 3.3 for G1) and C2 (type
+// 1002); G1 (个, g_sj 3.5, g_sj2 3.2, stock 100 at 2, barcode
 // 6901000000011; 箱 ×12 with barcode 6901000000128 at 40 / 38), G2 (g_sj
-// 10, stock 0.5), G4/G5/G6 (g_sj 50/30/20, stock 10).
-class SpxsTest : public LedgerTest
+// 10, stock 0.5 at 8), G4/G5/G6 (g_sj 50/30/20, stock 10 at 20/10/5); the
+// settings both fixtures share. Each fixture adds what its tests need.
+class SalesBooksTest : public LedgerTest
 {
 protected:
     void SetUp() override
@@ -77,14 +79,10 @@ protected:
         s.paramReviewOnSave = u"0"_s;
         s.paramDocDateSource = u"0"_s;
         s.paramSalePaidDefault = u"0"_s;
-        s.paramDiscountBalance = u"1"_s;
-        s.paramDefaultSettlement = u"0"_s;
         s.paramAuxUnits = u"1"_s;
         s.paramSalePriceSource = u"1"_s;
-        s.paramPrintOnSave = u"0"_s;
         s.paramRoundTotals = u"0"_s;
         s.paramAllowZeroStockIssue = u"0"_s;
-        s.paramWarnPrepayShort = u"0"_s;
         makeGoods(u"G1"_s, u"杯子"_s, u"个"_s, 2, 100);
         makeGoods(u"G2"_s, u"茶叶"_s, u"个"_s, 8, 0.5);
         makeGoods(u"G4"_s, u"茶壶"_s, u"个"_s, 20, 10);
@@ -93,29 +91,64 @@ protected:
         makeCustomer(u"C1"_s, u"零售甲"_s);
         makeCustomer(u"C2"_s, u"批发乙"_s);
         run(u"update jxc_goods set g_sj=3.5, g_sj2=3.2, g_sptm='6901000000011' where g_sn='G1'"_s);
-        run(u"update jxc_goods set g_sj=10, g_sptm='G2' where g_sn='G2'"_s);
-        run(u"update jxc_goods set g_sj=50, g_sptm='G4' where g_sn='G4'"_s);
-        run(u"update jxc_goods set g_sj=30, g_sptm='G5' where g_sn='G5'"_s);
-        run(u"update jxc_goods set g_sj=20, g_sptm='G6' where g_sn='G6'"_s);
+        for (const auto &[goods, price] : {std::pair{u"G2"_s, 10}, std::pair{u"G4"_s, 50},
+                                           std::pair{u"G5"_s, 30}, std::pair{u"G6"_s, 20}})
+            run(u"update jxc_goods set g_sj=%1 where g_sn='%2'"_s.arg(price).arg(goods));
         run(u"insert into jxc_goodsdw (g_sn,dw_name,g_zhxs,g_sptm,g_sj,g_sj2) "
             u"values ('G1','箱',12,'6901000000128',40,38)"_s);
-        // Opening rows under the stock, so that reviews walk the ledger from it.
-        for (const auto &[goods, stock, cost] : {std::tuple{u"G1"_s, 100.0, 2.0}, std::tuple{u"G2"_s, 0.5, 8.0},
-                                                 std::tuple{u"G4"_s, 10.0, 20.0}, std::tuple{u"G5"_s, 10.0, 10.0},
-                                                 std::tuple{u"G6"_s, 10.0, 5.0}})
-            addOpeningRow(goods, u"2025-01-01"_s, stock, cost);
         run(u"update jxc_khxx set kt_sn='1002' where kh_sn='C2'"_s);
         run(u"insert into jxc_khbj (kh_sn,g_sn,kb_dj) values ('C1','G1',3.3)"_s);
-        m_window = std::make_unique<TF_Spxs>();
     }
 
     void TearDown() override
     {
         m_window.reset();
-        for (const QString &key : m_registered)
+        for (const QString &key : std::as_const(m_registered))
             FormRegistry::instance().remove(key);
         Db::setWriteHook({});
         LedgerTest::TearDown();
+    }
+
+    void run(const QString &sql)
+    {
+        Db::Tx tx;
+        Db::execSql(sql);
+        tx.commit();
+    }
+    // Registers a form under `key` for this test.
+    template<class T>
+    void registerForm(const QString &key,
+                      FormRegistry::Lifetime lifetime = FormRegistry::Lifetime::KeptForRun)
+    {
+        m_registered << key;
+        FormRegistry::instance().add<T>(key, lifetime);
+    }
+
+    std::unique_ptr<TF_Spxs> m_window;
+    QStringList m_registered;
+};
+
+// The sales window over the sales books, its goods with their own codes as
+// barcodes (G2, G4, G5, G6) and opening rows under their stock; the
+// settings of saving and settling.
+class SpxsTest : public SalesBooksTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesBooksTest::SetUp();
+        Session::State &s = Session::state();
+        s.paramDiscountBalance = u"1"_s;
+        s.paramDefaultSettlement = u"0"_s;
+        s.paramPrintOnSave = u"0"_s;
+        s.paramWarnPrepayShort = u"0"_s;
+        run(u"update jxc_goods set g_sptm=g_sn where g_sn in ('G2','G4','G5','G6')"_s);
+        // Opening rows under the stock, so that reviews walk the ledger from it.
+        for (const auto &[goods, stock, cost] : {std::tuple{u"G1"_s, 100.0, 2.0}, std::tuple{u"G2"_s, 0.5, 8.0},
+                                                 std::tuple{u"G4"_s, 10.0, 20.0}, std::tuple{u"G5"_s, 10.0, 10.0},
+                                                 std::tuple{u"G6"_s, 10.0, 5.0}})
+            addOpeningRow(goods, u"2025-01-01"_s, stock, cost);
+        m_window = std::make_unique<TF_Spxs>();
     }
 
     TF_Spxs &w() { return *m_window; }
@@ -123,12 +156,6 @@ protected:
     {
         w().formActivate();
         w().show();
-    }
-    void run(const QString &sql)
-    {
-        Db::Tx tx;
-        Db::execSql(sql);
-        tx.commit();
     }
     template<class T>
     T *child(const QString &name)
@@ -201,15 +228,6 @@ protected:
             out << rows[0].text(rows.columns().at(c));
         return out.join(u' ');
     }
-    // Registers a form under `key` for this test.
-    template<class T>
-    void registerForm(const QString &key,
-                      FormRegistry::Lifetime lifetime = FormRegistry::Lifetime::KeptForRun)
-    {
-        m_registered << key;
-        FormRegistry::instance().add<T>(key, lifetime);
-    }
-
     // Registers a stand-in under `key` for this test.
     void registerStandIn(const QString &key, KeyStandIn::Seen &seen, std::function<void()> onOpen = {})
     {
@@ -218,7 +236,4 @@ protected:
             return new KeyStandIn(key, seen, onOpen);
         });
     }
-
-    std::unique_ptr<TF_Spxs> m_window;
-    QStringList m_registered;
 };

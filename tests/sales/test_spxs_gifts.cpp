@@ -5,10 +5,13 @@
 // gifts out of the customer's quotes, and failed writes of a gift OK copy.
 #include "spxs_support.h"
 
+#include "classtree.h"
 #include "giftpickers.h"
+#include "salespickers.h"
 #include "ledger/commands.h"
 #include "ledger/staging.h"
 #include "modalscript.h"
+#include "services/text.h"
 
 #include <QMenu>
 #include <QTableView>
@@ -157,6 +160,13 @@ TEST_F(SpxsGiftTest, PickerListsOnlyGiveawayGoodsAndSearchesAsTyped)
     s.paramAllowZeroStockIssue = u"1"_s;
     picker.showPage(0);
     EXPECT_EQ(codes(list), (QStringList{u"G8"_s, u"G3"_s, u"G7"_s}));
+    // The class page: the giveaway goods of the class only (every goods of
+    // the fixture is of the one class).
+    picker.showPage(1);
+    ASSERT_EQ(in<ClassTree>(picker, u"DBTreeView"_s)->currentCode(),
+              value(u"select gc_sn from jxc_goods where g_sn='G3'"_s));
+    EXPECT_EQ(codes(picker.goodsGrid()), (QStringList{u"G8"_s, u"G3"_s, u"G7"_s}));
+    picker.showPage(0);
 
     // No customer filter, no default quantity, one row at a time.
     EXPECT_FALSE(in<QWidget>(picker, u"chkKh"_s)->isVisibleTo(&picker));
@@ -192,6 +202,63 @@ TEST_F(SpxsGiftTest, PickerListsOnlyGiveawayGoodsAndSearchesAsTyped)
     EXPECT_TRUE(m_messages.texts().isEmpty());
 }
 
+TEST_F(SpxsGiftTest, StagedGridHasNoPopupAndSumsQuantityAndAmountWithoutALineCount)
+{
+    // The sales picker, beside it, shows what the gift picker leaves out.
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<GoodsPicker>()> make;
+        QStringList popup; // the staged grid's popup items; empty: none opens
+        QString countFooter;
+    };
+    const Case cases[] = {
+        {"gift picker", [] { return std::make_unique<TF_Spxs_Add2>(); }, {}, {}},
+        {"sales picker", [] { return std::make_unique<TF_Spxs_Add>(); },
+         {u"修改(&X)"_s, u"删除(&Y)"_s, u"删除全部(&Z)"_s}, u"记录数：2"_s},
+    };
+    // The member's editor stages a sale of G4 × 2 (100) and a gift of G3 × 3.
+    KeyStandIn::Seen editor;
+    const auto stageTwo = [this] {
+        Staging::addStagedRow(Staging::saleRow(u"G4"_s, 2, u"C1"_s, u"2025-03-05"_s));
+        stageGift(u"G3"_s, 3);
+    };
+    registerStandIn(u"TF_Spxs_Sele2"_s, editor, stageTwo);
+    registerStandIn(u"TF_Spxs_Sele"_s, editor, stageTwo);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<GoodsPicker> picker = c.make();
+        picker->setParams(entry());
+        picker->formActivate();
+        picker->show();
+        picker->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker.get()));
+        ASSERT_TRUE(picker->goodsGrid()->locate(u"g_sn"_s, u"G3"_s));
+        picker->btnSeleClick();
+        DataGrid *stagedGrid = in<DataGrid>(*picker, u"cxGrid1"_s);
+        ASSERT_EQ(stagedGrid->rowCount(), 2);
+        EXPECT_EQ(stagedGrid->footerText(u"g_name"_s), c.countFooter);
+        EXPECT_EQ(stagedGrid->footerText(u"ts_sl"_s),
+                  Text::formatQty(5, Session::state().paramQtyDecimals));
+        EXPECT_EQ(stagedGrid->footerText(u"ts_zje"_s),
+                  Text::formatMoneySummary(100, Session::state().paramMoneyDecimals));
+
+        QTableView *view = stagedGrid->view();
+        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+        QStringList items;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                items << a->text();
+            menu->close();
+        }
+        EXPECT_EQ(items, c.popup);
+        picker->hide();
+    }
+    EXPECT_EQ(editor.count, 2);
+}
+
 TEST_F(SpxsGiftTest, AddCommandRefusesAStagedGoodsAndOneWithoutStock)
 {
     struct Case
@@ -199,20 +266,22 @@ TEST_F(SpxsGiftTest, AddCommandRefusesAStagedGoodsAndOneWithoutStock)
         const char *name;
         const char *allowZero;
         const char *goods;
-        bool stagedBefore;
+        bool twice;       // the command ran once before on the same goods
         bool onTheSale;   // the goods is a line of the sale already
         QString shown;    // "" none
         bool editorOpened;
     };
     const Case cases[] = {
-        {"staged already", "1", "G3", true, false, u"该商品已加入，不能重复加入！"_s, false},
+        {"the same goods twice", "1", "G3", true, false, u"该商品已加入，不能重复加入！"_s, false},
         {"a line of the sale is no duplicate", "0", "G3", false, true, {}, true},
         {"no stock refused", "0", "G7", false, false, u"库存为零不能销售！"_s, false},
         {"no stock with negative stock allowed", "1", "G7", false, false, {}, true},
         {"stock below 1 passes", "0", "G8", false, false, {}, true},
     };
+    // The gift editor stages the goods it was opened for.
     KeyStandIn::Seen editor;
-    registerStandIn(u"TF_Spxs_Sele2"_s, editor);
+    QString goods;
+    registerStandIn(u"TF_Spxs_Sele2"_s, editor, [&] { stageGift(goods, 1); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         run(u"delete from jxc_lsxssp"_s);
@@ -224,16 +293,17 @@ TEST_F(SpxsGiftTest, AddCommandRefusesAStagedGoodsAndOneWithoutStock)
         picker.setParams(entry());
         picker.formActivate();
         Session::state().paramAllowZeroStockIssue = QString::fromLatin1(c.allowZero);
-        if (c.stagedBefore)
-            stageGift(u"G3"_s, 1);
+        goods = QString::fromLatin1(c.goods);
         DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
-        ASSERT_TRUE(list->locate(u"g_sn"_s, QString::fromLatin1(c.goods)));
+        ASSERT_TRUE(list->locate(u"g_sn"_s, goods));
+        if (c.twice)
+            picker.btnSeleClick();
         m_messages.clear();
         const int before = editor.count;
         picker.btnSeleClick();
         EXPECT_EQ(m_messages.texts(), c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
         EXPECT_EQ(editor.count - before, c.editorOpened ? 1 : 0);
-        EXPECT_EQ(staged().size(), c.stagedBefore ? 1 : 0);
+        EXPECT_EQ(staged().size(), c.twice || c.editorOpened ? 1 : 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "db/numbers.h"
 #include "ledger/kitissue.h"
 #include "modalscript.h"
+#include "services/text.h"
 #include "spxs_support.h"
 
 #include <QTableView>
@@ -232,6 +233,12 @@ TEST_F(SpxsKitTest, TheOpenerChoosesThePriceColumnWhichShowsOnlyWithItsRight)
         EXPECT_EQ(ingredients->text(0, u"pl_gsn"_s), u"X"_s);
         EXPECT_EQ(picker.kitGrid()->footerText(u"g_sn"_s), u"记录数："_s);
         EXPECT_EQ(picker.kitGrid()->footerText(u"g_name"_s), u"2"_s);
+        // The ingredients' count, and their quantities per kit and stocks summed.
+        const int qtyDecimals = Session::state().paramQtyDecimals;
+        EXPECT_EQ(ingredients->footerText(u"pl_gsn"_s), u"记录数："_s);
+        EXPECT_EQ(ingredients->footerText(u"g_name"_s), u"2"_s);
+        EXPECT_EQ(ingredients->footerText(u"pl_sl"_s), Text::formatQty(2.5, qtyDecimals));
+        EXPECT_EQ(ingredients->footerText(u"g_kc"_s), Text::formatQty(15, qtyDecimals));
         if (*c.screenshot)
             saveScreenshot(picker, QString::fromLatin1(c.screenshot));
         picker.reject();

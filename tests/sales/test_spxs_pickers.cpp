@@ -15,6 +15,7 @@
 #include "ledgerfixture.h"
 #include "modalscript.h"
 #include "salespickers.h"
+#include "spxs_support.h"
 #include "services/session.h"
 #include "tf_price.h"
 #include "tf_spxs.h"
@@ -38,79 +39,33 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Clock 2025-03-05 10:00; customers C1 (retail, quote 3.3 for G1) and C2
-// (type 1002, level prices on); G1 (个, g_sj 3.5, g_sj2 3.2, stock 100 at
-// 2; 箱 ×12 at 40 / 38), G2 (g_sj 10, stock 0.5), G4/G5/G6 (g_sj 50/30/20,
-// stock 10 at 20/10/5), sold most G4, G5, G2.
-class SalesPickerTest : public LedgerTest
+// The sales books (spxs_support.h) with level prices, discounts and an
+// editable sale price on; sold most G4, G5, G2.
+class SalesPickerTest : public SalesBooksTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
-        AppPaths::installShipped(u":/shipped"_s);
+        SalesBooksTest::SetUp();
         Session::State &s = Session::state();
-        s.rightShowSalePrice = u"1"_s;
         s.paramAllowSalePriceEdit = u"1"_s;
-        s.paramReviewOnSave = u"0"_s;
-        s.paramDocDateSource = u"0"_s;
-        s.paramSalePaidDefault = u"0"_s;
-        s.paramAuxUnits = u"1"_s;
         s.paramDiscounts = u"1"_s;
         s.paramLevelPrices = u"1"_s;
-        s.paramSalePriceSource = u"1"_s;
-        s.paramRoundTotals = u"0"_s;
-        s.paramAllowZeroStockIssue = u"0"_s;
         s.paramSearchOnEnter = u"0"_s;
         s.paramPickOnDoubleClick = u"0"_s;
         s.paramShowCustomerHistory = u"0"_s;
         s.paramMinDiscount = u"0"_s;
-        makeGoods(u"G1"_s, u"杯子"_s, u"个"_s, 2, 100);
-        makeGoods(u"G2"_s, u"茶叶"_s, u"个"_s, 8, 0.5);
-        makeGoods(u"G4"_s, u"茶壶"_s, u"个"_s, 20, 10);
-        makeGoods(u"G5"_s, u"茶盘"_s, u"个"_s, 10, 10);
-        makeGoods(u"G6"_s, u"茶巾"_s, u"个"_s, 5, 10);
-        makeCustomer(u"C1"_s, u"零售甲"_s);
-        makeCustomer(u"C2"_s, u"批发乙"_s);
-        run(u"update jxc_goods set g_sj=3.5, g_sj2=3.2, g_sptm='6901000000011' where g_sn='G1'"_s);
-        run(u"update jxc_goods set g_sj=10, g_xspl=7 where g_sn='G2'"_s);
-        run(u"update jxc_goods set g_sj=50, g_xspl=9 where g_sn='G4'"_s);
-        run(u"update jxc_goods set g_sj=30, g_xspl=8 where g_sn='G5'"_s);
-        run(u"update jxc_goods set g_sj=20 where g_sn='G6'"_s);
-        run(u"insert into jxc_goodsdw (g_sn,dw_name,g_zhxs,g_sptm,g_sj,g_sj2) "
-            u"values ('G1','箱',12,'6901000000128',40,38)"_s);
-        run(u"update jxc_khxx set kt_sn='1002' where kh_sn='C2'"_s);
-        run(u"insert into jxc_khbj (kh_sn,g_sn,kb_dj) values ('C1','G1',3.3)"_s);
+        run(u"update jxc_goods set g_xspl=7 where g_sn='G2'"_s);
+        run(u"update jxc_goods set g_xspl=9 where g_sn='G4'"_s);
+        run(u"update jxc_goods set g_xspl=8 where g_sn='G5'"_s);
     }
 
-    void TearDown() override
-    {
-        m_window.reset();
-        for (const QString &key : std::as_const(m_registered))
-            FormRegistry::instance().remove(key);
-        Db::setWriteHook({});
-        LedgerTest::TearDown();
-    }
-
-    void run(const QString &sql)
-    {
-        Db::Tx tx;
-        Db::execSql(sql);
-        tx.commit();
-    }
     template<class T>
     T *in(QWidget &form, const QString &name)
     {
         T *found = form.findChild<T *>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
-    }
-    template<class T>
-    void registerForm(const QString &key)
-    {
-        m_registered << key;
-        FormRegistry::instance().add<T>(key);
     }
 
     static GoodsPicker::Params entry(const QString &customer = u"C1"_s,
@@ -230,9 +185,6 @@ protected:
             ASSERT_LT(failing, 50);
         }
     }
-
-    std::unique_ptr<TF_Spxs> m_window;
-    QStringList m_registered;
 };
 
 // ---- Picker ----------------------------------------------------------------------
