@@ -22,6 +22,22 @@ inline Grid::Column counted(const QString &field, const QString &caption, int wi
     return c;
 }
 
+// A list whose count is captioned under one column and shown under the next.
+inline Grid::Column countCaption(const QString &field, const QString &caption, int width = 100,
+                                 const QString &prefix = DocumentTexts::countPrefix)
+{
+    Grid::Column c = text(field, caption, width);
+    c.footer = {Grid::Footer::Kind::Text, prefix};
+    return c;
+}
+
+inline Grid::Column countShown(const QString &field, const QString &caption, int width = 100)
+{
+    Grid::Column c = text(field, caption, width);
+    c.footer = {Grid::Footer::Kind::Count, {}};
+    return c;
+}
+
 inline Grid::Column money(const QString &field, const QString &caption, bool summed = true)
 {
     Grid::Column c{.field = field, .caption = caption, .width = 80, .format = Grid::Format::Money};

@@ -166,11 +166,15 @@ void GoodsPicker::build()
     auto goodsGridOf = [&](const QString &objectName, QWidget *parent) {
         auto *g = new DataGrid(parent);
         g->setObjectName(objectName);
+        // The count's caption sits under the code and the count itself under
+        // the name, as in every other list of goods.
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
-        code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
+        code.footer = {Grid::Footer::Kind::Text, m_d.listCountCaption};
+        Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
+        name.footer = {Grid::Footer::Kind::Count, {}};
         Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
         cost.rights = priceRight;
-        g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
+        g->setColumns({code, name, {u"dw_name"_s, u"单位"_s, 50},
                        {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
                        {u"kc_sl"_s, u"库存数"_s, 70, true, Grid::Format::Quantity}});
         auto *menu = new QMenu(g);

@@ -87,7 +87,8 @@ struct GoodsPickerDescriptor
     // The search matches the colour too (false: name, short code, code,
     // barcode and model only).
     bool searchColour = true;
-    // The first footer cell of the goods lists, before their row count.
+    // The goods lists' footer caption under the code; the row count shows
+    // under the name.
     QString listCountCaption = QStringLiteral("合计：");
     // The prices shown need the sale price right instead of the cost right.
     bool salePriceRight = false;

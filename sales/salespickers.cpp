@@ -33,6 +33,7 @@ GoodsPickerDescriptor TF_Spxs_Add::descriptor()
     d.partyOnlyCaption = u"只显示当前客户的商品信息"_s;
     d.closeQuestion = u"所选商品还未保存，是否保存？"_s;
     d.stagedWidth = 510;
+    d.listCountCaption = u"商品数："_s;
     return d;
 }
 

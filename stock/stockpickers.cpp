@@ -43,6 +43,7 @@ GoodsPickerDescriptor TF_Bmly_Add::descriptor()
     d.listPriceField = u"g_pjjj"_s;
     d.listPriceCaption = u"单价"_s;
     d.stagedPriceCaption = u"单价"_s;
+    d.listCountCaption = u"记录数"_s;
     return d;
 }
 
@@ -91,6 +92,7 @@ GoodsPickerDescriptor TF_Kcpd_Add::descriptor()
     d.pricing = GoodsPickerDescriptor::Pricing::Count;
     d.stagedPriceCaption = u"库存数量"_s;
     d.searchColour = false;
+    d.listCountCaption = u"记录数："_s;
     return d;
 }
 
@@ -278,8 +280,8 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : GoodsPicker(descriptor(), parent)
     using namespace Frames::Columns;
     for (const QString &name : {u"cxGridView"_s, u"cxGridGoods2View"_s}) {
         if (auto *grid = findChild<DataGrid *>(name))
-            grid->setColumns({counted(u"g_sn"_s, u"商品编号"_s), text(u"g_name"_s, u"商品名称"_s, 140),
-                              text(u"dw_name"_s, u"单位"_s, 50), text(u"gg_name"_s, u"规格型号"_s),
+            grid->setColumns({countCaption(u"g_sn"_s, u"商品编号"_s, 100, u"记录数"_s),
+                              countShown(u"g_name"_s, u"商品名称"_s, 140), text(u"dw_name"_s, u"单位"_s, 50), text(u"gg_name"_s, u"规格型号"_s),
                               text(u"color_name"_s, u"颜色"_s, 60), quantity(u"ly_sl"_s, u"领用数"_s),
                               quantity(u"ly_hhsl"_s, u"退回数"_s), text(u"gl_djh"_s, u"单据号"_s, 110)});
     }
