@@ -42,6 +42,9 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
     d.tabCaptions[2] = receipt ? u"生产入库查询"_s : u"次品返工查询"_s;
 
     // ---- Entry tab ------------------------------------------------------
+    // The return names its entry in a title label; the receipt has none.
+    if (!receipt)
+        d.entryTitle = u"次品返工"_s;
     d.numberLabel = u"gldjh"_s;
     d.numberForDocumentDate = false;
     d.dateCaption = u"开单日期："_s;

@@ -756,6 +756,17 @@ TEST_F(ScrkTest, BothWindowsNameTheirPartsAlike)
         EXPECT_EQ(w().windowTitle(), kind == u"SC"_s ? u"生产入库"_s : u"次品返工"_s);
         EXPECT_FALSE(child<FilteredLineEdit>(u"tchkKey"_s)->filterEnabled());
         EXPECT_EQ(child<FilteredLineEdit>(u"tnote"_s)->maxLength(), 100);
+        // Only the return titles its entry tab.
+        auto *title = w().findChild<QLabel *>(u"lTitle"_s);
+        if (kind == u"SC"_s) {
+            EXPECT_EQ(title, nullptr);
+        } else {
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), u"次品返工"_s);
+            w().page()->setCurrentIndex(DocumentWindow::EntryTab);
+            EXPECT_TRUE(child<QWidget>(u"cxTab1"_s)->isAncestorOf(title));
+            EXPECT_TRUE(title->isVisible());
+        }
     }
 }
 
