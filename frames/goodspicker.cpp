@@ -85,7 +85,7 @@ void GoodsPicker::build()
     m_staged->setObjectName(u"cxGrid1"_s);
     Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
     if (m_d.stagedCount)
-        name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
+        name.footer = {Grid::Footer::Kind::Count, m_d.stagedCountCaption};
     const int priceRight = m_d.salePriceRight ? Grid::SalePriceRight : Grid::CostRight;
     Grid::Column price{u"ts_dj"_s, m_d.stagedPriceCaption, 70, true, Grid::Format::Money};
     price.rights = priceRight;
@@ -167,10 +167,16 @@ void GoodsPicker::build()
         auto *g = new DataGrid(parent);
         g->setObjectName(objectName);
         Grid::Column code{u"g_sn"_s, u"商品编号"_s, 90, true, Grid::Format::Text};
-        code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
+        Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
+        if (m_d.listCountUnderName) {
+            code.footer = {Grid::Footer::Kind::Text, m_d.listCountCaption};
+            name.footer = {Grid::Footer::Kind::Count, {}};
+        } else {
+            code.footer = {Grid::Footer::Kind::Count, m_d.listCountCaption};
+        }
         Grid::Column cost{m_d.listPriceField, m_d.listPriceCaption, 70, true, Grid::Format::Money};
         cost.rights = priceRight;
-        g->setColumns({code, {u"g_name"_s, u"商品名称"_s, 140}, {u"dw_name"_s, u"单位"_s, 50},
+        g->setColumns({code, name, {u"dw_name"_s, u"单位"_s, 50},
                        {u"gg_name"_s, m_d.specCaption, 80}, {u"color_name"_s, u"颜色"_s, 60}, cost,
                        {u"kc_sl"_s, u"库存数"_s, 70, true, Grid::Format::Quantity}});
         auto *menu = new QMenu(g);

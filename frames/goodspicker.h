@@ -89,6 +89,9 @@ struct GoodsPickerDescriptor
     bool searchColour = true;
     // The first footer cell of the goods lists, before their row count.
     QString listCountCaption = QStringLiteral("合计：");
+    // The goods lists show listCountCaption alone under the code and the
+    // row count under the name (false: both in the code's cell).
+    bool listCountUnderName = false;
     // The prices shown need the sale price right instead of the cost right.
     bool salePriceRight = false;
     // The staged grid's 打折率 and 折后价 (shown with paramDiscounts and the
@@ -128,6 +131,7 @@ struct GoodsPickerDescriptor
     // The staged grid's popup (修改, 删除, 删除全部) and its line count.
     bool stagedMenu = true;
     bool stagedCount = true;
+    QString stagedCountCaption = QStringLiteral("记录数：");
     // The single add refuses a goods whose stock is 0 or less with this
     // text, unless paramAllowZeroStockIssue ("" = no test).
     QString addStockRefusal;

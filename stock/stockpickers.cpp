@@ -523,7 +523,9 @@ GoodsPickerDescriptor TF_Scrk_Add::descriptor()
     d.listPriceCaption = u"成本价"_s;
     d.stagedPriceCaption = u"成本价"_s;
     d.searchColour = false;
-    d.listCountCaption = u"记录数："_s;
+    d.listCountCaption = u"记录数"_s;
+    d.listCountUnderName = true;
+    d.stagedCountCaption = u"记录数"_s;
     return d;
 }
 
