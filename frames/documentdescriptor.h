@@ -119,6 +119,9 @@ struct DocumentDescriptor
     QString tabCaptions[3];      // entry, pending, query
 
     // ---- Entry tab --------------------------------------------------------
+    // A title label (objectName lTitle) above the entry's header naming the
+    // document; "" = none.
+    QString entryTitle;
     QString numberLabel = QStringLiteral("jsn");
     QString dateCaption;         // "进货日期："
     // The number at opening: for the document date, which follows

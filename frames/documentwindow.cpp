@@ -391,6 +391,13 @@ QWidget *DocumentWindow::buildEntryTab()
     amountRow->addWidget(makeButton(u"btnCancel"_s, u"退出(Esc)"_s, &DocumentWindow::btnCancelClick));
 
     auto *layout = new QVBoxLayout(m_entryTab);
+    if (!m_d.entryTitle.isEmpty()) {
+        QLabel *title = label(m_d.entryTitle);
+        title->setObjectName(u"lTitle"_s);
+        title->setStyleSheet(u"font-size: 16pt; font-weight: bold;"_s);
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+    }
     layout->addLayout(header);
     layout->addLayout(commands);
     layout->addWidget(m_entryGrid, 1);

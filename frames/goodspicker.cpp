@@ -85,7 +85,7 @@ void GoodsPicker::build()
     m_staged->setObjectName(u"cxGrid1"_s);
     Grid::Column name{u"g_name"_s, u"商品名称"_s, 140};
     if (m_d.stagedCount)
-        name.footer = {Grid::Footer::Kind::Count, u"记录数："_s};
+        name.footer = {Grid::Footer::Kind::Count, m_d.stagedCountCaption};
     const int priceRight = m_d.salePriceRight ? Grid::SalePriceRight : Grid::CostRight;
     Grid::Column price{u"ts_dj"_s, m_d.stagedPriceCaption, 70, true, Grid::Format::Money};
     price.rights = priceRight;

@@ -129,6 +129,7 @@ struct GoodsPickerDescriptor
     // The staged grid's popup (修改, 删除, 删除全部) and its line count.
     bool stagedMenu = true;
     bool stagedCount = true;
+    QString stagedCountCaption = QStringLiteral("记录数：");
     // The single add refuses a goods whose stock is 0 or less with this
     // text, unless paramAllowZeroStockIssue ("" = no test).
     QString addStockRefusal;

@@ -44,6 +44,7 @@ GoodsPickerDescriptor TF_Bmly_Add::descriptor()
     d.listPriceCaption = u"单价"_s;
     d.stagedPriceCaption = u"单价"_s;
     d.listCountCaption = u"记录数"_s;
+    d.stagedCountCaption = u"记录数"_s;
     return d;
 }
 
@@ -272,6 +273,7 @@ GoodsPickerDescriptor TF_Bmth_Add::descriptor()
     d.searchColour = false;
     d.extraButton = u"btnZdrk"_s;
     d.extraCaption = u"整单退回"_s;
+    d.stagedCountCaption = u"记录数"_s;
     return d;
 }
 
@@ -525,7 +527,8 @@ GoodsPickerDescriptor TF_Scrk_Add::descriptor()
     d.listPriceCaption = u"成本价"_s;
     d.stagedPriceCaption = u"成本价"_s;
     d.searchColour = false;
-    d.listCountCaption = u"记录数："_s;
+    d.listCountCaption = u"记录数"_s;
+    d.stagedCountCaption = u"记录数"_s;
     return d;
 }
 

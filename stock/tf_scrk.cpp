@@ -42,6 +42,9 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
     d.tabCaptions[2] = receipt ? u"生产入库查询"_s : u"次品返工查询"_s;
 
     // ---- Entry tab ------------------------------------------------------
+    // The return names its entry in a title label; the receipt has none.
+    if (!receipt)
+        d.entryTitle = u"次品返工"_s;
     d.numberLabel = u"gldjh"_s;
     d.numberForDocumentDate = false;
     d.dateCaption = u"开单日期："_s;
@@ -119,7 +122,7 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
     documents.caption = u"单据表"_s;
     documents.panelName = u"RzPanel_Djb"_s;
     documents.keyCaption = u"单据编号信息："_s;
-    QList<Grid::Column> documentColumns{counted(u"djh"_s, u"单据号"_s, 110, u"单据合计："_s),
+    QList<Grid::Column> documentColumns{counted(u"djh"_s, u"单据号"_s, 110),
                                         date(u"sc_rq"_s, dateWord)};
     if (!receipt)
         documentColumns << text(u"scnote"_s, u"单据类型"_s, 60);
@@ -149,7 +152,7 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
     summary.panelName = u"RzPanel_Hzb"_s;
     summary.keyCaption = u"商品名称编号："_s;
     summary.grid = {u"cxGrid33View"_s,
-                    {counted(u"de_name"_s, u"生产部门"_s, 120, u"品种合计："_s),
+                    {counted(u"de_name"_s, u"生产部门"_s, 120),
                      text(u"g_sn"_s, u"商品编号"_s, 100), text(u"g_name"_s, u"商品名称"_s, 150),
                      text(u"dw_name"_s, u"单位"_s, 50), text(u"gg_name"_s, u"规格型号"_s),
                      text(u"color_name"_s, u"颜色"_s, 60), quantity(u"zsl"_s, qtyWord),
@@ -174,8 +177,11 @@ DocumentDescriptor ProductionWindow::makeDescriptor(const QString &kind)
     detail.caption = u"明细表"_s;
     detail.panelName = u"RzPanel_Mxb"_s;
     detail.keyCaption = u"商品名称编号："_s;
+    // The detail view's count cell carries its caption without a count.
+    Grid::Column detailNumber = text(u"gl_djh"_s, u"单据号"_s, 110);
+    detailNumber.footer = {Grid::Footer::Kind::Text, DocumentTexts::countPrefix};
     detail.grid = {u"cxGrid35View"_s,
-                   {counted(u"gl_djh"_s, u"单据号"_s, 110), date(u"gl_kdrq"_s, u"开单日期"_s),
+                   {detailNumber, date(u"gl_kdrq"_s, u"开单日期"_s),
                     text(u"g_sn"_s, u"商品编号"_s), text(u"g_name"_s, u"商品名称"_s, 150),
                     text(u"dw_name"_s, u"单位"_s, 50), text(u"gg_name"_s, u"规格型号"_s),
                     money(u"gl_dj"_s, u"单价"_s, false), quantity(u"gl_sl"_s, u"数量"_s),

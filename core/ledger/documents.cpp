@@ -144,7 +144,9 @@ Columns lineColumns(const Kind &k, const LineInput &l, bool newLine)
 {
     const double qty = quantity(l.qty);
     const double discount = k.lineDiscountColumn.isEmpty() ? 1.0 : l.discount;
-    const double amount = l.amount ? money(*l.amount) : money(qty * l.price * discount);
+    double amount = money(qty * l.price * discount);
+    if (l.amount)
+        amount = l.amountDecimals ? Db::round(*l.amount, *l.amountDecimals) : money(*l.amount);
 
     Columns c;
     c.append({goodsColumn, l.goods});

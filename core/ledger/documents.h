@@ -64,6 +64,8 @@ struct LineInput
     // The amount as the window shows it; unset = qty × price × discount at
     // the money decimals. The base quantity is qty × factor.
     std::optional<double> amount;
+    // The decimals a given amount is stored at; unset = the money decimals.
+    std::optional<int> amountDecimals;
     double discount = 1;   // XS ls_dzl (XT th_dzl is always 1)
     double cost = 0;       // XS, XT: cost per line unit; the total cost is cost × qty
     // XS, XT: the total cost as the command computed it; unset = cost × qty.

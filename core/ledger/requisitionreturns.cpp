@@ -63,8 +63,11 @@ QList<Documents::LineInput> wholeLines(const QString &requisition, bool roundAmo
         l.unit = r.text(u"dw_name"_s);
         l.barcode = r.text(u"g_sptm"_s);
         l.note = r.text(u"t_ph"_s);
-        const double amount = l.qty * l.price;
-        l.amount = roundAmounts ? Db::round(amount + 1e-9, 2) : amount;
+        l.amount = l.qty * l.price;
+        // The whole return from the outstanding tab keeps its amounts at
+        // cents whatever the money decimals are.
+        if (roundAmounts)
+            l.amountDecimals = 2;
         l.sourceLine = r.integer(u"id"_s);
         l.sourceNumber = requisition;
         lines << l;

@@ -215,6 +215,23 @@ TEST_F(RequisitionReturnsTest, WholeReturnReplacesOnlyTheOperatorsEntryLines)
     EXPECT_EQ(Documents::entryLines(u"LT"_s, entry).count(), 2);
 }
 
+TEST_F(RequisitionReturnsTest, WholeReturnStoresAmountsAtCentsWhateverTheMoneyDecimals)
+{
+    // 3 × 2.35, and two half cents rounded away from zero: 3 × 1.125 and
+    // 2.345, which as a double lies just below the half.
+    const QString r = requisition({{u"G2"_s, 3, 2.35}, {u"G1"_s, 3, 1.125}, {u"G3"_s, 1, 2.345}});
+    const QString entry = u"LT26120500001"_s;
+    const QStringList cents{u"7.05"_s, u"3.38"_s, u"2.35"_s};
+    for (const int decimals : {0, 1, 2, 4}) {
+        Session::state().paramMoneyDecimals = decimals;
+        const std::optional<RR::WholeReturn> whole = RR::returnWholeToEntry(r, entry, u"2026-12-05"_s);
+        ASSERT_TRUE(whole) << decimals;
+        EXPECT_EQ(whole->number, entry);
+        EXPECT_EQ(column(Documents::entryLines(u"LT"_s, entry), u"ly_zje"_s), cents) << decimals;
+    }
+    Session::state().paramMoneyDecimals = 2;
+}
+
 TEST_F(RequisitionReturnsTest, WholeReturnTakesAFreshNumberWhenAnotherOperatorHoldsIt)
 {
     const QString r = requisition({{u"G2"_s, 3, 5}});

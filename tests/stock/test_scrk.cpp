@@ -493,6 +493,9 @@ TEST_F(ScrkTest, PickerStagesEveryGoodsAtItsAverageCost)
     DataGrid *list = picker.goodsGrid();
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_FALSE(in<SearchBox>(picker, u"tkey"_s)->filterEnabled());
+    // The caption alone under the code, the count under the name.
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"记录数"_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), u"3"_s);
 
     // The editor opened from the return's picker is the return's.
     ModalScript script({{u"TF_Scrk_Sele"_s, [](QWidget *form) {
@@ -513,6 +516,7 @@ TEST_F(ScrkTest, PickerStagesEveryGoodsAtItsAverageCost)
                       + Db::numberText(r.number(u"ts_sl"_s));
     staged.sort();
     EXPECT_EQ(staged, (QStringList{u"G1 2 1"_s, u"G2 5 1"_s, u"G3 2.5 1"_s}));
+    EXPECT_EQ(in<DataGrid>(picker, u"cxGrid1"_s)->footerText(u"g_name"_s), u"记录数3"_s);
     picker.resize(1100, 640);
     saveScreenshot(picker, u"scrk_picker"_s);
 
@@ -756,6 +760,52 @@ TEST_F(ScrkTest, BothWindowsNameTheirPartsAlike)
         EXPECT_EQ(w().windowTitle(), kind == u"SC"_s ? u"生产入库"_s : u"次品返工"_s);
         EXPECT_FALSE(child<FilteredLineEdit>(u"tchkKey"_s)->filterEnabled());
         EXPECT_EQ(child<FilteredLineEdit>(u"tnote"_s)->maxLength(), 100);
+        // Only the return titles its entry tab.
+        auto *title = w().findChild<QLabel *>(u"lTitle"_s);
+        if (kind == u"SC"_s) {
+            EXPECT_EQ(title, nullptr);
+        } else {
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), u"次品返工"_s);
+            w().page()->setCurrentIndex(DocumentWindow::EntryTab);
+            EXPECT_TRUE(child<QWidget>(u"cxTab1"_s)->isAncestorOf(title));
+            EXPECT_TRUE(title->isVisible());
+        }
+    }
+}
+
+TEST_F(ScrkTest, ListFootersCountTheRowsAfterTheirCaptionButTheDetailView)
+{
+    for (const QString &kind : {u"SC"_s, u"ST"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString a = makeDocument({kind, u"2026-12-05"_s, u"100002"_s, {{u"G1"_s, 3, 2}, {u"G2"_s, 2, 5}}});
+        ASSERT_TRUE(Ledger::review(kind, headerIdOf(a)).done());
+        makeDocument({kind, u"2026-12-06"_s, u"100002"_s, {{u"G3"_s, 4, 2.5}}});
+        makeDocument({kind, u"2026-12-07"_s, u"100001"_s, {{u"G2"_s, 1, 5}}});
+        open(kind);
+        w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+        w().runCommand(u"btnSearch2"_s);
+        w().page()->setCurrentIndex(DocumentWindow::QueryTab);
+        const struct
+        {
+            QString view; // the radio showing the grid; "" = the pending tab's
+            QString grid;
+            QString field;
+            QString footer;
+        } cases[] = {{{}, u"cxGrid2View"_s, u"gl_djh"_s, u"记录数：2"_s},
+                     {{}, u"cxGrid3View"_s, u"gl_djh"_s, u"记录数：1"_s},
+                     {u"rDjb3"_s, u"cxGrid31View"_s, u"djh"_s, u"记录数：1"_s},
+                     {u"rDjb3"_s, u"cxGrid32View"_s, u"g_sn"_s, u"记录数：2"_s},
+                     {u"rHzb3"_s, u"cxGrid33View"_s, u"de_name"_s, u"记录数：2"_s},
+                     {u"rMxb3"_s, u"cxGrid35View"_s, u"gl_djh"_s, u"记录数："_s}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.grid.toStdString());
+            if (!c.view.isEmpty())
+                child<QRadioButton>(c.view)->click();
+            DataGrid *grid = w().grid(c.grid);
+            ASSERT_GT(grid->rowCount(), 0);
+            EXPECT_EQ(grid->footerText(c.field), c.footer);
+        }
     }
 }
 
