@@ -200,6 +200,9 @@ TEST_F(SalesPickerTest, PickerListsEnabledGoodsBestSellingFirstAndTheCustomersRe
     EXPECT_EQ(picker.windowTitle(), u"增加商品(商品销售)"_s);
     DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
     EXPECT_EQ(codes(list), (QStringList{u"G4"_s, u"G5"_s, u"G2"_s, u"G1"_s}));
+    // The count is captioned under the code and shown under the name.
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"商品数："_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), u"4"_s);
 
     // Goods without stock show only when negative stock is allowed.
     run(u"update jxc_goods set g_kc=0 where g_sn='G2'"_s);

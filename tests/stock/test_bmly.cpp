@@ -441,6 +441,8 @@ TEST_F(BmlyTest, PickerAsksOnceForAShortBatchAndStagesAtCost)
     picker.formActivate();
     DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
     ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"记录数"_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), u"3"_s);
     list->selectAll();
     m_messages.queue(Dialogs::Answer::No);
     picker.btnSeleClick();

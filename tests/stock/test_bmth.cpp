@@ -224,6 +224,8 @@ TEST_F(BmthFormsTest, AReturnEnteredThroughTheChooserIsUndoneByItsUnreview)
                              DataGrid *list = picker->goodsGrid();
                              EXPECT_EQ(list->rowCount(), 1);
                              EXPECT_EQ(list->text(0, u"gl_djh"_s), r);
+                             EXPECT_EQ(list->footerText(u"g_sn"_s), u"记录数"_s);
+                             EXPECT_EQ(list->footerText(u"g_name"_s), u"1"_s);
                              list->view()->selectRow(0);
                              ModalScript inner({{u"TF_Bmth_Sele"_s, edit}});
                              picker->btnSeleClick();

@@ -277,6 +277,8 @@ TEST_F(KcpdTest, PickerRefusesCountedGoodsOnceAndStagesAtTheBookQuantity)
     picker.formActivate();
     picker.show();
     DataGrid *list = picker.goodsGrid();
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"记录数："_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), QString::number(list->rowCount()));
     // Select the three counted goods: one notice, nothing staged.
     const auto select = [list](const QStringList &goods) {
         QTableView *v = list->view();
