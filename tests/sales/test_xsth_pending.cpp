@@ -70,6 +70,16 @@ TEST_F(XsthPendingTest, TheListShowsEveryOperatorsReturnsAsStoredAndSearchesByNu
     EXPECT_FALSE(x().commandEnabled(u"btnDele"_s));
 }
 
+TEST_F(XsthPendingTest, TheListRunsByDateBeforeNumber)
+{
+    const QString a = makeReturn(u"2025-03-05"_s, {{u"G4"_s, 1, 50}});
+    // A number of a later day than the return's date.
+    const QString b = makeDocument({.kind = u"XT"_s, .date = u"2025-03-03"_s, .partner = u"C1"_s,
+                                    .lines = {{u"G5"_s, 1, 30}}, .number = u"XT25030510002"_s});
+    showPending();
+    EXPECT_EQ(listed(), (QStringList{b, a}));
+}
+
 TEST_F(XsthPendingTest, LineCommandsWorkOnThePendingReturnAndItsReTotalKeepsATypedRefund)
 {
     struct Case
