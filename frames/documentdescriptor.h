@@ -89,7 +89,9 @@ struct QueryView
     // The caption of the query's key label (DocumentDescriptor::queryKeyLabel)
     // while this view shows ("" leaves it).
     QString keyCaption;
-    // The upper grid has the query tab's right-click menu.
+    // The upper grid serves the query tab's document commands: its
+    // right-click menu, and a double click previews the document (a
+    // summary whose goods name no document leaves both to its rows).
     bool upperPopup = true;
 };
 
@@ -214,6 +216,8 @@ struct DocumentDescriptor
     GridSpec pendingLinesGrid;
     QList<PopupItem> pendingPopup;      // barPopupMenu2
     QList<PopupItem> pendingLinesPopup; // barPopupMenu
+    // The pending list by document date first, then number (else by number).
+    bool pendingByDate = false;
     Right addGoodsRight;         // 新增商品
     Right deleteRight;           // 删除单据
     QString pendingTemplate;     // "cgjhdsh"

@@ -622,9 +622,11 @@ QWidget *DocumentWindow::buildQueryTab()
         column->setContentsMargins(0, 0, 0, 0);
         DataGrid *upper = makeGrid(v.grid);
         column->addWidget(upper, 1);
-        connect(upper, &DataGrid::rowDoubleClicked, this, [this] { runFrameCommand(u"btn_Chakan3"_s); });
-        if (v.upperPopup)
+        if (v.upperPopup) {
+            connect(upper, &DataGrid::rowDoubleClicked, this,
+                    [this] { runFrameCommand(u"btn_Chakan3"_s); });
             makePopup(u"barPopupMenu4_%1"_s.arg(i + 1), m_d.queryPopup, upper);
+        }
         QWidget *lowerPanel = nullptr;
         QLabel *lowerLabel = nullptr;
         if (!v.lowerPanelName.isEmpty()) {
@@ -1687,7 +1689,8 @@ void DocumentWindow::reloadPending(qint64 keepHeaderId)
     m_pendingGrid->setRows(
         m_d.memberPendingRows
             ? pendingRows(m_key->text().trimmed())
-            : DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed()));
+            : DocumentReads::pendingHeaders(m_d.kind, pendingPartyText(), m_key->text().trimmed(),
+                                            m_d.pendingByDate));
     if (keepHeaderId > 0)
         m_pendingGrid->locate(u"id"_s, QString::number(keepHeaderId));
     setShspList();

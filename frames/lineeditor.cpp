@@ -139,9 +139,11 @@ void LineEditor::build()
     m_qty->setObjectName(u"tsl"_s);
     m_qty->setRefuseMinus(true);
     m_unitCaption = new QLabel(u"单位："_s, this);
+    m_unitCaption->setObjectName(m_d.unitCaptionName);
     m_unit = new QComboBox(this);
     m_unit->setObjectName(u"comDw"_s);
     m_noteCaption = new QLabel(u"备注："_s, this);
+    m_noteCaption->setObjectName(m_d.noteCaptionName);
     m_note = new QLineEdit(this);
     m_note->setObjectName(u"tnote"_s);
     m_note->setMaxLength(60);
@@ -179,7 +181,7 @@ void LineEditor::build()
     }
 
     m_history = new DataGrid(this);
-    m_history->setObjectName(u"cxGrid1"_s);
+    m_history->setObjectName(m_d.historyName);
     if (m_d.salePricing || m_d.giftLine) {
         Grid::Column qty{u"ls_sl"_s, u"数量"_s, 70, true, Grid::Format::Quantity};
         qty.footer = {Grid::Footer::Kind::Sum, {}};

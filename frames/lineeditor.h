@@ -87,6 +87,11 @@ struct LineEditorDescriptor
     // and writes the line in the base unit at price 0, amount 0 and rate 1
     // with the gift mark, the cost at the document's date and its total.
     bool giftLine = false;
+    // The objectNames of the history grid and of the unit and note
+    // captions, where the member's window names them ("" = unnamed).
+    QString historyName = QStringLiteral("cxGrid1");
+    QString unitCaptionName;
+    QString noteCaptionName;
 };
 
 // The line editor of a document window: price, quantity, unit, amount and

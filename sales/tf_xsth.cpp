@@ -63,6 +63,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     // ---- Pending tab ----------------------------------------------------
     d.pendingPartyCaption = u"客户信息："_s;
     d.pendingPartyLabel = u"客户名称："_s;
+    d.pendingByDate = true;
     // Amounts as stored: negative.
     d.pendingGrid = {u"cxGrid21View"_s,
                      {counted(u"gl_djh"_s, u"单据号"_s, 110), date(u"th_xsrq"_s, u"开单日期"_s),

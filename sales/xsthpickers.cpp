@@ -55,6 +55,9 @@ LineEditorDescriptor TF_Xsth_Sele::descriptor()
     d.discountRate = false;
     d.priceChooser = true;
     d.belowCostQuestions = false;
+    d.historyName = u"cxGridView"_s;
+    d.unitCaptionName = u"lDw"_s;
+    d.noteCaptionName = u"Label6"_s;
     return d;
 }
 

@@ -136,7 +136,7 @@ Db::Rows partner(const QString &kind, const QString &code)
 
 // ---- Pending tab ----------------------------------------------------------------------
 
-Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString &key)
+Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString &key, bool byDate)
 {
     const Kind &k = listKind(kind, "pendingHeaders");
     const Partner p = partnerOf(k);
@@ -147,9 +147,10 @@ Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString
         Text::containsCondition({u"a.gl_djh"_s, u"a."_s + k.noteColumn}, key, params);
     return Db::openQuerySelect(
         u"select a.*, b.%1, %2 as wfje from %3 a join %4 b on a.%5=b.%6 "
-        u"where a.%7=0%8%9%10 order by a.gl_djh, a.id"_s.arg(
+        u"where a.%7=0%8%9%10 order by "_s.arg(
             p.name, unpaid(k, u"a."_s), k.header, p.table, k.partnerColumn, p.code,
-            k.statusColumn, own, partyTest, keyTest),
+            k.statusColumn, own, partyTest, keyTest)
+            + (byDate ? u"a."_s + k.dateColumn + u", "_s : QString()) + u"a.gl_djh, a.id"_s,
         params);
 }
 

@@ -33,10 +33,12 @@ Db::Rows partner(const QString &kind, const QString &code);
 // ---- Pending tab ------------------------------------------------------------------
 
 // The unreviewed headers of the kind whose partner matches `party` and
-// whose number or note contains `key`, ordered by number: every column of
-// the header (its id included), the partner's name (CJ: ghs_name) and
-// wfje = due - paid - discount (the discount where the kind records one).
-Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString &key);
+// whose number or note contains `key`, ordered by number (`byDate`: by
+// document date, then number), then id: every column of the header (its id
+// included), the partner's name (CJ: ghs_name) and wfje = due - paid -
+// discount (the discount where the kind records one).
+Db::Rows pendingHeaders(const QString &kind, const QString &party, const QString &key,
+                        bool byDate = false);
 
 // The unreviewed header with id `headerId` as pendingHeaders lists it,
 // without wfje; its partner's name empty when the partner is gone (a kind

@@ -163,6 +163,24 @@ TEST_F(SaleReturnTest, AFailedWriteInTheCopyLeavesTheBooksAsTheyWere)
     EXPECT_TRUE(copied);
 }
 
+TEST_F(SaleReturnTest, ThePendingReturnsRunByDateWhenAskedElseByNumber)
+{
+    const QString today = makeDocument({.kind = u"XT"_s, .date = u"2026-12-12"_s, .partner = u"C1"_s,
+                                        .lines = {{u"G1"_s, 1, 3}}});
+    // Dated before its number's day, as a return whose date changed after
+    // its number was given.
+    const QString earlier = makeDocument({.kind = u"XT"_s, .date = u"2026-12-10"_s, .partner = u"C1"_s,
+                                          .lines = {{u"G2"_s, 1, 10}}, .number = u"XT26121210002"_s});
+    const auto numbers = [](const Db::Rows &rows) {
+        QStringList out;
+        for (const Db::Row &r : rows)
+            out << r.text(u"gl_djh"_s);
+        return out;
+    };
+    EXPECT_EQ(numbers(DocumentReads::pendingHeaders(u"XT"_s, {}, {}, true)), (QStringList{earlier, today}));
+    EXPECT_EQ(numbers(DocumentReads::pendingHeaders(u"XT"_s, {}, {})), (QStringList{today, earlier}));
+}
+
 TEST_F(SaleReturnTest, TheReturnQueryFindsNumbersAndShowsTheRestAsEntered)
 {
     const QString n = makeDocument({.kind = u"XT"_s,

@@ -70,6 +70,16 @@ TEST_F(XsthPendingTest, TheListShowsEveryOperatorsReturnsAsStoredAndSearchesByNu
     EXPECT_FALSE(x().commandEnabled(u"btnDele"_s));
 }
 
+TEST_F(XsthPendingTest, TheListRunsByDateBeforeNumber)
+{
+    const QString a = makeReturn(u"2025-03-05"_s, {{u"G4"_s, 1, 50}});
+    // A number of a later day than the return's date.
+    const QString b = makeDocument({.kind = u"XT"_s, .date = u"2025-03-03"_s, .partner = u"C1"_s,
+                                    .lines = {{u"G5"_s, 1, 30}}, .number = u"XT25030510002"_s});
+    showPending();
+    EXPECT_EQ(listed(), (QStringList{b, a}));
+}
+
 TEST_F(XsthPendingTest, LineCommandsWorkOnThePendingReturnAndItsReTotalKeepsATypedRefund)
 {
     struct Case
@@ -161,6 +171,35 @@ TEST_F(XsthPendingTest, TheDateChangeRenumbersTheReturnAndTakesItsNewCustomer)
     EXPECT_NE(n, u"XT25030310001"_s);
 }
 
+TEST_F(XsthPendingTest, TheDateDialogKeepsAForbiddenCustomerAndTheNumberOfAnUnchangedDate)
+{
+    registerForm<TF_ModiDateXs>(u"TF_ModiDateXs"_s);
+    const QString n = makeReturn(u"2025-03-05"_s, {{u"G4"_s, 1, 50}}, unset, u"C2"_s);
+    run(u"update jxc_khxx set kh_forbid=1 where kh_sn='C2'"_s);
+    showPending();
+    QString offered;
+    ModalScript script({{u"TF_ModiDateXs"_s, [&](QWidget *dialog) {
+                             offered = dialog->findChild<QComboBox *>(u"comKh"_s)->currentText();
+                             QTest::keyClick(dialog, Qt::Key_F5);
+                         }}});
+    x().runCommand(u"btn_Date"_s);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(offered, u"批发乙"_s);
+    EXPECT_EQ(row(u"select gl_djh, th_xsrq, kh_sn from jxc_xsthd"_s), n + u" 2025-03-05 C2"_s);
+    EXPECT_EQ(value(u"select gl_djh from jxc_xsthsp"_s), n);
+}
+
+TEST_F(XsthPendingTest, ThePendingReTotalCountsTheDiscountLine)
+{
+    Session::state().paramSalePaidDefault = u"0"_s;
+    const QString n = makeReturn(u"2025-03-05"_s, {{u"G4"_s, 1, 50}, {u"G5"_s, 1, 30}, {u"00000000"_s, 1, -5}});
+    showPending();
+    ASSERT_TRUE(xgrid(u"cxGrid22View"_s)->locate(u"g_sn"_s, u"G5"_s));
+    m_messages.queue(Dialogs::Answer::Yes);
+    x().runCommand(u"btnDele"_s);
+    EXPECT_EQ(returnHeaders(), QStringList{n + u":0:-45:-45:1"_s});
+}
+
 TEST_F(XsthPendingTest, ReviewAllReviewsTheReturnsAStockTakingDoesNotBlock)
 {
     const QString a = makeReturn(u"2025-03-05"_s, {{.goods = u"G4"_s, .qty = 1, .price = 50}});
@@ -220,6 +259,10 @@ TEST_F(XsthPendingTest, TheReviewOfOneOpensTheReviewDialogOnTheFocusedReturnWith
     showPending();
     EXPECT_FALSE(x().commandEnabled(u"btn_Check"_s));
     EXPECT_FALSE(x().commandEnabled(u"reviewOne"_s));
+    // Changing and deleting an unreviewed return needs no further right.
+    for (const QString &command :
+         {u"btnAdd"_s, u"btnTab2Modi"_s, u"btnDele"_s, u"btn_Dele"_s, u"btn_Date"_s})
+        EXPECT_TRUE(x().commandEnabled(command)) << command.toStdString();
     x().runCommand(u"reviewOne"_s);
     EXPECT_EQ(made, 1);
 }

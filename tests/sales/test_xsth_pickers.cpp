@@ -482,6 +482,43 @@ TEST_F(XsthDialogsTest, EditorOpensAtTheCustomersPriceWithoutRateTotalOrPicture)
     EXPECT_TRUE(captioned);
 }
 
+TEST_F(XsthDialogsTest, EditorHistoryShowsTheTenLatestSalesOfTheReturnsCustomerOrOfAll)
+{
+    for (int i = 1; i <= 11; ++i)
+        makeDocument({u"XS"_s, u"2025-03-01"_s, u"C1"_s, {{u"G1"_s, double(i), 3.3}}});
+    makeDocument({u"XS"_s, u"2025-03-02"_s, u"C2"_s, {{u"G1"_s, 99, 3.2}}});
+    struct Case
+    {
+        const char *name;
+        const char *customerOnly; // paramShowCustomerHistory
+        const char *customer;
+        QStringList quantities;   // ls_sl of the shown rows, newest first
+    };
+    const QStringList c1{u"11"_s, u"10"_s, u"9"_s, u"8"_s, u"7"_s, u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s};
+    const Case cases[] = {
+        {"the entry's customer", "1", "C1", c1},
+        {"a pending return's customer", "1", "C2", {u"99"_s}},
+        {"every customer", "0", "C1", QStringList{u"99"_s} + c1.mid(0, 9)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::state().paramShowCustomerHistory = QString::fromLatin1(c.customerOnly);
+        TF_Xsth_Sele editor;
+        editor.setParams(editorParams(LineEditor::Mode::NewStagedRow, QString::fromLatin1(c.customer)));
+        editor.formActivate();
+        DataGrid *history = in<DataGrid>(editor, u"cxGridView"_s);
+        ASSERT_NE(history, nullptr);
+        QStringList shown;
+        for (int r = 0; r < history->rowCount(); ++r)
+            shown << history->text(r, u"ls_sl"_s);
+        EXPECT_EQ(shown, c.quantities);
+    }
+    // The unit and note captions by their names.
+    TF_Xsth_Sele editor;
+    EXPECT_EQ(in<QLabel>(editor, u"lDw"_s)->text(), u"单位："_s);
+    EXPECT_EQ(in<QLabel>(editor, u"Label6"_s)->text(), u"备注："_s);
+}
+
 TEST_F(XsthDialogsTest, EditorRefusesOnlyAZeroQuantityAndStoresTheLineWithItsCost)
 {
     Session::State &s = Session::state();

@@ -201,6 +201,41 @@ TEST_F(XsthQueryTest, CancelReviewTakingTheGoodsOutAgainRefusesOrAsksWhenTheStoc
     EXPECT_DOUBLE_EQ(goodsState(u"G1"_s).stock, -27);
 }
 
+TEST_F(XsthQueryTest, ADoubleClickPreviewsTheReturnOfTheDocumentOrOfAGoodsRowNotOfTheGoods)
+{
+    showQuery();
+    struct Case
+    {
+        const char *name;
+        QString radio;
+        QString gridName;
+        bool previews;
+    };
+    const Case cases[] = {
+        {"a return", u"rDjb"_s, u"cxGrid2View"_s, true},
+        {"the goods of the summary", u"rHzb"_s, u"cxGrid4View"_s, false},
+        {"a row of the goods", u"rHzb"_s, u"cxGrid1View"_s, true},
+        {"a ledger row", u"rMxb"_s, u"cxGrid5View"_s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        part<QRadioButton>(c.radio)->click();
+        DataGrid *g = xgrid(c.gridName);
+        ASSERT_GT(g->rowCount(), 0);
+        g->setCurrentRow(0);
+        QString previewed;
+        ModalScript script({{u"TF_Preview"_s, [&](QWidget *preview) {
+                                 previewed = EngineTest::allTexts(static_cast<TF_Preview *>(preview)->document())
+                                                 .join(u'|');
+                                 preview->close();
+                             }}});
+        emit g->rowDoubleClicked(0);
+        EXPECT_EQ(script.done(), c.previews);
+        if (c.previews)
+            EXPECT_TRUE(previewed.contains(u"XT250"_s)) << previewed.toStdString();
+    }
+}
+
 TEST_F(XsthQueryTest, CancelReviewNeedsItsRight)
 {
     makeRole(u"100002"_s, {.xsgl = rightString({3, 4})});
