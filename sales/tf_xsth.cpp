@@ -89,7 +89,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     documents.panelName = u"RzPanel_Djb"_s;
     // 经办人 is bound to a field the list does not deliver: it stays empty.
     documents.grid = {u"cxGrid2View"_s,
-                      {counted(u"djh"_s, u"单据号"_s, 110, u"单据合计："_s), date(u"rq"_s, u"开单日期"_s),
+                      {counted(u"djh"_s, u"单据号"_s, 110), date(u"rq"_s, u"开单日期"_s),
                        text(u"kh_name"_s, u"客户名称"_s, 140), money(u"yfje"_s, u"应付金额"_s),
                        money(u"sfje"_s, u"实付金额"_s), money(u"wfje"_s, u"欠款金额"_s),
                        money(u"yhje"_s, u"优惠金额"_s), text(u"u_name"_s, u"经办人"_s, 60),
@@ -119,7 +119,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     summary.panelName = u"RzPanel_Hzb"_s;
     // Quantities in the base unit, whatever unit each line used.
     summary.grid = {u"cxGrid4View"_s,
-                    {counted(u"g_sn"_s, u"商品编号"_s, 100, u"品种合计："_s),
+                    {counted(u"g_sn"_s, u"商品编号"_s, 100),
                      text(u"g_name"_s, u"商品名称"_s, 150), text(u"dw_name"_s, u"单位"_s, 50),
                      quantity(u"sl"_s, u"数量"_s), money(u"zje"_s, u"总金额"_s),
                      quantity(u"g_kc"_s, u"库存数量"_s, false), text(u"gg_name"_s, u"规格型号"_s),

@@ -125,7 +125,7 @@ DocumentDescriptor TF_Bmth::makeDescriptor()
     documents.caption = u"单据表"_s;
     documents.panelName = u"RzPanel_Djb"_s;
     documents.grid = {u"cxGrid11View"_s,
-                      {counted(u"djh"_s, u"单据号"_s, 110, u"单据合计："_s), date(u"ly_rq"_s, u"退回日期"_s),
+                      {counted(u"djh"_s, u"单据号"_s, 110), date(u"ly_rq"_s, u"退回日期"_s),
                        text(u"de_name"_s, u"生产部门"_s, 120), quantity(u"zsl"_s, u"退回总数量"_s),
                        money(u"zje"_s, u"总成本"_s), text(u"a_name"_s, u"操作员"_s, 60),
                        text(u"ly_note"_s, u"备注"_s, 140), text(u"ly_checker"_s, u"审核人"_s, 60),
@@ -152,7 +152,7 @@ DocumentDescriptor TF_Bmth::makeDescriptor()
     summary.caption = u"汇总表"_s;
     summary.panelName = u"RzPanel_Hzb"_s;
     summary.grid = {u"cxGrid21View"_s,
-                    {counted(u"de_name"_s, u"退回部门"_s, 120, u"品种合计："_s),
+                    {counted(u"de_name"_s, u"退回部门"_s, 120),
                      text(u"g_sn"_s, u"商品编号"_s, 100), text(u"g_name"_s, u"商品名称"_s, 150),
                      text(u"dw_name"_s, u"单位"_s, 50), quantity(u"zsl"_s, u"数量"_s),
                      money(u"zje"_s, u"总金额"_s), text(u"gg_name"_s, u"规格型号"_s),

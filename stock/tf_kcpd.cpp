@@ -142,7 +142,7 @@ DocumentDescriptor TF_Kcpd::makeDescriptor()
     documents.caption = u"单据表"_s;
     documents.panelName = u"RzPanel_Djb"_s;
     documents.grid = {u"cxGrid31View"_s,
-                      QList<Grid::Column>{counted(u"djh"_s, u"单据号"_s, 110, u"单据合计："_s),
+                      QList<Grid::Column>{counted(u"djh"_s, u"单据号"_s, 110),
                                           date(u"pd_rq"_s, u"盘点日期"_s)}
                           + countColumns()
                           + QList<Grid::Column>{text(u"a_name"_s, u"操作员"_s, 60),

@@ -53,6 +53,7 @@ TEST_F(XsthQueryTest, TheThreeViewsShowTheReturnsPositiveToTheEndOfTheRange)
     EXPECT_EQ(g->currentText(u"wfje"_s), u"4.9"_s);
     EXPECT_EQ(g->currentText(u"yhje"_s), u"0"_s);
     EXPECT_EQ(g->currentText(u"u_name"_s), QString());
+    EXPECT_EQ(g->footerText(u"djh"_s), u"记录数：2"_s);
     EXPECT_EQ(part<QLabel>(u"gname"_s)->text(), m_today + u"  零售甲"_s);
     EXPECT_EQ(xcolumn(u"cxGrid3View"_s, u"th_sl"_s), QStringList{u"3"_s});
     saveScreenshot(x(), u"xsth_query_documents"_s);
@@ -62,6 +63,7 @@ TEST_F(XsthQueryTest, TheThreeViewsShowTheReturnsPositiveToTheEndOfTheRange)
     EXPECT_EQ(xcolumn(u"cxGrid4View"_s, u"g_sn"_s), (QStringList{u"G1"_s, u"G4"_s}));
     EXPECT_EQ(xcolumn(u"cxGrid4View"_s, u"sl"_s), (QStringList{u"27"_s, u"3"_s}));
     EXPECT_EQ(xcolumn(u"cxGrid4View"_s, u"zje"_s), (QStringList{u"90.5"_s, u"9.9"_s}));
+    EXPECT_EQ(xgrid(u"cxGrid4View"_s)->footerText(u"g_sn"_s), u"记录数：2"_s);
     EXPECT_EQ(xcolumn(u"cxGrid1View"_s, u"gl_djh"_s), (QStringList{m_late, m_late}));
     EXPECT_EQ(xcolumn(u"cxGrid1View"_s, u"sl"_s), (QStringList{u"24"_s, u"3"_s}));
     saveScreenshot(x(), u"xsth_query_summary"_s);
@@ -69,6 +71,7 @@ TEST_F(XsthQueryTest, TheThreeViewsShowTheReturnsPositiveToTheEndOfTheRange)
     part<QRadioButton>(u"rMxb"_s)->click();
     EXPECT_EQ(xcolumn(u"cxGrid5View"_s, u"gl_djh"_s), (QStringList{m_today, m_late, m_late}));
     EXPECT_EQ(xcolumn(u"cxGrid5View"_s, u"zje"_s), (QStringList{u"9.9"_s, u"80"_s, u"10.5"_s}));
+    EXPECT_EQ(xgrid(u"cxGrid5View"_s)->footerText(u"gl_kdrq"_s), u"记录数：3"_s);
     saveScreenshot(x(), u"xsth_query_detail"_s);
 
     // A range ending the day before leaves the late return out of every view.

@@ -367,11 +367,13 @@ TEST_F(BmlyTest, QueryViewsCancelAndTheCostRight)
     DataGrid *docs = w().grid(u"cxGrid11View"_s);
     ASSERT_EQ(docs->rowCount(), 1); // the range end, today, is inside
     EXPECT_EQ(docs->currentText(u"zsl"_s), u"3"_s);
+    EXPECT_EQ(docs->footerText(u"djh"_s), u"记录数：1"_s);
     EXPECT_EQ(w().grid(u"cxGrid12View"_s)->rowCount(), 2);
 
     // 取消审核 outside the document view.
     w().setView(1);
     EXPECT_EQ(w().grid(u"cxGrid21View"_s)->rowCount(), 2);
+    EXPECT_EQ(w().grid(u"cxGrid21View"_s)->footerText(u"de_name"_s), u"记录数：2"_s);
     EXPECT_EQ(w().grid(u"cxGrid22View"_s)->rowCount(), 1);
     m_messages.clear();
     w().runCommand(u"btn_UnChk"_s);

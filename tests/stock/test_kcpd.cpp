@@ -160,6 +160,7 @@ TEST_F(KcpdTest, EntrySavesWithTheStocktakingRuleAndThePendingLinesShowWhatTheRe
 
     w().page()->setCurrentIndex(DocumentWindow::QueryTab);
     EXPECT_EQ(w().grid(u"cxGrid31View"_s)->rowCount(), 1);
+    EXPECT_EQ(w().grid(u"cxGrid31View"_s)->footerText(u"djh"_s), u"记录数：1"_s);
     EXPECT_EQ(w().grid(u"cxGrid32View"_s)->rowCount(), 2);
     saveScreenshot(w(), u"kcpd_query"_s);
 }
