@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "templatesheet.h"
 #include "tf_spxs_import.h"
+#include "urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -17,15 +18,6 @@ namespace {
 
 using Sales::TF_Spxs_Import;
 using TemplateSheet::Rows;
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class SpxsImportTest : public SpxsTest
 {
@@ -232,5 +224,3 @@ TEST_F(SpxsImportTest, TheTemplateLinkOpensTheSaleTemplate)
 }
 
 } // namespace
-
-#include "test_spxs_import.moc"

@@ -10,6 +10,7 @@
 #include "tf_login.h"
 #include "tf_main.h"
 #include "tf_xtsd.h"
+#include "urlrecorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,15 +71,6 @@ private:
     std::function<void()> m_onOpen;
 };
 
-// Takes the URLs the main window hands to the desktop.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Every gated command as the main window's table of commands gives it: the
 // button, what it opens (the stock query's button for the chained ones),
