@@ -78,7 +78,7 @@ Db::Rows documentLedgerRows(const QString &number);
 // 汇总表: per goods of the reviewed documents in the range whose partner
 // matches, the goods' columns (g_sn, g_name, dw_name, g_kc, gg_name,
 // color_name, g_sccs, g_bz) with sl = Σ base quantity (CJ jh_zsl) and
-// zje = Σ line amount, ordered by goods code.
+// zje = Σ line amount, in the order the goods were created.
 Db::Rows goodsSummary(const QString &kind, const Range &range);
 
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's

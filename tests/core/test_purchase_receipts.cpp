@@ -305,6 +305,13 @@ TEST_F(PurchaseReceiptTest, QueryViewsReadReviewedReceiptsOfTheRangeInBaseUnits)
     EXPECT_EQ(summary[0].text(u"g_sn"_s), u"G1"_s);
     EXPECT_EQ(summary[0].text(u"sl"_s), u"27"_s);
     EXPECT_EQ(summary[0].text(u"zje"_s), u"270"_s);
+    // The goods come in the order they were created, not by code.
+    {
+        Db::Tx tx;
+        Db::execSql(u"update jxc_goods set id=id+1000 where g_sn='G1'"_s);
+        tx.commit();
+    }
+    EXPECT_EQ(DocumentReads::goodsSummary(u"CJ"_s, range).at(0).text(u"g_sn"_s), u"G2"_s);
 
     // The summary's lower grid: receipts and returns of the goods.
     const QString returned = makeDocument({u"CT"_s, u"2026-12-09"_s, u"200001"_s, {{u"G1"_s, 1, 10}}});
