@@ -206,8 +206,9 @@ DocumentDescriptor TF_Spxs::makeDescriptor()
     detail.radioName = u"rMxb"_s;
     detail.caption = u"明细表"_s;
     detail.panelName = u"RzPanel_Mxb"_s;
+    // The detail view's count cell carries its caption without a count.
     detail.grid = {u"cxGrid5View"_s,
-                   {counted(u"gl_kdrq"_s, u"开单日期"_s, 86), text(u"gl_djh"_s, u"单据号"_s, 110),
+                   {countCaption(u"gl_kdrq"_s, u"开单日期"_s, 86), text(u"gl_djh"_s, u"单据号"_s, 110),
                     text(u"g_sn"_s, u"商品编号"_s), text(u"g_name"_s, u"商品名称"_s, 150),
                     money(u"gl_dj"_s, u"单价"_s, false), quantity(u"gl_sl"_s, u"数量"_s),
                     money(u"gl_zje"_s, u"总金额"_s), money(u"lr"_s, u"毛利"_s),

@@ -57,6 +57,7 @@ TEST_F(SpxsQueryTest, TheViewsCoverTheWholeLastDayAndCountBaseUnits)
     EXPECT_EQ(child<QLabel>(u"khmsg"_s)->text(), m_late + u" 零售甲"_s);
     // The ledger rows count the base unit.
     EXPECT_EQ(column(u"cxGrid12View"_s, u"sl"_s), (QStringList{u"24"_s, u"3"_s}));
+    EXPECT_EQ(grid(u"cxGrid11View"_s)->footerText(u"kh_name"_s), u"记录数：2"_s);
     saveScreenshot(w(), u"spxs_query_documents"_s);
 
     // The summary counts the base unit: 2 boxes of 12 and 3 pieces.
@@ -64,12 +65,15 @@ TEST_F(SpxsQueryTest, TheViewsCoverTheWholeLastDayAndCountBaseUnits)
     EXPECT_EQ(column(u"cxGrid33View"_s, u"g_sn"_s), (QStringList{u"G1"_s, u"G4"_s}));
     EXPECT_EQ(column(u"cxGrid33View"_s, u"sl"_s), (QStringList{u"27"_s, u"1"_s}));
     EXPECT_EQ(column(u"cxGrid34View"_s, u"gl_djh"_s), (QStringList{m_late, m_late}));
+    EXPECT_EQ(grid(u"cxGrid33View"_s)->footerText(u"g_sn"_s), u"记录数：2"_s);
     saveScreenshot(w(), u"spxs_query_summary"_s);
 
     // The detail view's profit: amount less cost (G4 50 at 20 is 30, 60%).
     child<QRadioButton>(u"rMxb"_s)->click();
     DataGrid *detail = grid(u"cxGrid5View"_s);
     ASSERT_EQ(detail->rowCount(), 3);
+    // The detail view's first footer cell is the caption alone.
+    EXPECT_EQ(detail->footerText(u"gl_kdrq"_s), u"记录数："_s);
     const int g4 = detail->shownRows().last();
     EXPECT_EQ(detail->text(g4, u"g_sn"_s), u"G4"_s);
     EXPECT_EQ(detail->value(g4, u"lr"_s).toDouble(), 30);
