@@ -47,6 +47,7 @@ GoodsPickerDescriptor TF_Cgth_Add::descriptor()
     d.lineEditorForm = u"TF_Cgth_Sele"_s;
     d.addHint = u"把左侧选中的的商品添加到当前的退货单据上!\r快捷键 F8"_s;
     d.specCaption = u"规格"_s;
+    d.listCountCaption = u"合计数量"_s;
     d.lists = GoodsPickerDescriptor::Lists::Return;
     d.duplicates = GoodsPickerDescriptor::Duplicates::None;
     d.stock = GoodsPickerDescriptor::Stock::ReturnShortage;

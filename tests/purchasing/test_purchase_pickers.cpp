@@ -124,6 +124,8 @@ TEST_F(PurchasePickerTest, ReceiptPickerListsTheSuppliersReviewedGoodsAndAClassP
     EXPECT_EQ(list->text(0, u"g_sn"_s), u"G2"_s);
     in<QCheckBox>(picker, u"chkGhs"_s)->click();
     EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"合计："_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), u"3"_s);
 
     // The search filters the shown page by any of its fields.
     auto *search = in<SearchBox>(picker, u"tkey"_s);
@@ -371,6 +373,8 @@ TEST_F(PurchasePickerTest, ReturnPickerAsksOnceForGoodsWithoutStock)
     EXPECT_FALSE(in<QCheckBox>(picker, u"chkGhs"_s)->isVisibleTo(&picker));
     DataGrid *list = in<DataGrid>(picker, u"cxGridView"_s);
     ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->footerText(u"g_sn"_s), u"合计数量"_s);
+    EXPECT_EQ(list->footerText(u"g_name"_s), u"3"_s);
     list->selectAll();
     m_messages.queue(Dialogs::Answer::Yes);
     picker.btnSeleClick();
@@ -378,6 +382,7 @@ TEST_F(PurchasePickerTest, ReturnPickerAsksOnceForGoodsWithoutStock)
               QStringList{u"库存数量小于退货数量，退货后将产生负库存，继续退货吗?"_s});
     EXPECT_EQ(stagedGoods(), (QStringList{u"G1@1"_s, u"G2@1"_s, u"G3@1"_s}));
     EXPECT_EQ(number(u"select ts_dj from jxc_tempspxf where g_sn='G1'"_s), 10);
+    EXPECT_EQ(in<DataGrid>(picker, u"cxGrid1"_s)->footerText(u"g_name"_s), u"记录数：3"_s);
     saveScreenshot(picker, u"cgth_add_staged"_s);
 
     // Negative stock not allowed: goods without stock are not listed.
