@@ -1965,6 +1965,7 @@ void DocumentWindow::btnSearch1Click()
         setGoodsList();
         break;
     case QueryView::Source::Detail:
+        range.ledgerByDate = m_d.detailByDate;
         g->setRows(DocumentReads::ledgerRows(m_d.kind, m_d.detailFlags, range));
         break;
     }

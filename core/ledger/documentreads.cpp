@@ -260,8 +260,9 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
         u"case when a.gl_zje<>0 then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a "
         u"join %1 b on a.ghs_sn=b.%2 "
         u"where a.gl_flag in (%3) and coalesce(a.gl_djh,'')<>'' "
-        u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by a.id"_s.arg(
-            p.table, p.code, marks.join(u','), goodsTest, partyTest, QString::number(k.ledgerSign)),
+        u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by %7a.id"_s.arg(
+            p.table, p.code, marks.join(u','), goodsTest, partyTest, QString::number(k.ledgerSign),
+            range.ledgerByDate ? u"a.gl_kdrq, "_s : QString()),
         params);
 }
 

@@ -60,6 +60,9 @@ struct Range
     // reviewedDocuments shows wfje as entered too (a return refunded short
     // of its due: > 0), not as stored.
     bool unpaidAsEntered = false;
+    // ledgerRows lists by the row's date, then id (the sales detail view),
+    // else by id.
+    bool ledgerByDate = false;
 };
 
 // 单据表: the reviewed headers in the range whose partner matches, newest
@@ -84,7 +87,7 @@ Db::Rows goodsSummary(const QString &kind, const Range &range);
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's
 // lower grid) in the range whose partner matches (ghs_sn of the row against
 // the kind's partners), of one goods when `goods` is given, with a document
-// number, in id order. Every column of the ledger row, and sl, zje: its
+// number, in id order (range.ledgerByDate: date, then id). Every column of the ledger row, and sl, zje: its
 // quantity and amount with the kind's ledger sign (a return's rows positive),
 // lr: the row's profit (gl_lr), lrl: that profit in percent of the amount
 // (0 for an amount of 0).
