@@ -1961,6 +1961,7 @@ void DocumentWindow::btnSearch1Click()
         setDjDetailList();
         break;
     case QueryView::Source::Summary:
+        range.summaryByCode = m_d.summaryByCode;
         g->setRows(DocumentReads::goodsSummary(m_d.kind, range));
         setGoodsList();
         break;

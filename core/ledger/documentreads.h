@@ -63,6 +63,9 @@ struct Range
     // ledgerRows lists by the row's date, then id (the sales detail view),
     // else by id.
     bool ledgerByDate = false;
+    // goodsSummary lists by goods code (the purchase receipts' summary),
+    // else in the order the goods were created.
+    bool summaryByCode = false;
 };
 
 // 单据表: the reviewed headers in the range whose partner matches, newest
@@ -81,7 +84,8 @@ Db::Rows documentLedgerRows(const QString &number);
 // 汇总表: per goods of the reviewed documents in the range whose partner
 // matches, the goods' columns (g_sn, g_name, dw_name, g_kc, gg_name,
 // color_name, g_sccs, g_bz) with sl = Σ base quantity (CJ jh_zsl) and
-// zje = Σ line amount, in the order the goods were created.
+// zje = Σ line amount, in the order the goods were created (by code with
+// range.summaryByCode).
 Db::Rows goodsSummary(const QString &kind, const Range &range);
 
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's
