@@ -231,6 +231,10 @@ struct DocumentDescriptor
     QList<PopupItem> queryPopup; // barPopupMenu4
     QStringList summaryFlags;    // the summary's lower grid: "cj", "ct"
     QStringList detailFlags;     // the detail view: "cj"
+    // The detail view by the rows' date first, then id (else by id).
+    bool detailByDate = false;
+    // The summary view by goods code (else in the order the goods were created).
+    bool summaryByCode = false;
     // The whole-document return ("" caption: none) and its rights, any of.
     QString wholeReturnCaption;
     QList<Right> wholeReturnRights;

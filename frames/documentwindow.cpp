@@ -1961,10 +1961,12 @@ void DocumentWindow::btnSearch1Click()
         setDjDetailList();
         break;
     case QueryView::Source::Summary:
+        range.summaryByCode = m_d.summaryByCode;
         g->setRows(DocumentReads::goodsSummary(m_d.kind, range));
         setGoodsList();
         break;
     case QueryView::Source::Detail:
+        range.ledgerByDate = m_d.detailByDate;
         g->setRows(DocumentReads::ledgerRows(m_d.kind, m_d.detailFlags, range));
         break;
     }

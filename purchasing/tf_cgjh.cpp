@@ -173,6 +173,7 @@ DocumentDescriptor TF_Cgjh::makeDescriptor()
                     {u"btnRUnChk"_s, u"取消审核(&Z)"_s, u"btn_UnChk"_s}};
     d.summaryFlags = {u"cj"_s, u"ct"_s};
     d.detailFlags = {u"cj"_s};
+    d.summaryByCode = true;
     d.wholeReturnCaption = u"整单退货"_s;
     d.wholeReturnRights = {{u"cggl"_s, 3}, {u"cggl"_s, 4}, {u"cggl"_s, 13}};
 

@@ -224,6 +224,7 @@ DocumentDescriptor TF_Spxs::makeDescriptor()
                     {u"btnRUnChk"_s, u"取消审核(&Z)"_s, u"btn_UnChk"_s}};
     d.summaryFlags = {u"xs"_s};
     d.detailFlags = {u"xs"_s};
+    d.detailByDate = true;
     d.wholeReturnCaption = u"整单退货"_s;
     d.wholeReturnRights = {{u"xsgl"_s, 3}, {u"xsgl"_s, 4}, {u"xsgl"_s, 13}};
 

@@ -228,9 +228,9 @@ Db::Rows goodsSummary(const QString &kind, const Range &range)
         u"select d.g_sn, sum(d.%1) as sl, sum(d.%2) as zje from %3 d "
         u"join %4 f on d.gl_djh=f.gl_djh join %5 e on f.%6=e.%7 "
         u"where f.%8=1 and f.%9>=? and f.%9<=?%10%11 group by d.g_sn) b on a.g_sn=b.g_sn "
-        u"order by a.id"_s.arg(k.lineBaseQtyColumn, k.lineAmountColumn, k.lines, k.header,
-                                 p.table, k.partnerColumn, p.code, k.statusColumn, k.dateColumn)
-            .arg(own, partyTest),
+        u"order by %12"_s.arg(k.lineBaseQtyColumn, k.lineAmountColumn, k.lines, k.header,
+                                p.table, k.partnerColumn, p.code, k.statusColumn, k.dateColumn)
+            .arg(own, partyTest, range.summaryByCode ? u"a.g_sn"_s : u"a.id"_s),
         params);
 }
 
@@ -260,8 +260,9 @@ Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &
         u"case when a.gl_zje<>0 then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a "
         u"join %1 b on a.ghs_sn=b.%2 "
         u"where a.gl_flag in (%3) and coalesce(a.gl_djh,'')<>'' "
-        u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by a.id"_s.arg(
-            p.table, p.code, marks.join(u','), goodsTest, partyTest, QString::number(k.ledgerSign)),
+        u"and a.gl_kdrq>=? and a.gl_kdrq<=?%4%5 order by %7a.id"_s.arg(
+            p.table, p.code, marks.join(u','), goodsTest, partyTest, QString::number(k.ledgerSign),
+            range.ledgerByDate ? u"a.gl_kdrq, "_s : QString()),
         params);
 }
 

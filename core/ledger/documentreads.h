@@ -60,6 +60,12 @@ struct Range
     // reviewedDocuments shows wfje as entered too (a return refunded short
     // of its due: > 0), not as stored.
     bool unpaidAsEntered = false;
+    // ledgerRows lists by the row's date, then id (the sales detail view),
+    // else by id.
+    bool ledgerByDate = false;
+    // goodsSummary lists by goods code (the purchase receipts' summary),
+    // else in the order the goods were created.
+    bool summaryByCode = false;
 };
 
 // 单据表: the reviewed headers in the range whose partner matches, newest
@@ -78,13 +84,14 @@ Db::Rows documentLedgerRows(const QString &number);
 // 汇总表: per goods of the reviewed documents in the range whose partner
 // matches, the goods' columns (g_sn, g_name, dw_name, g_kc, gg_name,
 // color_name, g_sccs, g_bz) with sl = Σ base quantity (CJ jh_zsl) and
-// zje = Σ line amount, in the order the goods were created.
+// zje = Σ line amount, in the order the goods were created (by code with
+// range.summaryByCode).
 Db::Rows goodsSummary(const QString &kind, const Range &range);
 
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's
 // lower grid) in the range whose partner matches (ghs_sn of the row against
 // the kind's partners), of one goods when `goods` is given, with a document
-// number, in id order. Every column of the ledger row, and sl, zje: its
+// number, in id order (range.ledgerByDate: date, then id). Every column of the ledger row, and sl, zje: its
 // quantity and amount with the kind's ledger sign (a return's rows positive),
 // lr: the row's profit (gl_lr), lrl: that profit in percent of the amount
 // (0 for an amount of 0).

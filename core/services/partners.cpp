@@ -315,7 +315,7 @@ Db::Rows prices(const QString &customerCode)
 {
     return Db::openQuerySelect(u"select a.*, b.g_name, b.gg_name, b.dw_name, b.g_sccs, b.color_name, b.g_jj "
                                u"from jxc_khbj a left join jxc_goods b on b.g_sn=a.g_sn "
-                               u"where a.kh_sn=? order by a.id desc"_s,
+                               u"where a.kh_sn=? order by a.id"_s,
                                {customerCode});
 }
 

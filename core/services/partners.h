@@ -130,7 +130,7 @@ void renameCustomerType(const QString &typeCode, const QString &typed);
 // placeholder, by code.
 Db::Rows priceableGoods();
 
-// The customer's prices joined with their goods, newest first.
+// The customer's prices joined with their goods, in the order they were given.
 Db::Rows prices(const QString &customerCode);
 // One price row by id (empty when gone).
 Db::Rows price(qint64 id);

@@ -317,6 +317,15 @@ TEST_F(PartnersTest, CustomerPrices)
     EXPECT_EQ(Partners::price(id)[0].text(u"kb_note"_s), u""_s);
     run({u"insert into jxc_goods (g_sn,g_name,g_jj) values ('G1','笔',4.5)"_s});
     EXPECT_EQ(Partners::priceGoods(u"G1"_s)[0].number(u"g_jj"_s), 4.5);
+    // The prices come in the order they were given, not by code nor newest first.
+    const qint64 later = Partners::addPrice(u"100001"_s, u"G0"_s, 5, {});
+    {
+        QStringList goods;
+        for (const Db::Row &r : Partners::prices(u"100001"_s))
+            goods << r.text(u"g_sn"_s);
+        EXPECT_EQ(goods, (QStringList{u"G1"_s, u"G0"_s}));
+    }
+    Partners::removePrice(later);
     Partners::removePrice(id);
     EXPECT_EQ(Partners::prices(u"100001"_s).count(), 0);
 }

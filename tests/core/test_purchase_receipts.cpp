@@ -312,6 +312,12 @@ TEST_F(PurchaseReceiptTest, QueryViewsReadReviewedReceiptsOfTheRangeInBaseUnits)
         tx.commit();
     }
     EXPECT_EQ(DocumentReads::goodsSummary(u"CJ"_s, range).at(0).text(u"g_sn"_s), u"G2"_s);
+    // The purchase receipts' summary goes by code.
+    {
+        DocumentReads::Range byCode = range;
+        byCode.summaryByCode = true;
+        EXPECT_EQ(DocumentReads::goodsSummary(u"CJ"_s, byCode).at(0).text(u"g_sn"_s), u"G1"_s);
+    }
 
     // The summary's lower grid: receipts and returns of the goods.
     const QString returned = makeDocument({u"CT"_s, u"2026-12-09"_s, u"200001"_s, {{u"G1"_s, 1, 10}}});

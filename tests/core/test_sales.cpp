@@ -264,6 +264,26 @@ TEST_F(SaleTest, LedgerRowsCarryTheProfitAndItsShareOfTheAmount)
         got << r.text(u"g_sn"_s) + u'=' + r.text(u"lr"_s) + u'/'
                    + QString::number(r.number(u"lrl"_s), 'f', 2);
     EXPECT_EQ(got, (QStringList{u"G4=30/60.00"_s, u"G5=20/66.67"_s, u"G6=15/75.00"_s}));
+
+    // The detail view lists by the rows' date before their id; the summary's
+    // goods rows stay in id order.
+    {
+        Db::Tx tx;
+        Db::execSql(u"update jxc_goodslist set gl_kdrq='2026-12-20 08:00:00' where g_sn='G4'"_s);
+        tx.commit();
+    }
+    const auto goodsOf = [](const Db::Rows &rows) {
+        QStringList codes;
+        for (const Db::Row &r : rows)
+            codes << r.text(u"g_sn"_s);
+        return codes;
+    };
+    DocumentReads::Range range{u"2026-12-01"_s, u"2026-12-31"_s, {}};
+    EXPECT_EQ(goodsOf(DocumentReads::ledgerRows(u"XS"_s, {u"xs"_s}, range)),
+              (QStringList{u"G4"_s, u"G5"_s, u"G6"_s}));
+    range.ledgerByDate = true;
+    EXPECT_EQ(goodsOf(DocumentReads::ledgerRows(u"XS"_s, {u"xs"_s}, range)),
+              (QStringList{u"G5"_s, u"G6"_s, u"G4"_s}));
 }
 
 // ---- Barcode -----------------------------------------------------------------------

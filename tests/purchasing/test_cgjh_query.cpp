@@ -83,6 +83,8 @@ TEST_F(QueryTest, TheDocumentViewListsTheRangesReviewedReceiptsWithTheirLedgerRo
 
 TEST_F(QueryTest, TheSummaryCountsBaseUnitsAndItsLowerGridHoldsReceiptsAndReturns)
 {
+    // G1 created after G2: the summary still goes by code.
+    run(u"update jxc_goods set id=id+1000 where g_sn='G1'"_s);
     showQuery();
     child<QRadioButton>(u"rHzb"_s)->click();
     EXPECT_TRUE(child<QWidget>(u"RzPanel_Hzb"_s)->isVisible());

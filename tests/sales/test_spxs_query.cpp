@@ -68,13 +68,15 @@ TEST_F(SpxsQueryTest, TheViewsCoverTheWholeLastDayAndCountBaseUnits)
     EXPECT_EQ(grid(u"cxGrid33View"_s)->footerText(u"g_sn"_s), u"记录数：2"_s);
     saveScreenshot(w(), u"spxs_query_summary"_s);
 
-    // The detail view's profit: amount less cost (G4 50 at 20 is 30, 60%).
+    // The detail view lists by date: the early sale, entered last, comes first.
     child<QRadioButton>(u"rMxb"_s)->click();
+    EXPECT_EQ(column(u"cxGrid5View"_s, u"gl_djh"_s), (QStringList{m_early, m_late, m_late}));
+    // Its profit: amount less cost (G4 50 at 20 is 30, 60%).
     DataGrid *detail = grid(u"cxGrid5View"_s);
     ASSERT_EQ(detail->rowCount(), 3);
     // The detail view's first footer cell is the caption alone.
     EXPECT_EQ(detail->footerText(u"gl_kdrq"_s), u"记录数："_s);
-    const int g4 = detail->shownRows().last();
+    const int g4 = detail->shownRows().first();
     EXPECT_EQ(detail->text(g4, u"g_sn"_s), u"G4"_s);
     EXPECT_EQ(detail->value(g4, u"lr"_s).toDouble(), 30);
     EXPECT_EQ(detail->value(g4, u"lrl"_s).toDouble(), 60);
