@@ -115,6 +115,33 @@ protected:
         Db::execSql(sql);
         tx.commit();
     }
+    QString dump() { return TestDb::dump(Db::accountSet()); }
+
+    // Runs `command` once per write it makes, failing that write; each run
+    // must leave the books as they were. Then runs it without a failure.
+    void failEachWrite(const std::function<void()> &prepare, const std::function<void()> &command)
+    {
+        for (int failing = 1;; ++failing) {
+            SCOPED_TRACE(failing);
+            prepare();
+            const QString before = dump();
+            int n = 0;
+            bool failed = false;
+            Db::setWriteHook([&](const QString &) {
+                if (++n == failing) {
+                    failed = true;
+                    throw std::runtime_error("disk full");
+                }
+            });
+            command();
+            Db::setWriteHook({});
+            if (!failed)
+                return;
+            EXPECT_EQ(dump(), before);
+            ASSERT_LT(failing, 80);
+        }
+    }
+
     // Registers a form under `key` for this test.
     template<class T>
     void registerForm(const QString &key,
@@ -183,7 +210,6 @@ protected:
         }
         return out;
     }
-    QString dump() { return TestDb::dump(Db::accountSet()); }
 
     DataGrid *grid(const QString &name)
     {

@@ -141,7 +141,6 @@ protected:
         return rowTexts(u"select gl_djh, g_sn, a_name, ls_sl, ls_dj, ls_zje, ls_zhje, ls_dzl, ls_cbj, "
                         u"ls_zcb from jxc_lsxssp order by id"_s);
     }
-    QString dump() { return TestDb::dump(Db::accountSet()); }
     // Each row of the statement as its fields joined by blanks.
     static QStringList rowTexts(const QString &sql)
     {
@@ -161,30 +160,6 @@ protected:
             .toLongLong();
     }
 
-    // Runs `command` once per write it makes, failing that write; each run
-    // must leave the books as they were. Then runs it without a failure.
-    void failEachWrite(const std::function<void()> &prepare, const std::function<void()> &command)
-    {
-        for (int failing = 1;; ++failing) {
-            SCOPED_TRACE(failing);
-            prepare();
-            const QString before = dump();
-            int n = 0;
-            bool failed = false;
-            Db::setWriteHook([&](const QString &) {
-                if (++n == failing) {
-                    failed = true;
-                    throw std::runtime_error("disk full");
-                }
-            });
-            command();
-            Db::setWriteHook({});
-            if (!failed)
-                return;
-            EXPECT_EQ(dump(), before);
-            ASSERT_LT(failing, 50);
-        }
-    }
 };
 
 // ---- Picker ----------------------------------------------------------------------

@@ -149,30 +149,6 @@ protected:
                         u"order by id"_s);
     }
 
-    // Runs `command` once per write it makes, failing that write; each run
-    // must leave the books as they were. Then runs it without a failure.
-    void failEachWrite(const std::function<void()> &prepare, const std::function<void()> &command)
-    {
-        for (int failing = 1;; ++failing) {
-            SCOPED_TRACE(failing);
-            prepare();
-            const QString before = dump();
-            int n = 0;
-            bool failed = false;
-            Db::setWriteHook([&](const QString &) {
-                if (++n == failing) {
-                    failed = true;
-                    throw std::runtime_error("disk full");
-                }
-            });
-            command();
-            Db::setWriteHook({});
-            if (!failed)
-                return;
-            EXPECT_EQ(dump(), before);
-            ASSERT_LT(failing, 80);
-        }
-    }
 };
 
 // ---- Registration and the returns window's words -----------------------------------
