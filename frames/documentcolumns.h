@@ -59,4 +59,22 @@ inline Grid::Column date(const QString &field, const QString &caption)
     return {.field = field, .caption = caption, .width = 86, .format = Grid::Format::Date};
 }
 
+// The returns windows' summary: the return rows of the goods under the
+// cursor, with the party named by `partyCaption`.
+inline QList<Grid::Column> returnedGoodsRows(const QString &partyCaption)
+{
+    return {counted(QStringLiteral("ghs_name"), partyCaption, 140),
+            date(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期")),
+            text(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110),
+            money(QStringLiteral("gl_dj"), QStringLiteral("单价"), false),
+            quantity(QStringLiteral("sl"), QStringLiteral("数量")),
+            money(QStringLiteral("zje"), QStringLiteral("总金额")),
+            text(QStringLiteral("dw_name"), QStringLiteral("单位"), 50),
+            text(QStringLiteral("gg_name"), QStringLiteral("规格型号")),
+            text(QStringLiteral("color_name"), QStringLiteral("颜色"), 60),
+            text(QStringLiteral("gl_checker"), QStringLiteral("审核人"), 60),
+            date(QStringLiteral("gl_chkrq"), QStringLiteral("审核日期")),
+            text(QStringLiteral("t_ph"), QStringLiteral("备注"), 100)};
+}
+
 } // namespace Frames::Columns

@@ -130,14 +130,7 @@ DocumentDescriptor TF_Xsth::makeDescriptor()
     summary.lowerPanelName = u"RzPanel_Bott3"_s;
     summary.lowerCaption = u"商品退货明细："_s;
     summary.lowerLabelName = u"gname2"_s;
-    summary.lowerGrid = {u"cxGrid1View"_s,
-                         {counted(u"ghs_name"_s, u"客户名称"_s, 140), date(u"gl_kdrq"_s, u"开单日期"_s),
-                          text(u"gl_djh"_s, u"单据号"_s, 110), money(u"gl_dj"_s, u"单价"_s, false),
-                          quantity(u"sl"_s, u"数量"_s), money(u"zje"_s, u"总金额"_s),
-                          text(u"dw_name"_s, u"单位"_s, 50), text(u"gg_name"_s, u"规格型号"_s),
-                          text(u"color_name"_s, u"颜色"_s, 60), text(u"gl_checker"_s, u"审核人"_s, 60),
-                          date(u"gl_chkrq"_s, u"审核日期"_s), text(u"t_ph"_s, u"备注"_s, 100)},
-                         {u"gl_dj"_s, u"zje"_s}};
+    summary.lowerGrid = {u"cxGrid1View"_s, returnedGoodsRows(u"客户名称"_s), {u"gl_dj"_s, u"zje"_s}};
     summary.printTemplate = u"xsthhzb"_s;
     summary.printDataset = u"xsthhzb"_s;
 
