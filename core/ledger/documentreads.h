@@ -91,10 +91,10 @@ Db::Rows goodsSummary(const QString &kind, const Range &range);
 // Stock-ledger rows of the flags (CJ: "cj", and "ct" for the summary's
 // lower grid) in the range whose partner matches (ghs_sn of the row against
 // the kind's partners), of one goods when `goods` is given, with a document
-// number, in id order (range.ledgerByDate: date, then id). Every column of the ledger row, and sl, zje: its
-// quantity and amount with the kind's ledger sign (a return's rows positive),
-// lr: the row's profit (gl_lr), lrl: that profit in percent of the amount
-// (0 for an amount of 0).
+// number, in id order (range.ledgerByDate: date, then id). Every column of
+// the ledger row, and sl, zje: its quantity and amount with the kind's ledger
+// sign (a return's rows positive), lr: the row's profit (gl_lr), lrl: that
+// profit in percent of the amount (0 for an amount of 0).
 Db::Rows ledgerRows(const QString &kind, const QStringList &flags, const Range &range,
                     const QString &goods = {});
 
