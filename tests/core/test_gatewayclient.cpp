@@ -4,6 +4,10 @@
 #include "fixture.h"
 #include "gateway/gatewayclient.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -118,10 +122,10 @@ TEST_F(GatewayClientTest, EveryFailureComesBackAsAnErrorText)
         {"HTTP 500", {Answer::reply("<xml/>", 500)}, trusted(), u""_s, 1},
         {"HTTP 404", {Answer::reply({}, 404)}, trusted(), u""_s, 1},
         {"no answer within the time-out", {Answer::silent()}, trusted(300),
-         u"Operation timed out"_s, 1},
+         u"连接支付网关超时"_s, 1},
         // Sent once: a payment is never posted again on its own.
         {"dropped connection", {Answer::drop()}, trusted(), u""_s, 1},
-        {"untrusted certificate", {}, {m_gateway.url(), {}, 5000}, u""_s, 0},
+        {"untrusted certificate", {}, {m_gateway.url(), {}, 5000}, u"支付网关的证书无法验证"_s, 0},
         {"unreadable CA file", {}, {m_gateway.url(), home() + u"/none.pem"_s, 5000}, u""_s, 0},
         {"port closed", {}, {closed, FakeGateway::caFile(), 5000}, u"Connection refused"_s, 0},
         {"plain http", {}, {u"http://127.0.0.1:"_s + QString::number(m_gateway.port()), {}, 5000},
@@ -144,6 +148,82 @@ TEST_F(GatewayClientTest, EveryFailureComesBackAsAnErrorText)
         EXPECT_EQ(r.reply, QByteArray());
         EXPECT_EQ(gateway.requests().size(), c.requestsSeen);
     }
+}
+
+// A gateway that keeps sending a little cannot hold the request past its
+// time-out, and one that sends without end is cut off near the cap: neither
+// is read whole.
+TEST_F(GatewayClientTest, TheTimeOutAndTheCapHoldAgainstAGatewayThatKeepsSending)
+{
+    struct Case
+    {
+        const char *why;
+        Answer answer;
+        int timeoutMs;
+        QString error;
+        qint64 maxMs;        // the call is over within this
+        qint64 maxBytesSent; // of the body, at most
+    };
+    const QList<Case> cases = {
+        {"one byte every 50 ms", Answer::trickle(60000, 50), 600, u"连接支付网关超时"_s, 4000,
+         1000},
+        {"200 MB announced", Answer::stream(200LL << 20, true), 20000,
+         u"支付网关的回复超过 64 KB，已拒收"_s, 10000, 16LL << 20},
+        {"200 MB until the connection closes", Answer::stream(200LL << 20, false), 20000,
+         u"支付网关的回复超过 64 KB，已拒收"_s, 10000, 16LL << 20},
+        {"exactly the cap", Answer::stream(Gateway::maxReplyBytes, true), 20000, u""_s, 10000,
+         Gateway::maxReplyBytes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeGateway gateway;
+        ASSERT_TRUE(gateway.start());
+        gateway.script({c.answer});
+        QElapsedTimer clock;
+        clock.start();
+        const Gateway::PostResult r =
+            Gateway::post({gateway.url(), FakeGateway::caFile(), c.timeoutMs}, "<xml> </xml>");
+        EXPECT_LT(clock.elapsed(), c.maxMs);
+        EXPECT_EQ(r.errorText, c.error);
+        EXPECT_LE(gateway.bodyBytesSent(), c.maxBytesSent);
+        EXPECT_EQ(r.reply.size(), c.error.isEmpty() ? Gateway::maxReplyBytes : 0);
+    }
+}
+
+// The call runs while the caller's thread goes on; cancelled, it reports
+// nothing and lets go of the connection at once.
+TEST_F(GatewayClientTest, ACallNeverBlocksAndACancelledCallReportsNothing)
+{
+    m_gateway.script({Answer::silent(), Answer::reply("<xml><status>0</status></xml>")});
+    Gateway::Call waiting(trusted(60000), "<xml> </xml>");
+    QSignalSpy waitingDone(&waiting, &Gateway::Call::finished);
+    QElapsedTimer clock;
+    clock.start();
+    waiting.start();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(waiting.isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == 1; }, 10000));
+    waiting.cancel();
+    EXPECT_FALSE(waiting.isRunning());
+
+    // The next call is answered; the cancelled one stays silent.
+    Gateway::Call answered(trusted(), "<xml> </xml>");
+    QSignalSpy answeredDone(&answered, &Gateway::Call::finished);
+    answered.start();
+    EXPECT_EQ(answeredDone.size(), 0); // never from within start()
+    ASSERT_TRUE(answeredDone.wait(10000));
+    EXPECT_EQ(answered.result().errorText, u""_s);
+    EXPECT_EQ(answered.result().reply, QByteArray("<xml><status>0</status></xml>"));
+    QTest::qWait(50);
+    EXPECT_EQ(waitingDone.size(), 0);
+
+    // A call that cannot start reports from the event loop too.
+    Gateway::Call unconfigured({}, "<xml> </xml>");
+    QSignalSpy unconfiguredDone(&unconfigured, &Gateway::Call::finished);
+    unconfigured.start();
+    EXPECT_EQ(unconfiguredDone.size(), 0);
+    ASSERT_TRUE(unconfiguredDone.wait(1000));
+    EXPECT_NE(unconfigured.result().errorText, u""_s);
 }
 
 } // namespace
