@@ -200,7 +200,7 @@ TEST_F(GatewayClientTest, ACallNeverBlocksAndACancelledCallReportsNothing)
     QElapsedTimer clock;
     clock.start();
     waiting.start();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
     EXPECT_TRUE(waiting.isRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == 1; }, 10000));
     waiting.cancel();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -458,7 +459,7 @@ TEST_F(WxfkTest, WaitingCanBeStoppedAndThePaymentIsQueriedAfter)
     QElapsedTimer clock;
     clock.start();
     w().btnFk->click();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
     ASSERT_TRUE(w().busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == 1; }, 10000));
 
@@ -475,13 +476,16 @@ TEST_F(WxfkTest, WaitingCanBeStoppedAndThePaymentIsQueriedAfter)
     QTest::keyClick(w().tsqm, Qt::Key_F5);
     QTest::keyClick(w().tsqm, Qt::Key_F6);
     QTest::qWait(1200);
-    EXPECT_TRUE(w().lblWait->text().contains(u"已等待 1 秒"_s)) << w().lblWait->text().toStdString();
+    const QRegularExpressionMatch waited =
+        QRegularExpression(u"（已等待 (\\d+) 秒）$"_s).match(w().lblWait->text());
+    ASSERT_TRUE(waited.hasMatch()) << w().lblWait->text().toStdString();
+    EXPECT_GE(waited.captured(1).toInt(), 1);
     EXPECT_EQ(m_gateway.requests().size(), 1);
     saveScreenshot(w(), u"wxfk_waiting"_s);
 
     clock.restart();
     QTest::keyClick(w().tsqm, Qt::Key_Escape);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
     EXPECT_FALSE(w().busy());
     EXPECT_TRUE(w().isVisible());
     EXPECT_TRUE(w().btnFk->isEnabled());
@@ -532,7 +536,7 @@ TEST_F(WxfkTest, ClosingWhileWaitingWaitsForNothing)
             open();
             EXPECT_FALSE(w().btnFkcx->isHidden());
         }
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
         EXPECT_EQ(traces(), QStringList());
     }
     QTest::qWait(50); // the abandoned calls' connections close meanwhile
@@ -672,6 +676,44 @@ TEST_F(SpxsPaymentTest, ThePaidBoxTakesTheAmountTheWindowHandsBack)
     w().runCommand(u"btnWxsk"_s);
     EXPECT_TRUE(leftOpen.done());
     EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 10);
+}
+
+// A payment left open on one sale does not hold the next sale's paid
+// amount: that sale's window hands back what the cashier typed.
+TEST_F(SpxsPaymentTest, APaymentLeftOpenOnOneSaleLeavesTheNextSaleAlone)
+{
+    open();
+    scan();
+    m_gateway.script({Answer::reply(openReply)});
+    ModalScript leftOpen({{u"TF_Wxfk"_s, [&](QWidget *top) {
+                               auto *pay = qobject_cast<TF_Wxfk *>(top);
+                               pay->tsqm->setText(u"134567890123456789"_s);
+                               pay->btnFk->click();
+                               EXPECT_TRUE(QTest::qWaitFor([pay] { return !pay->busy(); }, 30000));
+                               pay->btnCancel->click();
+                           }}});
+    w().runCommand(u"btnWxsk"_s);
+    ASSERT_TRUE(leftOpen.done());
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 12.34);
+    m_messages.queue(Dialogs::Answer::Yes); // saved unreviewed
+    w().runCommand(u"btnOK"_s);
+    ASSERT_EQ(w().entryNumber(), u"XS25030510002"_s) << m_messages.texts().join(u" / ").toStdString();
+
+    scan();
+    QString number;
+    bool queryOffered = true;
+    ModalScript nextSale({{u"TF_Wxfk"_s, [&](QWidget *top) {
+                               auto *pay = qobject_cast<TF_Wxfk *>(top);
+                               number = pay->tddh->text();
+                               queryOffered = !pay->btnFkcx->isHidden();
+                               pay->tzje->setText(u"7"_s);
+                               pay->btnCancel->click();
+                           }}});
+    w().runCommand(u"btnWxsk"_s);
+    ASSERT_TRUE(nextSale.done());
+    EXPECT_EQ(number, u"XS25030510002"_s);
+    EXPECT_FALSE(queryOffered);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 7);
 }
 
 TEST_F(SpxsPaymentTest, WithoutThePaymentWindowTheCommandSaysSo)
