@@ -162,10 +162,18 @@ bool TF_Wxfk::paymentOpen() const
 bool TF_Wxfk::formKeyDown(QKeyEvent *event)
 {
     if (busy()) {
-        // Only the way out works while waiting.
-        if (event->key() == Qt::Key_Escape)
+        // Of the window's keys only the way out works while waiting; the
+        // others (Enter or Space on 取消 among them) go to their controls.
+        switch (event->key()) {
+        case Qt::Key_Escape:
             btnStop->click();
-        return true;
+            return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+            return true;
+        default:
+            return false;
+        }
     }
     switch (event->key()) {
     case Qt::Key_F5:

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -505,6 +506,43 @@ TEST_F(WxfkTest, WaitingCanBeStoppedAndThePaymentIsQueriedAfter)
     EXPECT_EQ(details(), QStringList{u"pay.weixin.micropay 4200009999 O42 20250305100130"_s});
     w().btnCancel->click();
     EXPECT_EQ(w().amountBack(), 12.34);
+}
+
+// 取消 by key, by click, and by Space on the button, which has the focus
+// while the window waits.
+TEST_F(WxfkTest, EveryWayOfCancellingLeavesThePaymentOpen)
+{
+    useGateway(m_gateway.url(), FakeGateway::caFile(), 60000);
+    struct Case
+    {
+        const char *why;
+        std::function<void(TF_Wxfk &)> cancel;
+    };
+    const QList<Case> cases = {
+        {"Esc", [](TF_Wxfk &w) { QTest::keyClick(w.tsqm, Qt::Key_Escape); }},
+        {"click", [](TF_Wxfk &w) { w.btnStop->click(); }},
+        {"Space on the button", [](TF_Wxfk &w) {
+             EXPECT_TRUE(w.btnStop->hasFocus());
+             QTest::keyClick(w.btnStop, Qt::Key_Space);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        m_window = std::make_unique<TF_Wxfk>();
+        open();
+        QApplication::setActiveWindow(&w());
+        m_gateway.script({Answer::silent()});
+        const qsizetype sent = m_gateway.requests().size();
+        w().tsqm->setText(u"134567890123456789"_s);
+        w().btnFk->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == sent + 1; },
+                                    10000));
+        c.cancel(w());
+        EXPECT_FALSE(w().busy());
+        EXPECT_TRUE(w().isVisible());
+        EXPECT_TRUE(w().paymentOpen());
+        EXPECT_FALSE(w().btnFkcx->isHidden());
+    }
 }
 
 // Closing the window or the program with a request out waits for nothing
