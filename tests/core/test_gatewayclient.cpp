@@ -3,10 +3,15 @@
 #include "fakegateway.h"
 #include "fixture.h"
 #include "gateway/gatewayclient.h"
+#include "gateway/gatewaytext.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,6 +229,35 @@ TEST_F(GatewayClientTest, ACallNeverBlocksAndACancelledCallReportsNothing)
     EXPECT_EQ(unconfiguredDone.size(), 0);
     ASSERT_TRUE(unconfiguredDone.wait(1000));
     EXPECT_NE(unconfigured.result().errorText, u""_s);
+}
+
+// A run killed with a request out cannot remove its trace: the trace stays
+// the user's alone, and the sweep of the next start removes it.
+TEST_F(GatewayClientTest, ARunKilledWithARequestOutLeavesATraceTheSweepRemoves)
+{
+    m_gateway.script({Answer::silent()});
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PALVEX_HOME"_s, home());
+    env.insert(u"PALVEX_GATEWAY_URL"_s, m_gateway.url());
+    env.insert(u"PALVEX_GATEWAY_CAFILE"_s, FakeGateway::caFile());
+    env.insert(u"PALVEX_GATEWAY_TIMEOUT_MS"_s, u"60000"_s);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(PALVEX_GATEWAYCHILD), {u"XS25030510001"_s});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // The event loop runs meanwhile: the gateway is in this process.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == 1; }, 20000))
+        << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    const QString trace = home() + u"/tmp/XS25030510001.xml"_s;
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(trace).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Gateway::removeTmpLeftovers(), QStringList{u"XS25030510001.xml"_s});
+    EXPECT_EQ(QDir(home() + u"/tmp"_s).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace
