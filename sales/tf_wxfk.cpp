@@ -10,7 +10,6 @@
 #include "gateway/gatewaytext.h"
 #include "gateway/payment.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,28 +39,10 @@ QPushButton *button(const QString &objectName, const QString &caption)
     return b;
 }
 
-// Writes a trace of the exchange under tmp/ and takes it away again: a
-// trace that cannot be written (a name that is no plain file name, a full
-// disk) is skipped, since the payment never depends on it.
-class Trace
-{
-public:
-    Trace(const QString &fileName, const QString &text)
-        : m_written(Gateway::writeTmpFile(fileName, text)), m_path(Gateway::tmpFilePath(fileName))
-    {
-    }
-    ~Trace()
-    {
-        if (m_written)
-            QFile::remove(m_path);
-    }
-    Trace(const Trace &) = delete;
-    Trace &operator=(const Trace &) = delete;
-
-private:
-    bool m_written;
-    QString m_path;
-};
+const QString waitingText = u"正在连接支付网关，请稍候…"_s;
+const QString waitedText = u"（已等待 %1 秒）"_s;
+const QString stoppedText =
+    u"已停止等待。支付网关可能已经收款，请按 付款查询(F6) 确认付款结果。"_s;
 
 } // namespace
 
@@ -107,21 +88,34 @@ TF_Wxfk::TF_Wxfk(QWidget *parent) : FormDialog(parent)
     btnFk = button(u"btnFk"_s, u"付款(F5)"_s);
     btnFkcx = button(u"btnFkcx"_s, u"付款查询(F6)"_s);
     btnCancel = button(u"btnCancel"_s, u"退出(Esc)"_s);
+    btnStop = button(u"btnStop"_s, u"取消(Esc)"_s);
+    btnStop->hide();
+    lblWait = new QLabel;
+    lblWait->setObjectName(u"lblWait"_s);
+    lblWait->setWordWrap(true);
+    lblWait->hide();
+    m_waitTicker.setInterval(250);
+    connect(&m_waitTicker, &QTimer::timeout, this, &TF_Wxfk::showWaited);
     connect(btnFk, &QPushButton::clicked, this, [this] { Errors::guard([this] { btnFkClick(); }); });
     connect(btnFkcx, &QPushButton::clicked, this,
             [this] { Errors::guard([this] { btnFkcxClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &TF_Wxfk::btnCancelClick);
+    connect(btnStop, &QPushButton::clicked, this, &TF_Wxfk::btnStopClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnFk);
     buttons->addWidget(btnFkcx);
     buttons->addWidget(btnCancel);
+    buttons->addWidget(btnStop);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields, 1);
+    layout->addWidget(lblWait);
     layout->addLayout(buttons);
     resize(520, 360);
 }
+
+TF_Wxfk::~TF_Wxfk() = default;
 
 std::optional<double> TF_Wxfk::collect(const QString &saleNumber, double amount,
                                        const QString &opener)
@@ -145,23 +139,42 @@ void TF_Wxfk::setPayment(const QString &saleNumber, double amount, const QString
 }
 
 // Every opening starts a new collection for the opener's sale. A payment
-// left open by an earlier opening still counts as open (the cashier may
-// come back to query it).
+// that an earlier opening left open for this sale is still open: the cashier
+// came back to query it.
 void TF_Wxfk::formActivate()
 {
     m_amountBack.reset();
     rfk->clear();
-    btnFkcx->hide();
+    lblWait->clear();
+    lblWait->hide();
+    btnFkcx->setVisible(m_openSales.contains(m_saleNumber));
     tsqm->clear();
     tddh->setText(m_saleNumber);
     tzje->setText(Db::numberText(m_amount));
     tsqm->setFocus();
 }
 
+bool TF_Wxfk::paymentOpen() const
+{
+    return m_openSales.contains(tddh->text());
+}
+
 bool TF_Wxfk::formKeyDown(QKeyEvent *event)
 {
-    if (m_busy)
-        return true;
+    if (busy()) {
+        // Of the window's keys only the way out works while waiting; the
+        // others (Enter or Space on 取消 among them) go to their controls.
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            btnStop->click();
+            return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+            return true;
+        default:
+            return false;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_F5:
         btnFk->click();
@@ -178,14 +191,19 @@ bool TF_Wxfk::formKeyDown(QKeyEvent *event)
     }
 }
 
+// Closing while a request is out stops the wait, as 取消 does, and leaves.
 bool TF_Wxfk::canClose()
 {
-    return !m_busy;
+    if (busy())
+        btnStopClick();
+    return true;
 }
 
 void TF_Wxfk::btnFkClick()
 {
-    m_payPending = false;
+    if (busy())
+        return;
+    m_openSales.remove(tddh->text());
     Dialogs::MessageService &messages = Dialogs::messages();
     if (tsqm->text().trimmed().isEmpty()) {
         messages.information(Gateway::Texts::noAuthCode);
@@ -201,14 +219,16 @@ void TF_Wxfk::btnFkClick()
 
 void TF_Wxfk::btnFkcxClick()
 {
+    if (busy())
+        return;
     call(Mode::Query, Gateway::payableAmount(tzje->text()).value_or(0));
 }
 
 void TF_Wxfk::btnCancelClick()
 {
-    if (m_busy)
+    if (busy())
         return;
-    if (!m_payPending) {
+    if (!paymentOpen()) {
         bool ok = false;
         const double amount = tzje->text().trimmed().toDouble(&ok);
         if (ok)
@@ -217,12 +237,47 @@ void TF_Wxfk::btnCancelClick()
     accept();
 }
 
+void TF_Wxfk::btnStopClick()
+{
+    if (!busy() || !m_sent)
+        return;
+    const Sent sent = *m_sent;
+    endCall();
+    if (sent.mode == Mode::Pay) {
+        // The request may have reached the gateway and the payer may have
+        // paid: the payment is open until a query tells.
+        record(Gateway::abandoned(), {});
+        m_openSales.insert(sent.payment.saleNumber);
+    }
+    btnFkcx->setVisible(m_openSales.contains(sent.payment.saleNumber));
+    m_sent.reset();
+    lblWait->setText(stoppedText);
+    lblWait->show();
+    if (!btnFkcx->isHidden())
+        btnFkcx->setFocus();
+}
+
 void TF_Wxfk::setBusy(bool busy)
 {
-    m_busy = busy;
     btnFk->setEnabled(!busy);
     btnFkcx->setEnabled(!busy);
-    btnCancel->setEnabled(!busy);
+    btnCancel->setVisible(!busy);
+    btnStop->setVisible(busy);
+    if (busy) {
+        showWaited();
+        lblWait->show();
+        m_waitTicker.start();
+        btnStop->setFocus();
+    } else {
+        m_waitTicker.stop();
+        lblWait->hide();
+    }
+}
+
+void TF_Wxfk::showWaited()
+{
+    const qint64 seconds = m_call ? m_call->elapsedMs() / 1000 : 0;
+    lblWait->setText(waitingText + waitedText.arg(seconds));
 }
 
 void TF_Wxfk::call(Mode mode, double amount)
@@ -236,15 +291,52 @@ void TF_Wxfk::call(Mode mode, double amount)
                           : Gateway::queryFields(merchant, number, nonce);
     const Gateway::Fields request = Gateway::signedFields(fields, merchant.key);
 
-    Gateway::PostResult sent;
-    {
-        const Trace trace(number + u".xml"_s, Gateway::getXmlBody(request));
-        setBusy(true);
-        sent = Gateway::post(Gateway::endpoint(), Gateway::requestBytes(request));
-        setBusy(false);
+    m_sent = Sent{mode, {number, authCode, amount, m_opener}, merchant};
+    // The request's trace lives exactly as long as the request is out.
+    m_trace = std::make_unique<Gateway::TraceFile>(number + u".xml"_s,
+                                                   Gateway::getXmlBody(request));
+    m_call = std::make_unique<Gateway::Call>(Gateway::endpoint(), Gateway::requestBytes(request));
+    connect(m_call.get(), &Gateway::Call::finished, this,
+            [this] { Errors::guard([this] { finished(); }); });
+    setBusy(true);
+    m_call->start();
+}
+
+void TF_Wxfk::endCall()
+{
+    if (m_call) {
+        m_call->disconnect(this);
+        m_call->cancel();
+        // This may run inside the call's own signal.
+        m_call.release()->deleteLater();
     }
+    m_trace.reset();
+    setBusy(false);
+}
+
+void TF_Wxfk::record(const Gateway::Outcome &outcome, const Gateway::Reply &reply)
+{
+    if (outcome.record == Gateway::Outcome::Record::None || !m_sent)
+        return;
+    Errors::guard([&] {
+        Db::Tx tx;
+        Gateway::recordPayment(outcome, reply, m_sent->payment, m_sent->merchant);
+        tx.commit();
+    });
+}
+
+void TF_Wxfk::finished()
+{
+    if (!m_call || !m_sent)
+        return; // defensive: a call that was let go reports nothing
+    const Gateway::PostResult sent = m_call->result();
+    endCall();
+    const Mode mode = m_sent->mode;
+    const QString number = m_sent->payment.saleNumber;
+
+    Dialogs::MessageService &messages = Dialogs::messages();
     if (!sent.errorText.isEmpty())
-        Dialogs::messages().plain(Gateway::Texts::transportError + sent.errorText);
+        messages.plain(Gateway::Texts::transportError + sent.errorText);
 
     QString replyText = QString::fromUtf8(sent.reply);
     if (replyText.startsWith(QChar(0xFEFF)))
@@ -253,24 +345,23 @@ void TF_Wxfk::call(Mode mode, double amount)
 
     Gateway::Reply reply;
     {
-        const Trace trace(u"w"_s + Clock::now().toString(u"yyMMddHHmmss"_s) + u"xml"_s,
-                          replyText);
+        const Gateway::TraceFile trace(
+            u"w"_s + Clock::now().toString(u"yyMMddHHmmss"_s) + u"xml"_s, replyText);
         reply = Gateway::parseReply(sent.reply);
     }
+    // A reply that came but cannot be read says why, as a transport error
+    // does; the outcome is the failure the reply's status would give.
+    if (sent.errorText.isEmpty() && !reply.wellFormed)
+        messages.plain(Gateway::Texts::transportError + reply.problem);
     const Gateway::Outcome outcome = Gateway::interpret(reply, mode);
 
-    if (outcome.record != Gateway::Outcome::Record::None) {
-        Errors::guard([&] {
-            Db::Tx tx;
-            Gateway::recordPayment(outcome, reply, {number, authCode, amount, m_opener}, merchant);
-            tx.commit();
-        });
-    }
+    record(outcome, reply);
     if (outcome.opensQuery) {
         btnFkcx->show();
-        m_payPending = true;
+        m_openSales.insert(number);
     }
     if (outcome.settles)
-        m_payPending = false;
-    Dialogs::messages().information(outcome.message);
+        m_openSales.remove(number);
+    m_sent.reset();
+    messages.information(outcome.message);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "basedialog.h"
+#include "gateway/payment.h"
 
+#include <QSet>
 #include <QString>
+#include <QTimer>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -12,7 +16,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace Gateway {
-enum class Mode;
+class Call;
+class TraceFile;
 }
 
 // 微信支付宝付款: collects a sale's amount from the payer's mobile wallet.
@@ -20,17 +25,26 @@ enum class Mode;
 // and presses 付款(F5); the request goes to the payment gateway, the raw
 // reply shows under 返回信息 and its meaning in a message. A payment the
 // gateway leaves open (the payer still has to confirm) is recorded as
-// "需要查询" and can be queried with 付款查询(F6) as often as wanted. While
-// a request runs the window is idle: its buttons are disabled and its keys
-// do nothing.
+// "需要查询" and can be queried with 付款查询(F6) as often as wanted; the
+// query that reports success completes its record.
 //
-// 退出 hands the amount of 付款金额 back to the opener unless a payment is
-// still open, in which case the opener's paid amount stays as it was.
+// While a request is out the window says so, with the seconds waited, and
+// offers 取消(Esc) in place of 退出; the other commands wait. The request
+// never blocks the window. Cancelling abandons the wait: the gateway may
+// still have taken the money, so the payment is left open (recorded and
+// offered for 付款查询) as after a reply that asks for a query. Closing the
+// window meanwhile does the same and closes it.
+//
+// An open payment belongs to its sale: the window opened for another sale
+// starts with nothing open; opened again for the sale, it offers 付款查询.
+// 退出 hands the amount of 付款金额 back to the opener unless the sale's
+// payment is open, in which case the opener's paid amount stays as it was.
 class TF_Wxfk : public FormDialog
 {
     Q_OBJECT
 public:
     explicit TF_Wxfk(QWidget *parent = nullptr);
+    ~TF_Wxfk() override;
 
     // Opens the program's payment window (by its FormRegistry key) for a
     // sale: its number, the amount to collect and the opener's word, which
@@ -44,9 +58,11 @@ public:
     void setPayment(const QString &saleNumber, double amount, const QString &opener);
     // After the window closed: what collect() returns.
     std::optional<double> amountBack() const { return m_amountBack; }
-    // A payment of this window is waiting for a query that reports success.
-    bool paymentOpen() const { return m_payPending; }
-    bool busy() const { return m_busy; }
+    // The payment of the sale shown is waiting for a query that reports
+    // success.
+    bool paymentOpen() const;
+    // A request is out.
+    bool busy() const { return m_call != nullptr; }
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
@@ -55,6 +71,8 @@ public:
     void btnFkClick();
     void btnFkcxClick();
     void btnCancelClick();
+    // 取消: stops waiting for the request that is out.
+    void btnStopClick();
 
     QLineEdit *tzje = nullptr;
     QLineEdit *tddh = nullptr;
@@ -63,16 +81,37 @@ public:
     QPushButton *btnFk = nullptr;
     QPushButton *btnFkcx = nullptr;
     QPushButton *btnCancel = nullptr;
+    QPushButton *btnStop = nullptr;
+    QLabel *lblWait = nullptr;
 
 private:
-    // Sends one request, shows the reply, records what it asks for.
+    // What the request out was sent for.
+    struct Sent
+    {
+        Gateway::Mode mode;
+        Gateway::PaymentRecord payment;
+        Gateway::Merchant merchant;
+    };
+
+    // Sends one request; finished() shows the reply and records what it
+    // asks for.
     void call(Gateway::Mode mode, double amount);
+    void finished();
+    // Lets go of the request and its trace; the window is idle again.
+    void endCall();
+    void record(const Gateway::Outcome &outcome, const Gateway::Reply &reply);
     void setBusy(bool busy);
+    void showWaited();
 
     QString m_saleNumber;
     double m_amount = 0;
     QString m_opener;
-    bool m_payPending = false;
-    bool m_busy = false;
+    // Sale numbers whose payment is open.
+    QSet<QString> m_openSales;
     std::optional<double> m_amountBack;
+
+    std::unique_ptr<Gateway::Call> m_call;
+    std::unique_ptr<Gateway::TraceFile> m_trace;
+    std::optional<Sent> m_sent;
+    QTimer m_waitTicker;
 };

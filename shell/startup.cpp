@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "formregistry.h"
+#include "gateway/gatewaytext.h"
 #include "instancelock.h"
 #include "schema/firststart.h"
 #include "services/session.h"
@@ -151,6 +152,8 @@ int run(const Options &options)
 
     if (QDir(u":/shipped"_s).exists())
         AppPaths::installShipped(u":/shipped"_s);
+    // The payment traces a killed run left in tmp/ (they hold payment codes).
+    Gateway::removeTmpLeftovers();
 
     // Declared before the window so that the window and its forms go first.
     std::unique_ptr<Db::DataModule> dataModule;

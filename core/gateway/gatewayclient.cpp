@@ -23,12 +23,6 @@ namespace {
 
 const QString gatewayPath = u"/pay/gateway"_s;
 
-const QString noUrlText = u"没有设置支付网关地址（data/gateway.ini 的 url）"_s;
-const QString notHttpsText = u"支付网关地址必须是 https://主机[:端口]："_s;
-const QString caFileText = u"无法读取支付网关的证书文件："_s;
-const QString timeoutText = u"Operation timed out"_s;
-const QString statusText = u"HTTP status "_s;
-
 // The request body, readable once from start to end. Qt's HTTP client sends
 // a request again when the connection closes before any answer, as long as
 // it can rewind the body; a payment must reach the gateway once at most, so
@@ -94,7 +88,7 @@ QString gatewayAddress(const Endpoint &endpoint, QString *errorText)
 {
     QString base = endpoint.url.trimmed();
     if (base.isEmpty()) {
-        *errorText = noUrlText;
+        *errorText = ClientTexts::noUrl;
         return {};
     }
     if (base.endsWith(u'/'))
@@ -103,26 +97,52 @@ QString gatewayAddress(const Endpoint &endpoint, QString *errorText)
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()
         || !url.path().isEmpty() || url.hasQuery() || url.hasFragment()
         || !url.userInfo().isEmpty()) {
-        *errorText = notHttpsText + endpoint.url;
+        *errorText = ClientTexts::notHttps + endpoint.url;
         return {};
     }
     return base + gatewayPath;
 }
 
-PostResult post(const Endpoint &endpoint, const QByteArray &body)
+Call::Call(Endpoint endpoint, QByteArray body, QObject *parent)
+    : QObject(parent), m_endpoint(std::move(endpoint)), m_body(std::move(body))
 {
-    PostResult result;
-    const QString address = gatewayAddress(endpoint, &result.errorText);
-    if (address.isEmpty())
-        return result;
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { fail(ClientTexts::timedOut); });
+}
 
+Call::~Call()
+{
+    // Not inside a signal of the reply here: the manager, and with it the
+    // reply and its body, can go at once.
+    m_running = false;
+    m_deadline.stop();
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
+    delete m_manager;
+}
+
+void Call::start()
+{
+    if (m_running || m_clock.isValid())
+        return;
+    m_running = true;
+    m_clock.start();
+
+    QString errorText;
+    const QString address = gatewayAddress(m_endpoint, &errorText);
+    if (address.isEmpty()) {
+        fail(errorText);
+        return;
+    }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!endpoint.caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(endpoint.caFile);
+    if (!m_endpoint.caFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_endpoint.caFile);
         if (extra.isEmpty()) {
-            result.errorText = caFileText + endpoint.caFile;
-            return result;
+            fail(ClientTexts::caFile + m_endpoint.caFile);
+            return;
         }
         tls.addCaCertificates(extra);
     }
@@ -133,33 +153,114 @@ PostResult post(const Endpoint &endpoint, const QByteArray &body)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(endpoint.timeoutMs);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    // The deadline below is the time-out; Qt's own (restarted by every byte
+    // that arrives) is not wanted.
+    request.setTransferTimeout(0);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, m_body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
     // A manager per call: no connection, cookie or cached TLS session is
-    // carried from one payment to the next.
-    QNetworkAccessManager manager;
-    OneShotBody upload(body);
-    QNetworkReply *reply = manager.post(request, &upload);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    // carried from one payment to the next. The body belongs to the reply,
+    // which reads it until it has finished.
+    m_manager = new QNetworkAccessManager;
+    auto *upload = new OneShotBody(m_body);
+    m_reply = m_manager->post(request, upload);
+    upload->setParent(m_reply);
+    m_reply->setReadBufferSize(maxReplyBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        bool known = false;
+        const qint64 announced =
+            m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxReplyBytes)
+            fail(ClientTexts::tooLarge);
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, &Call::readSome);
+    connect(m_reply, &QNetworkReply::sslErrors, this, [this] { m_certificateRefused = true; });
+    connect(m_reply, &QNetworkReply::finished, this, &Call::replyFinished);
+    m_deadline.start(m_endpoint.timeoutMs);
+}
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError) {
-        // Nothing but the transfer time-out cancels the request.
-        result.errorText = timeoutText;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.errorText = reply->errorString();
-    } else if (status < 200 || status > 299) {
-        result.errorText = statusText + QString::number(status);
-    } else {
-        result.reply = reply->readAll();
+void Call::cancel()
+{
+    m_running = false;
+    end();
+}
+
+void Call::readSome()
+{
+    if (!m_reply)
+        return;
+    m_received += m_reply->readAll();
+    if (m_received.size() > maxReplyBytes)
+        fail(ClientTexts::tooLarge);
+}
+
+void Call::replyFinished()
+{
+    readSome();
+    if (!m_reply)
+        return; // refused while reading the rest
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (m_certificateRefused)
+        m_result.errorText = ClientTexts::certificate;
+    else if (error != QNetworkReply::NoError)
+        m_result.errorText = m_reply->errorString();
+    else if (status < 200 || status > 299)
+        m_result.errorText = ClientTexts::status + QString::number(status);
+    else
+        m_result.reply = m_received;
+    end();
+    deliver();
+}
+
+void Call::fail(const QString &errorText)
+{
+    if (!m_running || !m_result.errorText.isEmpty())
+        return;
+    m_result = {{}, errorText};
+    end();
+    deliver();
+}
+
+// finished() comes from the event loop: start() never reports before it
+// returned, and no receiver (which may show a modal box) runs inside a
+// signal of the reply.
+void Call::deliver()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_running)
+            return; // cancelled meanwhile
+        m_running = false;
+        emit finished();
+    });
+}
+
+// Stops the deadline and lets go of the network side. Called from within
+// the reply's own signals, so the manager (and the reply, its child, with
+// the body, the reply's child) is deleted from the event loop.
+void Call::end()
+{
+    m_deadline.stop();
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply = nullptr;
     }
-    delete reply;
-    return result;
+    if (m_manager) {
+        m_manager->deleteLater();
+        m_manager = nullptr;
+    }
+}
+
+PostResult post(const Endpoint &endpoint, const QByteArray &body)
+{
+    Call call(endpoint, body);
+    QEventLoop loop;
+    QObject::connect(&call, &Call::finished, &loop, &QEventLoop::quit);
+    call.start();
+    loop.exec();
+    return call.result();
 }
 
 } // namespace Gateway

@@ -4,8 +4,8 @@
 #include "db/dberror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringBuilder>
 
 namespace Gateway {
@@ -92,18 +92,54 @@ bool writeTmpFile(const QString &fileName, const QString &text)
     if (!QDir().mkpath(AppPaths::path(QStringLiteral("tmp"))))
         return false;
 
-    // QSaveFile writes beside the target and renames on commit, so a failed
-    // write never leaves a truncated trace that a later step could read.
-    QSaveFile file(tmpFilePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
+    // Made new, with the user's permissions only, rather than rewritten in
+    // place: an old file (or a link planted under the name) goes first, and
+    // opening with NewOnly refuses whatever appeared meanwhile.
+    const QString path = tmpFilePath(fileName);
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     static const char bom[] = "\xEF\xBB\xBF";
     const QByteArray utf8 = text.toUtf8();
-    if (file.write(bom, 3) != 3 || file.write(utf8) != utf8.size()) {
-        file.cancelWriting();
+    if (file.write(bom, 3) != 3 || file.write(utf8) != utf8.size() || !file.flush()) {
+        file.close();
+        QFile::remove(path);
         return false;
     }
-    return file.commit();
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+TraceFile::TraceFile(const QString &fileName, const QString &text)
+    : m_written(writeTmpFile(fileName, text)), m_path(tmpFilePath(fileName))
+{
+}
+
+TraceFile::~TraceFile()
+{
+    if (m_written)
+        QFile::remove(m_path);
+}
+
+QStringList removeTmpLeftovers()
+{
+    QDir folder(AppPaths::path(QStringLiteral("tmp")));
+    if (!folder.exists())
+        return {};
+    QStringList removed;
+    // Links are removed, never followed; folders are left alone.
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries)
+        if (QFile::remove(entry.absoluteFilePath()))
+            removed << entry.fileName();
+    return removed;
 }
 
 } // namespace Gateway

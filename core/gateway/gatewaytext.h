@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The texts the scan-code payment exchanges with the payment gateway: the
 // random nonce, the name=value signing text, the XML request body and the
@@ -40,10 +41,35 @@ QString tmpFilePath(const QString &fileName);
 
 // Writes the UTF-8 byte-order mark and the text in UTF-8 to
 // tmp/<fileName>, creating tmp/ when missing and replacing an existing file.
-// Returns false, and leaves no partial file, when the folder or the file
-// cannot be written or the name is not a plain file name (empty, ".", ".."
-// or holding a path separator); the caller decides what to tell the user.
-// Never throws.
+// The file is created readable and writable by the user only (a request
+// holds the payment code, the merchant id and the signature), never through
+// a link left in its place. Returns false, and leaves no partial file, when
+// the folder or the file cannot be written or the name is not a plain file
+// name (empty, ".", ".." or holding a path separator); the caller decides
+// what to tell the user. Never throws.
 bool writeTmpFile(const QString &fileName, const QString &text);
+
+// A trace file for as long as the object lives: written by the constructor
+// (a trace that cannot be written is skipped, since the payment never
+// depends on it), removed by the destructor, whichever way its owner ends.
+class TraceFile
+{
+public:
+    TraceFile(const QString &fileName, const QString &text);
+    ~TraceFile();
+    TraceFile(const TraceFile &) = delete;
+    TraceFile &operator=(const TraceFile &) = delete;
+
+    bool written() const { return m_written; }
+
+private:
+    bool m_written;
+    QString m_path;
+};
+
+// Removes the files a run that was killed with a request out left in tmp/,
+// which holds nothing but trace files. Called at start, once this copy of
+// the program owns its folder. Returns the names removed.
+QStringList removeTmpLeftovers();
 
 } // namespace Gateway

@@ -109,20 +109,46 @@ QByteArray requestBytes(const Fields &signedFields)
 Reply parseReply(const QByteArray &text)
 {
     Reply reply;
-    QXmlStreamReader reader(text);
-    if (!reader.readNextStartElement())
+    if (text.trimmed().isEmpty()) {
+        reply.problem = Texts::emptyReply;
         return reply;
-    QHash<QString, QString> fields;
-    while (reader.readNextStartElement()) {
-        const QString name = reader.name().toString();
-        // A child with children of its own is no field of ours: its text
-        // is taken as a whole.
-        fields.insert(name, reader.readElementText(QXmlStreamReader::IncludeChildElements));
     }
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
+    QXmlStreamReader reader(text);
+    QHash<QString, QString> fields;
+    // Depth 1 is the root, 2 its children (the fields); the text of
+    // anything deeper belongs to the field it is in.
+    int depth = 0;
+    QString name;
+    QString value;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxReplyDepth) {
+                reply.problem = Texts::tooDeep;
+                return reply;
+            }
+            if (depth == 2) {
+                name = reader.name().toString();
+                value.clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2)
+                value += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                fields.insert(name, value);
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        reply.problem = Texts::notXml;
         return reply;
+    }
     reply.wellFormed = true;
     reply.fields = std::move(fields);
     return reply;
@@ -141,6 +167,8 @@ Outcome interpret(const Reply &reply, Mode mode)
             out.message = tradeStates.value(state) + u" 付款金额："_s
                           + reply.field(u"total_fee"_s) + u" 分"_s;
             out.settles = state == u"SUCCESS";
+            if (out.settles && mode == Mode::Query)
+                out.record = Outcome::Record::Settled;
         } else {
             out.message = Texts::paid;
             out.record = Outcome::Record::Paid;
@@ -152,6 +180,14 @@ Outcome interpret(const Reply &reply, Mode mode)
         out.opensQuery = true;
     }
     out.message = reply.field(u"err_msg"_s);
+    return out;
+}
+
+Outcome abandoned()
+{
+    Outcome out;
+    out.record = Outcome::Record::NeedsQuery;
+    out.opensQuery = true;
     return out;
 }
 
@@ -181,6 +217,19 @@ bool recordPayment(const Outcome &outcome, const Reply &reply, const PaymentReco
              reply.field(u"transaction_id"_s), reply.field(u"out_transaction_id"_s), merchant.id,
              payment.opener, now, reply.field(u"time_end"_s), operatorName});
         return true;
+    }
+
+    if (outcome.record == Outcome::Record::Settled) {
+        // The open payment's row, whose fields the reply that opened it
+        // may have left empty. Its amount and its time stay as recorded.
+        return Db::execSql(db,
+                           u"update jxc_wxfk set trade_type = ?, transaction_id = ?, "
+                           u"out_transaction_id = ?, time_end = ? "
+                           u"where out_trade_no = ? and err_msg = ?"_s,
+                           {reply.field(u"trade_type"_s), reply.field(u"transaction_id"_s),
+                            reply.field(u"out_transaction_id"_s), reply.field(u"time_end"_s),
+                            payment.saleNumber, Texts::needsQuery})
+               > 0;
     }
 
     if (Db::exists(db, u"select 1 from jxc_wxfk where gl_djh = ? and err_msg = ?"_s,

@@ -18,7 +18,11 @@
 //                        -> paid        (a record is written)
 //                        -> open        (need_query "Y": a "需要查询" record,
 //                                        the query command is offered)
-//   open -> query -> settled for the window when trade_state is "SUCCESS".
+//                        -> abandoned   (the cashier stopped waiting: the
+//                                        gateway may have taken the money, so
+//                                        it is recorded and offered as open)
+//   open -> query -> settled when trade_state is "SUCCESS": the open record
+//                    takes the reply's order numbers, trade type and time.
 namespace Gateway {
 
 enum class Mode { Pay, Query };
@@ -59,11 +63,16 @@ Fields signedFields(const Fields &fields, const QString &key);
 QByteArray requestBytes(const Fields &signedFields);
 
 // The fields of a reply: the text of each child element of the root, by
-// name; a missing element reads as "". wellFormed is false for a reply that
-// is empty or not well-formed XML.
+// name (a child with children of its own reads as all the text within it);
+// a missing element reads as "". wellFormed is false for a reply that is
+// empty, not well-formed XML or nested deeper than maxReplyDepth, and
+// problem then says which. The reply is walked, never recursed into, so no
+// nesting can exhaust the stack.
+inline constexpr int maxReplyDepth = 8;
 struct Reply
 {
     bool wellFormed = false;
+    QString problem;
     QHash<QString, QString> fields;
     QString field(const QString &name) const { return fields.value(name); }
 };
@@ -72,7 +81,8 @@ Reply parseReply(const QByteArray &text);
 // What a reply means to the window.
 struct Outcome
 {
-    enum class Record { None, Paid, NeedsQuery };
+    // Settled: the open payment's record takes the reply's details.
+    enum class Record { None, Paid, NeedsQuery, Settled };
     QString message;             // shown (系统提示)
     Record record = Record::None;
     bool opensQuery = false;     // the payment is open: offer the query
@@ -89,10 +99,16 @@ struct PaymentRecord
     QString opener;      // the opening window's word ("spxs"), wx_flag
 };
 
+// The outcome of a payment request the cashier stopped waiting for: open,
+// recorded as needing a query, the query offered.
+Outcome abandoned();
+
 // Writes the record the outcome asks for (Tx required): a paid payment
 // always; an open one only when the sale has no open record yet, so that
-// querying one payment again and again records it once. Returns true when
-// a row was written.
+// querying one payment again and again records it once; a settled one
+// completes the open record of the sale (its out_trade_no) with the reply's
+// trade_type, transaction_id, out_transaction_id and time_end, and writes
+// no row. Returns true when a row was written or completed.
 bool recordPayment(const Outcome &outcome, const Reply &reply, const PaymentRecord &payment,
                    const Merchant &merchant);
 
@@ -106,6 +122,9 @@ inline const QString payFailed = QStringLiteral("支付失败");
 inline const QString queryFailed = QStringLiteral("查询失败");
 inline const QString paid = QStringLiteral("支付成功");
 inline const QString needsQuery = QStringLiteral("需要查询");
+inline const QString notXml = QStringLiteral("支付网关的回复不是有效的 XML");
+inline const QString emptyReply = QStringLiteral("支付网关的回复是空的");
+inline const QString tooDeep = QStringLiteral("支付网关的回复层次过多（超过 8 层）");
 } // namespace Texts
 
 } // namespace Gateway

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,6 +179,80 @@ TEST_F(TmpFileTest, ReportsAFileThatCannotBeWritten)
     }
     EXPECT_FALSE(QFileInfo::exists(home() + u"/escape.xml"_s));
     EXPECT_EQ(QDir(home() + u"/tmp"_s).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// st_mode's permission bits, or -1 when the file is missing.
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A trace holds the payment code, the merchant id and the signature: only
+// the user may read it, whatever stood under its name before, and it goes
+// with its owner.
+TEST_F(TmpFileTest, TraceFilesAreTheUsersAloneAndGoWithTheirOwner)
+{
+    ASSERT_TRUE(QDir().mkpath(home() + u"/tmp"_s));
+    const QString outside = home() + u"/outside.txt"_s;
+    writeFile(u"outside.txt"_s, "keep");
+    struct Case
+    {
+        const char *why;
+        std::function<void(const QString &path)> before;
+    };
+    const QList<Case> cases = {
+        {"new", [](const QString &) {}},
+        {"over a file readable by all",
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("old");
+             f.close();
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+         }},
+        {"over a link to a file outside",
+         [&outside](const QString &path) { ASSERT_TRUE(QFile::link(outside, path)); }},
+    };
+    const mode_t oldMask = ::umask(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = home() + u"/tmp/XS25030510001.xml"_s;
+        c.before(path);
+        {
+            const Gateway::TraceFile trace(u"XS25030510001.xml"_s, u"<xml> </xml>"_s);
+            EXPECT_TRUE(trace.written());
+            EXPECT_EQ(modeOf(path), 0600);
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF<xml> </xml>"));
+        }
+        EXPECT_EQ(modeOf(path), -1);
+        EXPECT_EQ(readAll(outside), QByteArray("keep"));
+    }
+    ::umask(oldMask);
+}
+
+// What a killed run left in tmp/ goes at the next start: files and links of
+// any name; a folder is not ours to remove, nor what a link points to.
+TEST_F(TmpFileTest, LeftoversOfAKilledRunAreRemoved)
+{
+    EXPECT_EQ(Gateway::removeTmpLeftovers(), QStringList());
+    writeFile(u"outside.txt"_s, "keep");
+    writeFile(u"tmp/XS25030510001.xml"_s, "\xEF\xBB\xBF<xml> <auth_code>1</auth_code></xml>");
+    writeFile(u"tmp/w250305100000xml"_s, "<xml/>");
+    writeFile(u"tmp/.hidden"_s, "x");
+    ASSERT_TRUE(QFile::link(home() + u"/outside.txt"_s, home() + u"/tmp/link.xml"_s));
+    ASSERT_TRUE(QFile::link(home() + u"/gone.txt"_s, home() + u"/tmp/dangling.xml"_s));
+    ASSERT_TRUE(QDir().mkpath(home() + u"/tmp/sub"_s));
+
+    QStringList removed = Gateway::removeTmpLeftovers();
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{u".hidden"_s, u"XS25030510001.xml"_s, u"dangling.xml"_s,
+                                    u"link.xml"_s, u"w250305100000xml"_s}));
+    EXPECT_EQ(QDir(home() + u"/tmp"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                 | QDir::NoDotAndDotDot),
+              QStringList{u"sub"_s});
+    EXPECT_EQ(readAll(home() + u"/outside.txt"_s), QByteArray("keep"));
 }
 
 } // namespace

@@ -127,6 +127,56 @@ TEST(GatewayPayment, ReplyFieldsAreTheRootsChildrenAndMissingOnesAreEmpty)
     }
 }
 
+QByteArray nested(int depth, const QByteArray &text = "x")
+{
+    QByteArray out;
+    for (int i = 0; i < depth; ++i)
+        out += "<a>";
+    out += text;
+    for (int i = 0; i < depth; ++i)
+        out += "</a>";
+    return out;
+}
+
+// The reply is walked with a depth limit: no nesting reaches the stack, and
+// every refusal says why.
+TEST(GatewayPayment, AReplyIsReadToAFewLevelsAndARefusalSaysWhy)
+{
+    struct Case
+    {
+        const char *why;
+        QByteArray reply;
+        QString problem;     // "" read
+        QString status;      // the status field when read
+    };
+    const QList<Case> cases = {
+        {"empty", {}, u"支付网关的回复是空的"_s, {}},
+        {"blanks", " \r\n", u"支付网关的回复是空的"_s, {}},
+        {"not xml", "not xml", u"支付网关的回复不是有效的 XML"_s, {}},
+        {"unclosed", "<xml><status>0</status>", u"支付网关的回复不是有效的 XML"_s, {}},
+        {"60,000 levels", nested(60000), u"支付网关的回复层次过多（超过 8 层）"_s, {}},
+        {"60,000 levels inside a field", "<xml><status>0</status>" + nested(60000) + "</xml>",
+         u"支付网关的回复层次过多（超过 8 层）"_s, {}},
+        {"9 levels", "<xml><status>0</status>" + nested(8) + "</xml>",
+         u"支付网关的回复层次过多（超过 8 层）"_s, {}},
+        {"8 levels", "<xml><status>0</status>" + nested(7) + "</xml>", u""_s, u"0"_s},
+        {"a field with children reads as its text",
+         "<xml><status>0<b>1</b><c><![CDATA[2]]></c></status></xml>", u""_s, u"012"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const Gateway::Reply r = Gateway::parseReply(c.reply);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_EQ(r.wellFormed, c.problem.isEmpty());
+        EXPECT_EQ(r.field(u"status"_s), c.status);
+        if (!r.wellFormed) {
+            EXPECT_TRUE(r.fields.isEmpty());
+            EXPECT_EQ(Gateway::interpret(r, Mode::Pay).message, u"支付失败"_s);
+            EXPECT_EQ(Gateway::interpret(r, Mode::Pay).record, Outcome::Record::None);
+        }
+    }
+}
+
 TEST(GatewayPayment, InterpretsEachKindOfReply)
 {
     using R = Outcome::Record;
@@ -158,8 +208,8 @@ TEST(GatewayPayment, InterpretsEachKindOfReply)
         {"refused", xml({{"status", "0"}, {"result_code", "1"}, {"need_query", "N"},
                          {"err_msg", "授权码无效"}}),
          Mode::Pay, u"授权码无效"_s, R::None, false, false},
-        {"SUCCESS", state("SUCCESS"), Mode::Query, u"SUCCESS—支付成功 付款金额：1234 分"_s, R::None,
-         false, true},
+        {"SUCCESS", state("SUCCESS"), Mode::Query, u"SUCCESS—支付成功 付款金额：1234 分"_s,
+         R::Settled, false, true},
         {"REFUND", state("REFUND"), Mode::Query, u"REFUND—转入退款 付款金额：1234 分"_s, R::None,
          false, false},
         {"NOTPAY", state("NOTPAY"), Mode::Query, u"NOTPAY—未支付 付款金额：1234 分"_s, R::None,
@@ -250,15 +300,62 @@ TEST_F(PaymentRecordTest, AnOpenPaymentIsRecordedOncePerSale)
     EXPECT_FALSE(record(openReply, Mode::Pay));
     // Another sale has a payment of its own.
     EXPECT_TRUE(record(openReply, Mode::Pay, u"XS25030510002"_s));
-    // A query reporting success writes nothing; a refusal neither.
-    EXPECT_FALSE(record(xml({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}}),
-                        Mode::Query));
+    // A refusal writes nothing.
     EXPECT_FALSE(record(xml({{"status", "1"}}), Mode::Pay));
     EXPECT_EQ(rows(),
               (QStringList{u"XS25030510001|134567890123456789|XS25030510001|1234|127.0.0.1|null|null|"
                            u"需要查询||||100520000001|spxs|2025-03-05 10:00:07||A|null"_s,
                            u"XS25030510002|134567890123456789|XS25030510002|1234|127.0.0.1|null|null|"
                            u"需要查询||||100520000001|spxs|2025-03-05 10:00:07||A|null"_s}));
+}
+
+// The query that reports success completes the open payment's one record;
+// a paid payment's record, another sale's and a query that settles nothing
+// are left as they are.
+TEST_F(PaymentRecordTest, ASettledQueryCompletesTheOpenRecord)
+{
+    const QByteArray settled =
+        xml({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"},
+             {"out_trade_no", "XS25030510001"}, {"trade_type", "pay.weixin.micropay"},
+             {"transaction_id", "4200009999"}, {"out_transaction_id", "O9"},
+             {"time_end", "20250305100105"}, {"total_fee", "1234"}});
+    ASSERT_TRUE(record(openReply, Mode::Pay));
+    ASSERT_TRUE(record(openReply, Mode::Pay, u"XS25030510002"_s));
+    ASSERT_TRUE(record(paidReply, Mode::Pay, u"XS25030510003"_s));
+    const QStringList before = rows();
+
+    Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 1, 7)));
+    EXPECT_TRUE(record(settled, Mode::Query));
+    QStringList expected = before;
+    expected[0] = u"XS25030510001|134567890123456789|XS25030510001|1234|127.0.0.1|null|null|"
+                  u"需要查询|pay.weixin.micropay|4200009999|O9|100520000001|spxs|"
+                  u"2025-03-05 10:00:07|20250305100105|A|null"_s;
+    EXPECT_EQ(rows(), expected);
+
+    // Settling a sale that has no open record, or a query that is not a
+    // success, changes nothing.
+    expected = rows();
+    EXPECT_FALSE(record(settled, Mode::Query, u"XS25030510009"_s));
+    EXPECT_FALSE(record(settled, Mode::Query, u"XS25030510003"_s));
+    EXPECT_FALSE(record(xml({{"status", "0"}, {"result_code", "0"}, {"trade_state", "NOTPAY"},
+                             {"transaction_id", "X"}}),
+                        Mode::Query, u"XS25030510002"_s));
+    EXPECT_EQ(rows(), expected);
+}
+
+// Stopping the wait for a payment request records it as open.
+TEST_F(PaymentRecordTest, AnAbandonedPaymentIsRecordedAsOpen)
+{
+    const Outcome out = Gateway::abandoned();
+    EXPECT_TRUE(out.opensQuery);
+    Db::Tx tx;
+    EXPECT_TRUE(Gateway::recordPayment(out, {}, {u"XS25030510001"_s, u" 134567890123456789 "_s,
+                                                 12.34, u"spxs"_s},
+                                       merchant));
+    tx.commit();
+    EXPECT_EQ(rows(),
+              QStringList{u"XS25030510001|134567890123456789|XS25030510001|1234|127.0.0.1|null|null|"
+                          u"需要查询||||100520000001|spxs|2025-03-05 10:00:07||A|null"_s});
 }
 
 TEST_F(PaymentRecordTest, WritesOnlyInsideATransaction)

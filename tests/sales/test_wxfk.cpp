@@ -1,7 +1,8 @@
 // The payment window against a fake gateway: each kind of reply, the
-// records it leaves, the open payment and its query, what 退出 hands back,
-// the idle window during a call, the traces; and the sales window's
-// 微信收款 command around it.
+// records it leaves, the open payment of each sale and its query, what 退出
+// hands back, waiting for a call and stopping the wait, the traces; and the
+// sales window's 微信收款 command around it.
+#include "application.h"
 #include "apppaths.h"
 #include "clock.h"
 #include "db/datamodule.h"
@@ -10,6 +11,7 @@
 #include "edits.h"
 #include "fakegateway.h"
 #include "formregistry.h"
+#include "gateway/gatewayclient.h"
 #include "gateway/payment.h"
 #include "ledgerfixture.h"
 #include "modalscript.h"
@@ -18,14 +20,20 @@
 #include "tf_wxfk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Answer = FakeGateway::Answer;
@@ -55,15 +63,22 @@ QByteArray stateReply(const char *state)
                 {"total_fee", "1234"}});
 }
 
+const QByteArray settledReply =
+    xml({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"},
+         {"out_trade_no", "XS25030510001"}, {"total_fee", "1234"},
+         {"trade_type", "pay.weixin.micropay"}, {"transaction_id", "4200009999"},
+         {"out_transaction_id", "O42"}, {"time_end", "20250305100130"}});
+
 // Clock 2025-03-05 10:00; merchant 100520000001 / TESTKEY123 of 测试商店 at
 // 127.0.0.1; operator A; the gateway a fake one the client trusts, with a
-// short time-out.
+// short time-out; Qt's own texts in Chinese, as the program loads them.
 class PaymentTest : public LedgerTest
 {
 protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
+        ASSERT_TRUE(Application::installQtTranslations());
         Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
         Session::State &s = Session::state();
         s.curOperatorName = u"A"_s;
@@ -104,6 +119,18 @@ protected:
         }
         return out;
     }
+    // "trade_type transaction_id out_transaction_id time_end" of the records.
+    QStringList details()
+    {
+        QStringList out;
+        for (const Db::Row &r : Db::openQuerySelect(
+                 u"select trade_type, transaction_id, out_transaction_id, time_end from jxc_wxfk "
+                 u"order by id"_s))
+            out << QStringList{r.text(u"trade_type"_s), r.text(u"transaction_id"_s),
+                               r.text(u"out_transaction_id"_s), r.text(u"time_end"_s)}
+                       .join(u' ');
+        return out;
+    }
     QStringList traces() const
     {
         return QDir(home() + u"/tmp"_s).entryList(QDir::Files | QDir::Hidden);
@@ -133,10 +160,22 @@ protected:
         w().formActivate();
         w().show();
     }
+    // Presses 付款 and waits until the answer was shown.
     void pay(const QString &code = u"134567890123456789"_s)
     {
         w().tsqm->setText(code);
         w().btnFk->click();
+        settle();
+    }
+    // Presses 付款查询 (F6) and waits until the answer was shown.
+    void query()
+    {
+        QTest::keyClick(w().tsqm, Qt::Key_F6);
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w().busy(); }, 30000));
     }
 
     std::unique_ptr<TF_Wxfk> m_window;
@@ -183,6 +222,7 @@ TEST_F(WxfkTest, SendsASignedBodyWithTheByteOrderMark)
     m_gateway.script({Answer::reply(openReply), Answer::reply(stateReply("NOTPAY"))});
     pay();
     w().btnFkcx->click();
+    settle();
     ASSERT_EQ(m_gateway.requests().size(), 2);
     for (const FakeGateway::Request &r : m_gateway.requests()) {
         EXPECT_EQ(r.method, QByteArray("POST"));
@@ -244,15 +284,24 @@ TEST_F(WxfkTest, EachAnswerGivesItsMessagesRecordAndAmountBack)
          {}, ca, {u"授权码无效"_s}, {}, false, 12.34},
         {"needs a query", {Answer::reply(openReply)}, {}, ca, {u"需要用户输入支付密码"_s}, {openRecord},
          true, std::nullopt},
-        {"malformed reply", {Answer::reply("<xml><status>0</status>")}, {}, ca, {u"支付失败"_s}, {},
-         false, 12.34},
+        {"malformed reply", {Answer::reply("<xml><status>0</status>")}, {}, ca,
+         {u"错误提示: 支付网关的回复不是有效的 XML"_s, u"支付失败"_s}, {}, false, 12.34},
+        {"nested too deep",
+         {Answer::reply("<xml><status>0</status>" + QByteArray("<a>").repeated(8) + "1"
+                        + QByteArray("</a>").repeated(8) + "</xml>")},
+         {}, ca, {u"错误提示: 支付网关的回复层次过多（超过 8 层）"_s, u"支付失败"_s}, {}, false, 12.34},
+        {"60,000 nested elements",
+         {Answer::reply(QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000))},
+         {}, ca, {u"错误提示: 支付网关的回复超过 64 KB，已拒收"_s, u"支付失败"_s}, {}, false, 12.34},
+        {"200 MB reply", {Answer::stream(200LL << 20, false)}, {}, ca,
+         {u"错误提示: 支付网关的回复超过 64 KB，已拒收"_s, u"支付失败"_s}, {}, false, 12.34},
         {"HTTP 500", {Answer::reply("<xml/>", 500)}, {}, ca, {u"*"_s, u"支付失败"_s}, {}, false, 12.34},
-        {"no answer", {Answer::silent()}, {}, ca, {u"错误提示: Operation timed out"_s, u"支付失败"_s},
+        {"no answer", {Answer::silent()}, {}, ca, {u"错误提示: 连接支付网关超时"_s, u"支付失败"_s},
          {}, false, 12.34},
         {"dropped", {Answer::drop()}, {}, ca, {u"*"_s, u"支付失败"_s}, {}, false, 12.34},
-        {"untrusted certificate", {}, {}, u""_s, {u"*"_s, u"支付失败"_s}, {}, false, 12.34},
-        {"port closed", {}, closed, ca, {u"错误提示: Connection refused"_s, u"支付失败"_s}, {}, false,
-         12.34},
+        {"untrusted certificate", {}, {}, u""_s, {u"错误提示: 支付网关的证书无法验证"_s, u"支付失败"_s},
+         {}, false, 12.34},
+        {"port closed", {}, closed, ca, {u"错误提示: 连接被拒绝"_s, u"支付失败"_s}, {}, false, 12.34},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -267,6 +316,9 @@ TEST_F(WxfkTest, EachAnswerGivesItsMessagesRecordAndAmountBack)
         const bool silent = !c.script.isEmpty() && c.script[0].kind == Answer::Kind::Silent;
         useGateway(c.url.isEmpty() ? gateway.url() : c.url, c.caFile, silent ? 300 : 10000);
         m_messages.clear();
+        // A window of its own: an open payment of an earlier case would
+        // still be offered for its sale.
+        m_window = std::make_unique<TF_Wxfk>();
         open();
         pay();
 
@@ -286,9 +338,12 @@ TEST_F(WxfkTest, EachAnswerGivesItsMessagesRecordAndAmountBack)
         }
         EXPECT_EQ(records(), c.records);
         EXPECT_EQ(!w().btnFkcx->isHidden(), c.queryShown);
+        // The read-out shows a reply as it came, and none over the cap.
         if (!c.script.isEmpty() && c.script[0].kind == Answer::Kind::Reply
-            && c.script[0].status == 200) {
+            && c.script[0].status == 200 && c.script[0].body.size() <= Gateway::maxReplyBytes) {
             EXPECT_EQ(w().rfk->toPlainText(), QString::fromUtf8(c.script[0].body));
+        } else {
+            EXPECT_EQ(w().rfk->toPlainText(), u""_s);
         }
         EXPECT_EQ(traces(), QStringList());
 
@@ -301,11 +356,11 @@ TEST_F(WxfkTest, EachAnswerGivesItsMessagesRecordAndAmountBack)
 TEST_F(WxfkTest, AnOpenPaymentIsQueriedUntilItIsPaid)
 {
     m_gateway.script({Answer::reply(openReply), Answer::reply(openReply),
-                      Answer::reply(stateReply("USERPAYING")), Answer::reply(stateReply("SUCCESS"))});
+                      Answer::reply(stateReply("USERPAYING")), Answer::reply(settledReply)});
     pay();
     ASSERT_FALSE(w().btnFkcx->isHidden());
-    QTest::keyClick(w().tsqm, Qt::Key_F6);
-    QTest::keyClick(w().tsqm, Qt::Key_F6);
+    query();
+    query();
     EXPECT_EQ(m_messages.texts(), (QStringList{u"需要用户输入支付密码"_s, u"需要用户输入支付密码"_s,
                                                u"USERPAYING—用户支付中 付款金额：1234 分"_s}));
     // Querying again records the one payment once.
@@ -318,21 +373,55 @@ TEST_F(WxfkTest, AnOpenPaymentIsQueriedUntilItIsPaid)
     QTest::keyClick(w().tsqm, Qt::Key_Escape);
     EXPECT_EQ(w().amountBack(), std::nullopt);
 
-    // Opening again offers no query, but the payment is still open until a
-    // query reports success.
+    // Opened again for the sale, the window offers the query of its open
+    // payment; the query that reports success completes its one record.
     open();
-    EXPECT_TRUE(w().btnFkcx->isHidden());
-    QTest::keyClick(w().tsqm, Qt::Key_F6);
-    EXPECT_EQ(m_gateway.requests().size(), 3);
-    w().btnFkcx->show();
+    EXPECT_FALSE(w().btnFkcx->isHidden());
+    EXPECT_TRUE(w().paymentOpen());
     m_messages.clear();
-    QTest::keyClick(w().tsqm, Qt::Key_F6);
+    query();
     EXPECT_EQ(m_messages.texts(), QStringList{u"SUCCESS—支付成功 付款金额：1234 分"_s});
     EXPECT_FALSE(w().paymentOpen());
     EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 需要查询 spxs"_s});
+    EXPECT_EQ(details(),
+              QStringList{u"pay.weixin.micropay 4200009999 O42 20250305100130"_s});
     QTest::keyClick(w().tsqm, Qt::Key_Escape);
     EXPECT_EQ(w().amountBack(), 12.34);
     EXPECT_EQ(traces(), QStringList());
+}
+
+// An open payment belongs to its sale: another sale's collection starts
+// with nothing open and hands its amount back; the first sale still offers
+// its query.
+TEST_F(WxfkTest, AnOpenPaymentBelongsToItsSale)
+{
+    m_gateway.script({Answer::reply(openReply)});
+    pay();
+    ASSERT_TRUE(w().paymentOpen());
+    w().btnCancel->click();
+    EXPECT_EQ(w().amountBack(), std::nullopt);
+
+    open(u"XS25030510002"_s, 5);
+    EXPECT_TRUE(w().btnFkcx->isHidden());
+    EXPECT_FALSE(w().paymentOpen());
+    w().tzje->setText(u"7"_s);
+    w().btnCancel->click();
+    EXPECT_EQ(w().amountBack(), 7);
+
+    open(u"XS25030510001"_s, 12.34);
+    EXPECT_FALSE(w().btnFkcx->isHidden());
+    EXPECT_TRUE(w().paymentOpen());
+    w().btnCancel->click();
+    EXPECT_EQ(w().amountBack(), std::nullopt);
+
+    // A new payment attempt for the sale closes its open one, whatever
+    // the answer.
+    open(u"XS25030510001"_s, 12.34);
+    m_gateway.script({Answer::reply(xml({{"status", "1"}}))});
+    pay();
+    EXPECT_FALSE(w().paymentOpen());
+    w().btnCancel->click();
+    EXPECT_EQ(w().amountBack(), 12.34);
 }
 
 TEST_F(WxfkTest, KeysPayQueryOnlyWhenOfferedAndEnterMovesOn)
@@ -349,32 +438,146 @@ TEST_F(WxfkTest, KeysPayQueryOnlyWhenOfferedAndEnterMovesOn)
     EXPECT_TRUE(m_gateway.requests().isEmpty());
     w().tsqm->setText(u"134567890123456789"_s);
     QTest::keyClick(w().tsqm, Qt::Key_F5);
+    settle();
     EXPECT_EQ(m_gateway.requests().size(), 1);
     EXPECT_EQ(m_messages.texts(), QStringList{u"支付成功"_s});
 }
 
-TEST_F(WxfkTest, TheWindowIsIdleWhileACallRunsAndTracesOnlyMeanwhile)
+int modeOf(const QString &path)
 {
-    useGateway(m_gateway.url(), FakeGateway::caFile(), 1500);
-    m_gateway.script({Answer::silent()});
-    bool checked = false;
-    QTimer::singleShot(150, &w(), [&] {
-        checked = true;
-        EXPECT_TRUE(w().busy());
-        EXPECT_FALSE(w().btnFk->isEnabled());
-        EXPECT_FALSE(w().btnCancel->isEnabled());
-        EXPECT_EQ(traces(), QStringList{u"XS25030510001.xml"_s});
-        QTest::keyClick(w().tsqm, Qt::Key_F5);
-        QTest::keyClick(w().tsqm, Qt::Key_Escape);
-        w().reject();
-        EXPECT_TRUE(w().isVisible());
-    });
-    pay();
-    EXPECT_TRUE(checked);
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// A gateway that takes the request and never answers: the window says it
+// waits and for how long, takes no other command meanwhile, and 取消 (Esc)
+// leaves the payment open at once, for a query that completes it later.
+TEST_F(WxfkTest, WaitingCanBeStoppedAndThePaymentIsQueriedAfter)
+{
+    useGateway(m_gateway.url(), FakeGateway::caFile(), 60000);
+    m_gateway.script({Answer::silent(), Answer::reply(settledReply)});
+    w().tsqm->setText(u"134567890123456789"_s);
+    QElapsedTimer clock;
+    clock.start();
+    w().btnFk->click();
+    EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
+    ASSERT_TRUE(w().busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == 1; }, 10000));
+
+    EXPECT_TRUE(w().lblWait->isVisible());
+    EXPECT_TRUE(w().lblWait->text().startsWith(u"正在连接支付网关，请稍候…"_s));
+    EXPECT_TRUE(w().btnStop->isVisible());
+    EXPECT_EQ(w().btnStop->text(), u"取消(Esc)"_s);
+    EXPECT_FALSE(w().btnCancel->isVisible());
+    EXPECT_FALSE(w().btnFk->isEnabled());
+    // The request's trace is there while the request is out, the user's alone.
+    EXPECT_EQ(traces(), QStringList{u"XS25030510001.xml"_s});
+    EXPECT_EQ(modeOf(home() + u"/tmp/XS25030510001.xml"_s), 0600);
+    // Other keys wait with the window.
+    QTest::keyClick(w().tsqm, Qt::Key_F5);
+    QTest::keyClick(w().tsqm, Qt::Key_F6);
+    QTest::qWait(1200);
+    const QRegularExpressionMatch waited =
+        QRegularExpression(u"（已等待 (\\d+) 秒）$"_s).match(w().lblWait->text());
+    ASSERT_TRUE(waited.hasMatch()) << w().lblWait->text().toStdString();
+    EXPECT_GE(waited.captured(1).toInt(), 1);
     EXPECT_EQ(m_gateway.requests().size(), 1);
+    saveScreenshot(w(), u"wxfk_waiting"_s);
+
+    clock.restart();
+    QTest::keyClick(w().tsqm, Qt::Key_Escape);
+    EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
     EXPECT_FALSE(w().busy());
+    EXPECT_TRUE(w().isVisible());
     EXPECT_TRUE(w().btnFk->isEnabled());
+    EXPECT_FALSE(w().btnFkcx->isHidden());
+    EXPECT_TRUE(w().btnCancel->isVisible());
+    EXPECT_TRUE(w().paymentOpen());
+    EXPECT_TRUE(w().lblWait->text().contains(u"付款查询(F6)"_s));
+    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 需要查询 spxs"_s});
     EXPECT_EQ(traces(), QStringList());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    saveScreenshot(w(), u"wxfk_cancelled"_s);
+
+    query();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"SUCCESS—支付成功 付款金额：1234 分"_s});
+    EXPECT_FALSE(w().paymentOpen());
+    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 需要查询 spxs"_s});
+    EXPECT_EQ(details(), QStringList{u"pay.weixin.micropay 4200009999 O42 20250305100130"_s});
+    w().btnCancel->click();
+    EXPECT_EQ(w().amountBack(), 12.34);
+}
+
+// 取消 by key, by click, and by Space on the button, which has the focus
+// while the window waits.
+TEST_F(WxfkTest, EveryWayOfCancellingLeavesThePaymentOpen)
+{
+    useGateway(m_gateway.url(), FakeGateway::caFile(), 60000);
+    struct Case
+    {
+        const char *why;
+        std::function<void(TF_Wxfk &)> cancel;
+    };
+    const QList<Case> cases = {
+        {"Esc", [](TF_Wxfk &w) { QTest::keyClick(w.tsqm, Qt::Key_Escape); }},
+        {"click", [](TF_Wxfk &w) { w.btnStop->click(); }},
+        {"Space on the button", [](TF_Wxfk &w) {
+             EXPECT_TRUE(w.btnStop->hasFocus());
+             QTest::keyClick(w.btnStop, Qt::Key_Space);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        m_window = std::make_unique<TF_Wxfk>();
+        open();
+        QApplication::setActiveWindow(&w());
+        m_gateway.script({Answer::silent()});
+        const qsizetype sent = m_gateway.requests().size();
+        w().tsqm->setText(u"134567890123456789"_s);
+        w().btnFk->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == sent + 1; },
+                                    10000));
+        c.cancel(w());
+        EXPECT_FALSE(w().busy());
+        EXPECT_TRUE(w().isVisible());
+        EXPECT_TRUE(w().paymentOpen());
+        EXPECT_FALSE(w().btnFkcx->isHidden());
+    }
+}
+
+// Closing the window or the program with a request out waits for nothing
+// and leaves no trace; a closed window leaves the payment open.
+TEST_F(WxfkTest, ClosingWhileWaitingWaitsForNothing)
+{
+    useGateway(m_gateway.url(), FakeGateway::caFile(), 60000);
+    m_gateway.script({Answer::silent(), Answer::silent()});
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "window destroyed" : "window closed");
+        if (!m_window)
+            m_window = std::make_unique<TF_Wxfk>();
+        open();
+        const qsizetype sent = m_gateway.requests().size();
+        w().tsqm->setText(u"134567890123456789"_s);
+        w().btnFk->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_gateway.requests().size() == sent + 1; },
+                                    10000));
+        ASSERT_EQ(traces(), QStringList{u"XS25030510001.xml"_s});
+        QElapsedTimer clock;
+        clock.start();
+        if (destroy) {
+            m_window.reset();
+        } else {
+            w().reject();
+            EXPECT_FALSE(w().isVisible());
+            EXPECT_FALSE(w().busy());
+            EXPECT_EQ(w().amountBack(), std::nullopt);
+            open();
+            EXPECT_FALSE(w().btnFkcx->isHidden());
+        }
+        EXPECT_LT(clock.elapsed(), 3000); // the time-out is 60 s
+        EXPECT_EQ(traces(), QStringList());
+    }
+    QTest::qWait(50); // the abandoned calls' connections close meanwhile
 }
 
 TEST_F(WxfkTest, ANumberThatIsNoFileNameIsSentWithoutATrace)
@@ -488,6 +691,7 @@ TEST_F(SpxsPaymentTest, ThePaidBoxTakesTheAmountTheWindowHandsBack)
                            pay->tzje->setText(u"10"_s);
                            pay->tsqm->setText(u"134567890123456789"_s);
                            pay->btnFk->click();
+                           EXPECT_TRUE(QTest::qWaitFor([pay] { return !pay->busy(); }, 30000));
                            pay->btnCancel->click();
                        }}});
     QTest::keyClick(&w(), Qt::Key_F6);
@@ -504,11 +708,50 @@ TEST_F(SpxsPaymentTest, ThePaidBoxTakesTheAmountTheWindowHandsBack)
                            pay->tzje->setText(u"5"_s);
                            pay->tsqm->setText(u"134567890123456789"_s);
                            pay->btnFk->click();
+                           EXPECT_TRUE(QTest::qWaitFor([pay] { return !pay->busy(); }, 30000));
                            pay->btnCancel->click();
                        }}});
     w().runCommand(u"btnWxsk"_s);
     EXPECT_TRUE(leftOpen.done());
     EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 10);
+}
+
+// A payment left open on one sale does not hold the next sale's paid
+// amount: that sale's window hands back what the cashier typed.
+TEST_F(SpxsPaymentTest, APaymentLeftOpenOnOneSaleLeavesTheNextSaleAlone)
+{
+    open();
+    scan();
+    m_gateway.script({Answer::reply(openReply)});
+    ModalScript leftOpen({{u"TF_Wxfk"_s, [&](QWidget *top) {
+                               auto *pay = qobject_cast<TF_Wxfk *>(top);
+                               pay->tsqm->setText(u"134567890123456789"_s);
+                               pay->btnFk->click();
+                               EXPECT_TRUE(QTest::qWaitFor([pay] { return !pay->busy(); }, 30000));
+                               pay->btnCancel->click();
+                           }}});
+    w().runCommand(u"btnWxsk"_s);
+    ASSERT_TRUE(leftOpen.done());
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 12.34);
+    m_messages.queue(Dialogs::Answer::Yes); // saved unreviewed
+    w().runCommand(u"btnOK"_s);
+    ASSERT_EQ(w().entryNumber(), u"XS25030510002"_s) << m_messages.texts().join(u" / ").toStdString();
+
+    scan();
+    QString number;
+    bool queryOffered = true;
+    ModalScript nextSale({{u"TF_Wxfk"_s, [&](QWidget *top) {
+                               auto *pay = qobject_cast<TF_Wxfk *>(top);
+                               number = pay->tddh->text();
+                               queryOffered = !pay->btnFkcx->isHidden();
+                               pay->tzje->setText(u"7"_s);
+                               pay->btnCancel->click();
+                           }}});
+    w().runCommand(u"btnWxsk"_s);
+    ASSERT_TRUE(nextSale.done());
+    EXPECT_EQ(number, u"XS25030510002"_s);
+    EXPECT_FALSE(queryOffered);
+    EXPECT_DOUBLE_EQ(w().paidEdit()->value(), 7);
 }
 
 TEST_F(SpxsPaymentTest, WithoutThePaymentWindowTheCommandSaysSo)

@@ -645,6 +645,23 @@ TEST_F(StartUpTest, ALoginShowsTheMainWindowAndRunsTheMessageLoop)
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(u'|').toStdString();
 }
 
+// A run killed with a payment request out leaves its trace (the payment
+// code, the merchant id, the signature) in tmp/: gone before the login.
+TEST_F(StartUpTest, PaymentTracesAKilledRunLeftAreGoneBeforeTheLogin)
+{
+    writeFile(u"tmp/XS25030510001.xml"_s, "\xEF\xBB\xBF<xml> <auth_code>134567890123456789</auth_code>");
+    writeFile(u"tmp/w250305100000xml"_s, "<xml/>");
+    QStringList calls;
+    QStringList leftAtLogin{u"not reached"_s};
+    ModalDriver driver([&](QWidget *w) {
+        if (w->objectName() == u"TF_Login"_s)
+            leftAtLogin = QDir(home() + u"/tmp"_s).entryList(QDir::Files | QDir::Hidden);
+        return clickIn(w, u"TF_Login"_s, u"btnOK"_s);
+    });
+    EXPECT_EQ(Startup::run(options(calls, 7)), 7);
+    EXPECT_EQ(leftAtLogin, QStringList());
+}
+
 TEST_F(StartUpTest, WhatAnInterruptedRestoreLeftIsPutBackAndNamedBeforeTheLogin)
 {
     // A set's old file aside with its own file missing, and an old file

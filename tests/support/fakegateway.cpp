@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -165,6 +166,19 @@ void FakeGateway::readFrom(QSslSocket *socket)
     case Answer::Kind::Drop:
         socket->abort();
         break;
+    case Answer::Kind::Stream:
+    case Answer::Kind::Trickle: {
+        QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\n";
+        if (answer.announced)
+            out += "Content-Length: " + QByteArray::number(answer.size) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        if (answer.kind == Answer::Kind::Stream)
+            stream(socket, answer.size);
+        else
+            trickle(socket, answer.size, answer.intervalMs);
+        break;
+    }
     case Answer::Kind::Reply: {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
                          + reasonPhrase(answer.status) + "\r\n";
@@ -177,4 +191,45 @@ void FakeGateway::readFrom(QSslSocket *socket)
         break;
     }
     }
+}
+
+// Keeps about a megabyte queued on the socket until `size` bytes went out,
+// so that a client that stops reading stops the sending too. The body is
+// "<xml>" followed by blanks.
+void FakeGateway::stream(QSslSocket *socket, qint64 size)
+{
+    auto sent = std::make_shared<qint64>(0);
+    auto pump = [this, socket, size, sent] {
+        QByteArray chunk(64 * 1024, ' ');
+        while (*sent < size && socket->state() == QAbstractSocket::ConnectedState
+               && socket->bytesToWrite() + socket->encryptedBytesToWrite() < 1024 * 1024) {
+            chunk.resize(qMin<qint64>(64 * 1024, size - *sent));
+            chunk.fill(' ');
+            if (*sent == 0)
+                chunk.replace(0, qMin<qsizetype>(5, chunk.size()), QByteArray("<xml>").left(chunk.size()));
+            socket->write(chunk);
+            *sent += chunk.size();
+            m_bodyBytesSent += chunk.size();
+        }
+        if (*sent >= size)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+    pump();
+}
+
+void FakeGateway::trickle(QSslSocket *socket, qint64 size, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    auto left = std::make_shared<qint64>(size);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
+        if (*left <= 0 || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        socket->write(" ");
+        --*left;
+        ++m_bodyBytesSent;
+    });
+    timer->start(intervalMs);
 }
