@@ -204,8 +204,8 @@ QColor standingOut(const QColor &colour, const QColor &background, double ratio)
     return c;
 }
 
-// Two colours that a grab must tell apart, though the scheme made them equal
-// (a white field on a white window).
+// A shade the eye tells from `from`, though the scheme made the two equal (a
+// read-only field on a window as white as the fields).
 QColor apartFrom(const QColor &colour, const QColor &from, const QColor &toward)
 {
     const int distance = qAbs(colour.red() - from.red()) + qAbs(colour.green() - from.green())
@@ -267,7 +267,6 @@ QList<std::pair<QString, QColor>> coloursOf(const Scheme &s)
         {u"dark"_s, mix(window, Qt::black, 0.35)},
         {u"shadow"_s, mix(window, Qt::black, 0.6)},
         {u"indicatorBorder"_s, mix(text, panel, 0.35)},
-        {u"arrows"_s, isLight(panel) ? QColor(Qt::black) : QColor(Qt::white)},
     };
 }
 
@@ -436,13 +435,10 @@ QString colourSheet(const Skin &skin, const QString &shapeSheet)
     QString rules = QString::fromUtf16(colourRules);
     if (shapeSheet.contains(u"::indicator"))
         rules += QString::fromUtf16(indicatorRules);
-    const QList<std::pair<QString, QColor>> colours = coloursOf(*skin.scheme);
-    for (const auto &[key, colour] : colours) {
-        if (key == u"arrows")
-            rules.replace(u"@arrowShade@"_s, colour == Qt::black ? u"dark"_s : u"light"_s);
-        else
-            rules.replace(u'@' + key + u'@', colour.name());
-    }
+    for (const auto &[key, colour] : coloursOf(*skin.scheme))
+        rules.replace(u'@' + key + u'@', colour.name());
+    // The arrows sit on the fields.
+    rules.replace(u"@arrowShade@"_s, isLight(QColor(skin.scheme->panel)) ? u"dark"_s : u"light"_s);
     rules.replace(u"@name@"_s, QString::fromUtf16(skin.name));
     rules.replace(u"@shape@"_s, QString::fromUtf16(skin.sheet));
     return rules;
