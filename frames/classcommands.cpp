@@ -61,8 +61,10 @@ void ClassCommands::reload(ClassTree &tree, int key)
 
 void ClassCommands::create()
 {
-    if (m_tree.currentKey() < 0)
+    if (m_tree.currentKey() < 0) {
+        Dialogs::messages().information(GoodsClass::Texts::chooseClass);
         return;
+    }
     try {
         const GoodsClass::Created made = GoodsClass::createClass(m_tree.currentKey());
         if (!made.refusal.isEmpty()) {
@@ -112,7 +114,12 @@ void ClassCommands::remove()
 
 void ClassCommands::move()
 {
-    if (m_tree.currentKey() < 0 || m_tree.currentCode().isEmpty() || !m_moveHandler)
+    if (m_tree.currentKey() < 0) {
+        Dialogs::messages().information(GoodsClass::Texts::chooseClass);
+        return;
+    }
+    // The root has no code and cannot be moved.
+    if (m_tree.currentCode().isEmpty() || !m_moveHandler)
         return;
     m_moveHandler();
 }

@@ -80,6 +80,8 @@ void GoodsPicker::build()
 
     // Staged rows.
     m_stagedBox = new QGroupBox(u"所选商品"_s, this);
+    if (!m_d.stagedBoxName.isEmpty())
+        m_stagedBox->setObjectName(m_d.stagedBoxName);
     auto *left = new QVBoxLayout(m_stagedBox);
     m_staged = new DataGrid(m_stagedBox);
     m_staged->setObjectName(u"cxGrid1"_s);
@@ -117,7 +119,10 @@ void GoodsPicker::build()
     QPushButton *cancel = button(u"btnCancel"_s, u"取消(Esc)"_s);
     for (QPushButton *b : {modi, del, ok, cancel})
         stagedButtons->addWidget(b);
-    left->addWidget(new QLabel(u"步骤三："_s, m_stagedBox));
+    // The steps are numbered in the order they are taken: the search, the
+    // new goods (when the picker offers it), then the staged rows.
+    const bool newGoodsButton = !m_d.newGoodsForm.isEmpty() && m_d.listNewGoodsCaption.isEmpty();
+    left->addWidget(new QLabel(newGoodsButton ? u"步骤三："_s : u"步骤二："_s, m_stagedBox));
     left->addLayout(stagedButtons);
     m_stagedMenu = new QMenu(this);
     m_stagedMenu->addAction(u"修改(&X)"_s, this, &GoodsPicker::btnModiClick);
@@ -231,10 +236,10 @@ void GoodsPicker::build()
 
     auto *addRow = new QHBoxLayout;
     QPushButton *addNew = button(u"btnAddNew"_s, u"添加新商品"_s);
-    const bool newGoodsButton = !m_d.newGoodsForm.isEmpty() && m_d.listNewGoodsCaption.isEmpty();
     addNew->setVisible(newGoodsButton);
     // The step names the button: a picker without it (no new-goods form, or
-    // the command in the popup) leaves the step out.
+    // the command in the popup) leaves the step out, and the staged rows'
+    // step takes its number.
     if (newGoodsButton) {
         addRow->addWidget(new QLabel(u"步骤二："_s, goodsBox));
         addRow->addWidget(new QLabel(u"如果是新的商品项目,即商品名称不在列表中,请点"_s, goodsBox));

@@ -103,6 +103,8 @@ struct GoodsPickerDescriptor
     // The staging box's width up to a picker 1300 pixels wide (beyond it,
     // half the picker's less 100).
     int stagedWidth = 457;
+    // The staging box's objectName, where the member names it.
+    QString stagedBoxName;
     // A command of the member beside "加入所选商品" (objectName, caption),
     // running extraCommand(); "" = none.
     QString extraButton;

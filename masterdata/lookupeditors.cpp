@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +60,17 @@ LookupEditor::LookupEditor(Table table, QWidget *parent)
     , m_table(table)
 {
     const bool zone = table == Table::Zone;
+    // The grid sits on a page of its own, whose tab names the table kept.
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(u"cxPage"_s);
+    auto *page = new QWidget(pages);
+    page->setObjectName(u"cxTab1"_s);
+    auto *pageLayout = new QVBoxLayout(page);
+    bodyLayout()->removeWidget(grid());
+    pageLayout->addWidget(grid());
+    pages->addTab(page, zone ? u"所属地区设置"_s : u"供货商类型设置"_s);
+    bodyLayout()->insertWidget(0, pages, 1);
+
     m_panel = new QWidget(this);
     m_panel->setObjectName(u"RzPanel_Operate"_s);
     auto *row = new QHBoxLayout(m_panel);

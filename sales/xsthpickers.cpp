@@ -29,6 +29,7 @@ GoodsPickerDescriptor TF_Xsth_Add::descriptor()
     d.discountColumns = false;
     d.closeQuestion = u"当前单据还未保存，是否保存？"_s;
     d.stagedWidth = 498;
+    d.stagedBoxName = u"RzGroupBox_Sele"_s;
     d.listHint = u"请输入商品编号或名称查询商品,双击列表可以直接选择商品"_s;
     d.enterSearchesInPlace = true;
     d.enterInListAdds = false;

@@ -49,6 +49,7 @@ const QString companyName = u"公司全名："_s;
 const QString companyShortName = u"公司简称："_s;
 const QString companyTele = u"联系电话："_s;
 const QString companyAddress = u"联系地址："_s;
+const QString companyNameRequired = u"公司全名必须填写！"_s;
 
 const QString note3 = u"注：第三步，清除当前数据库中的数据！"_s;
 const QString warningTitle = u"提醒："_s;
@@ -363,16 +364,19 @@ void TF_Guide::setCompanyVaue()
 
 void TF_Guide::btnNext2Click()
 {
-    // The company data may be left as it is: without a name nothing is
-    // written and the guide goes on.
-    if (!tname->text().trimmed().isEmpty()) {
-        const Settings::Company company{tname->text(), tjc->text(), ttele->text(), taddress->text()};
-        Db::Tx tx;
-        Settings::updateCompany(company);
-        tx.commit();
-        m_company = company;
-        m_companyWritten = true;
+    // The company's name heads every print and the main window, so the
+    // guide does not go on without one.
+    if (tname->text().trimmed().isEmpty()) {
+        Dialogs::messages().information(Texts::companyNameRequired);
+        tname->setFocus();
+        return;
     }
+    const Settings::Company company{tname->text(), tjc->text(), ttele->text(), taddress->text()};
+    Db::Tx tx;
+    Settings::updateCompany(company);
+    tx.commit();
+    m_company = company;
+    m_companyWritten = true;
     showPage(3);
 }
 

@@ -93,6 +93,7 @@ TF_Role_Add::TF_Role_Add(QWidget *parent)
     bodyLayout()->addWidget(box, 1);
 
     connect(chkSele, &QCheckBox::clicked, this, &TF_Role_Add::chkSeleClick);
+    connect(chkTree, &QTreeWidget::itemChanged, this, [this] { showSelectedAll(); });
 }
 
 void TF_Role_Add::setChkTree()
@@ -116,6 +117,7 @@ void TF_Role_Add::setChkTree()
     chkTree->expandAll();
     if (chkTree->topLevelItemCount() > 0)
         chkTree->scrollToItem(chkTree->topLevelItem(0));
+    showSelectedAll();
 }
 
 QHash<QString, QString> TF_Role_Add::rightStrings() const
@@ -141,4 +143,24 @@ void TF_Role_Add::chkSeleClick(bool checked)
         for (int i = 0; i < node->childCount(); ++i)
             node->child(i)->setCheckState(0, state);
     }
+}
+
+void TF_Role_Add::showSelectedAll()
+{
+    int ticked = 0;
+    int rights = 0;
+    for (int g = 0; g < chkTree->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *node = chkTree->topLevelItem(g);
+        for (int i = 0; i < node->childCount(); ++i) {
+            ++rights;
+            ticked += node->child(i)->checkState(0) == Qt::Checked ? 1 : 0;
+        }
+    }
+    const Qt::CheckState state = ticked == 0 ? Qt::Unchecked
+        : ticked == rights                   ? Qt::Checked
+                                             : Qt::PartiallyChecked;
+    // A partly ticked box moves on to ticked when clicked; out of that state
+    // the box goes back to two states, so that a click on an empty box ticks.
+    chkSele->setTristate(state == Qt::PartiallyChecked);
+    chkSele->setCheckState(state);
 }

@@ -36,4 +36,8 @@ public:
 
 private:
     void chkSeleClick(bool checked);
+    // "全选" follows the tree: ticked when every right is, partly ticked
+    // when some are, empty when none is. A click on it ticks or clears
+    // everything; the partial state is only shown, never clicked to.
+    void showSelectedAll();
 };

@@ -42,10 +42,18 @@ Frames::ImportMember stocktakeImportMember()
 {
     Frames::ImportMember m;
     m.formName = u"TF_Kcpd_Import"_s;
-    m.caption = u"库存盘点导入"_s;
-    m.itemWord = u"商品"_s;
+    m.caption = u"盘点数据导入"_s;
+    m.itemWord = u"数据"_s;
     m.templateKind = Sheet::TemplateKind::Stocktake;
     m.fileFilter = u"(*.xlsx)|*.xlsx|(*.xls)|*.xls"_s;
+    // The sheet names its goods by code alone, so the last line says that
+    // only exact codes come in.
+    m.instructions = {
+        u"操作说明："_s,
+        u"1、编辑处理您要导入的Excel文件。格式必须和"_s + Frames::linkMark + u"中的数据格式一致。"_s,
+        u"否则，会导致导入操作失败。"_s,
+        u"注：只能导入商品编号准确的信息"_s,
+    };
     m.descriptor = &stocktakeImport();
     return m;
 }

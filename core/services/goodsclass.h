@@ -19,6 +19,8 @@ namespace Texts {
 // The class was deleted (on another workstation) after the tree was read.
 inline const QString renameGone = QStringLiteral("该类别已被删除，不能重命名！");
 inline const QString newClassName = QStringLiteral("新类别");
+// A class command given while no class of the tree is chosen.
+inline const QString chooseClass = QStringLiteral("请选择类别！");
 inline const QString bottomLevel = QStringLiteral("该类别层数已到底层，不能添加下级类别！");
 inline const QString classHasGoods = QStringLiteral("该类别下有商品信息，不能删除！");
 inline const QString confirmDelete = QStringLiteral("您确定要删除当前类别吗?");

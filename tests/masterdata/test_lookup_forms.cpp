@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -237,6 +238,29 @@ TEST_F(LookupFormsTest, ShelfAndDepartmentGuardsAndTheDepartmentRename)
     depts.runAction(u"btnOK"_s);
     EXPECT_EQ(combo->currentText(), u"总部"_s);
     EXPECT_EQ(combo->currentData().toString(), u"100001"_s);
+}
+
+TEST_F(LookupFormsTest, EachLookupEditorKeepsItsGridOnACaptionedPage)
+{
+    struct Case
+    {
+        QString form;
+        QString page;
+    };
+    const Case cases[] = {
+        {u"TF_Zone"_s, u"所属地区设置"_s},
+        {u"TF_Ghsgl_Type"_s, u"供货商类型设置"_s},
+    };
+    for (const Case &c : cases) {
+        auto *editor = FormRegistry::instance().form<LookupEditor>(c.form);
+        editor->formActivate();
+        auto *pages = editor->findChild<QTabWidget *>(u"cxPage"_s);
+        ASSERT_NE(pages, nullptr) << c.form.toStdString();
+        ASSERT_EQ(pages->count(), 1) << c.form.toStdString();
+        EXPECT_EQ(pages->tabText(0), c.page);
+        EXPECT_TRUE(pages->widget(0)->isAncestorOf(editor->grid())) << c.form.toStdString();
+        EXPECT_GT(editor->grid()->rowCount(), 0) << c.form.toStdString();
+    }
 }
 
 TEST_F(LookupFormsTest, RegionEditorAddsFindsAndGuardsRegions)

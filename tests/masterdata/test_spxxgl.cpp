@@ -262,6 +262,37 @@ TEST_F(SpxxglTest, ClassPopupEnablingAndCommands)
               u"果汁饮料 GZYL"_s);
 }
 
+// With no class chosen, the commands that work on one ask for it and change
+// nothing.
+TEST_F(SpxxglTest, ClassCommandsWithNoClassChosenAskForOne)
+{
+    ClassTree tree(m_window->tree()->classModel()->fields());
+    tree.setRows(Db::openQuerySelect(u"select * from jxc_goodsclass order by gc_key"_s));
+    tree.classModel()->setCurrentKey(-1);
+    ASSERT_LT(tree.currentKey(), 0);
+    ClassCommands commands(tree, ClassCommands::Flavour::GoodsWindow);
+    bool moveOpened = false;
+    commands.setMoveHandler([&moveOpened] { moveOpened = true; });
+    const QString before = Db::getSqlValue(u"select count(*) from jxc_goodsclass"_s);
+
+    struct Case
+    {
+        const char *command;
+        void (ClassCommands::*run)();
+    };
+    const Case cases[] = {
+        {"create", &ClassCommands::create},
+        {"move", &ClassCommands::move},
+    };
+    for (const Case &c : cases) {
+        m_messages.clear();
+        (commands.*c.run)();
+        EXPECT_EQ(m_messages.texts(), QStringList{u"请选择类别！"_s}) << c.command;
+    }
+    EXPECT_FALSE(moveOpened);
+    EXPECT_EQ(Db::getSqlValue(u"select count(*) from jxc_goodsclass"_s), before);
+}
+
 TEST_F(SpxxglTest, ClassSearchesChooseAndFilter)
 {
     // Typing finds by the beginning of a name or initials, never the root.

@@ -18,6 +18,8 @@
 #include "xsthpickers.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 
@@ -206,6 +208,54 @@ TEST_F(XsthDialogsTest, PickerOffersTheGoodsOfAnySaleToTheCustomerOrEveryEnabled
     Session::state().paramReturnCustomerGoodsOnly = u"0"_s;
     picker.showPage(0);
     EXPECT_EQ(codes(list), (QStringList{u"G1"_s, u"G2"_s, u"G4"_s, u"G5"_s, u"G3"_s}));
+}
+
+// The staged rows' group carries its name, and the guide labels count the
+// steps the picker has without a gap: the new-goods step only where the
+// picker offers its button.
+TEST_F(XsthDialogsTest, PickerNamesItsStagedGroupAndNumbersItsStepsWithoutAGap)
+{
+    TF_Xsth_Add picker;
+    auto *group = picker.findChild<QGroupBox *>(u"RzGroupBox_Sele"_s);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), u"所选商品"_s);
+    EXPECT_NE(group->findChild<DataGrid *>(u"cxGrid1"_s), nullptr);
+
+    struct Case
+    {
+        const char *name;
+        QString newGoodsForm;
+        QString listNewGoodsCaption;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {"no new goods", {}, {}, {u"步骤一："_s, u"步骤二："_s}},
+        {"new goods button", u"TF_Spxxgl_Add"_s, {}, {u"步骤一："_s, u"步骤二："_s, u"步骤三："_s}},
+        {"new goods in the popup", u"TF_Spxxgl_Add"_s, u"添加新商品(&W)"_s, {u"步骤一："_s, u"步骤二："_s}},
+    };
+    for (const Case &c : cases) {
+        GoodsPickerDescriptor d = TF_Xsth_Add::descriptor();
+        d.newGoodsForm = c.newGoodsForm;
+        d.listNewGoodsCaption = c.listNewGoodsCaption;
+        GoodsPicker member(d);
+        QStringList steps;
+        for (const QLabel *label : member.findChildren<QLabel *>())
+            if (label->text().startsWith(u"步骤"_s))
+                steps << label->text();
+        steps.sort();
+        QStringList expected = c.steps;
+        expected.sort();
+        EXPECT_EQ(steps, expected) << c.name;
+        // The staged rows' step is the last one.
+        const QList<QLabel *> staged = member.findChildren<QGroupBox *>(u"RzGroupBox_Sele"_s)
+                                           .value(0)
+                                           ->findChildren<QLabel *>();
+        QStringList stagedSteps;
+        for (const QLabel *label : staged)
+            if (label->text().startsWith(u"步骤"_s))
+                stagedSteps << label->text();
+        EXPECT_EQ(stagedSteps, QStringList{c.steps.constLast()}) << c.name;
+    }
 }
 
 TEST_F(XsthDialogsTest, PickerClassPageListsTheClassChosenInTheTreeOrTheClassGrid)

@@ -423,16 +423,19 @@ TEST_F(ClearingTest, GuideStoresTheCompanyOnlyWithAName)
     EXPECT_EQ(g.tname->text(), u"蓝天商贸"_s);
     EXPECT_EQ(g.tjc->text(), u"蓝天"_s);
 
-    // An empty name goes on without writing anything.
+    // Without a company name (blanks are none) the step is refused with a
+    // message and nothing is written.
     const Settings::Company stored = Settings::readCompany();
-    g.tname->setText(u"   "_s);
-    g.tjc->setText(u"别的"_s);
-    g.nextButtons[0]->click();
-    EXPECT_EQ(g.currentPage(), 3);
-    EXPECT_EQ(Settings::readCompany(), stored);
+    for (const QString &empty : {QString(), u"   "_s}) {
+        m_messages.clear();
+        g.tname->setText(empty);
+        g.tjc->setText(u"别的"_s);
+        g.nextButtons[0]->click();
+        EXPECT_EQ(m_messages.texts(), QStringList{u"公司全名必须填写！"_s});
+        EXPECT_EQ(g.currentPage(), 2);
+        EXPECT_EQ(Settings::readCompany(), stored);
+    }
 
-    g.prevButtons[1]->click();
-    EXPECT_EQ(g.currentPage(), 2);
     g.tname->setText(u"  绿洲贸易有限公司 "_s);
     g.tjc->setText(u"绿洲"_s);
     g.ttele->setText(u"0571-8888"_s);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -132,7 +133,7 @@ TEST_F(RoleTest, SavingUnchangedWritesEachStringAtItsGroupLength)
         EXPECT_EQ(purchase->checkState(0), Qt::PartiallyChecked);
         EXPECT_EQ(e.chkTree->topLevelItem(2)->checkState(0), Qt::Checked); // longer than its group
         EXPECT_EQ(e.chkTree->topLevelItem(3)->checkState(0), Qt::Unchecked);
-        EXPECT_FALSE(e.chkSele->isChecked());
+        EXPECT_EQ(e.chkSele->checkState(), Qt::PartiallyChecked); // some rights, not all
         saveScreenshot(e, u"role_modify"_s);
         e.saveValue();
     });
@@ -163,6 +164,73 @@ TEST_F(RoleTest, SavedRightsAreTheOnesTheRightCheckReads)
     EXPECT_TRUE(Session::hasOperatorRight(u"qtcz"_s, 13, name));
     EXPECT_FALSE(Session::hasOperatorRight(u"qtcz"_s, 14, name));
     EXPECT_FALSE(Session::hasOperatorRight(u"qtcz"_s, 15, name));
+}
+
+// "全选" shows how much of the tree is ticked, and a click on it ticks or
+// clears everything, whatever it showed.
+TEST_F(RoleTest, SelectAllFollowsTheTreeAndTicksOrClearsEverything)
+{
+    exec(u"INSERT INTO jxc_role (r_sn, r_name, cggl, xsgl, kcgl, tjgl, wlzk, qtcz)"
+         " VALUES ('100002', '收银员', '1', '', '', '', '', '')"_s);
+    exec(u"INSERT INTO jxc_role (r_sn, r_name, cggl, xsgl, kcgl, tjgl, wlzk, qtcz) VALUES"
+         " ('100003', '店长', '"_s + QString(17, u'1') + u"', '"_s + QString(17, u'1')
+         + u"', '11111', '111111111', '11111111111', '11111111111111')"_s);
+    openWindow();
+    struct Opening
+    {
+        QString role;
+        Qt::CheckState shown;
+    };
+    const Opening openings[] = {
+        {u"100002"_s, Qt::PartiallyChecked},
+        {u"100003"_s, Qt::Checked},
+    };
+    for (const Opening &o : openings) {
+        select(o.role);
+        runEditor(u"btn_Modi"_s, [&o](TF_Role_Add &e) {
+            EXPECT_EQ(e.chkSele->checkState(), o.shown) << o.role.toStdString();
+            e.reject();
+        });
+    }
+
+    runEditor(u"btn_Add"_s, [this](TF_Role_Add &e) {
+        const auto everyRight = [&e] {
+            QSet<Qt::CheckState> states;
+            for (int g = 0; g < e.chkTree->topLevelItemCount(); ++g)
+                for (int i = 0; i < e.chkTree->topLevelItem(g)->childCount(); ++i)
+                    states << e.chkTree->topLevelItem(g)->child(i)->checkState(0);
+            return states;
+        };
+        QTreeWidgetItem *review = e.chkTree->topLevelItem(1)->child(1);
+        EXPECT_EQ(e.chkSele->checkState(), Qt::Unchecked);
+
+        review->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(e.chkSele->checkState(), Qt::PartiallyChecked);
+        saveScreenshot(e, u"role_select_all_partly"_s);
+        e.chkSele->click();
+        EXPECT_EQ(e.chkSele->checkState(), Qt::Checked);
+        EXPECT_EQ(everyRight(), QSet<Qt::CheckState>{Qt::Checked});
+
+        review->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(e.chkSele->checkState(), Qt::PartiallyChecked);
+        review->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(e.chkSele->checkState(), Qt::Checked);
+
+        e.chkSele->click();
+        EXPECT_EQ(e.chkSele->checkState(), Qt::Unchecked);
+        EXPECT_EQ(everyRight(), QSet<Qt::CheckState>{Qt::Unchecked});
+        // From empty a click ticks everything; it never stops at the partial
+        // state.
+        e.chkSele->click();
+        EXPECT_EQ(e.chkSele->checkState(), Qt::Checked);
+        EXPECT_EQ(everyRight(), QSet<Qt::CheckState>{Qt::Checked});
+
+        // A whole group unticked through its node.
+        e.chkTree->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(e.chkSele->checkState(), Qt::PartiallyChecked);
+        e.reject();
+    });
+    EXPECT_EQ(Db::getSqlValue(u"select count(*) from jxc_role"_s), u"3"_s);
 }
 
 TEST_F(RoleTest, TheBuiltInRoleCannotBeModified)

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QGroupBox>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QTabWidget>
@@ -218,6 +219,28 @@ TEST_F(KcpdTest, BulkCancelWalksTheLaterDocumentsNewestFirstAndCountsWhatItCance
     m_messages.clear();
     w().btnUnChkAllClick();
     EXPECT_EQ(m_messages.texts(), QStringList{u"取消审核操作只能在“单据表”进行。"_s});
+}
+
+TEST_F(KcpdTest, ImportShowsItsCaptionItsNoteOnExactCodesAndItsReviewTitle)
+{
+    TF_Kcpd_Import import;
+    EXPECT_EQ(import.windowTitle(), u"盘点数据导入"_s);
+    auto *first = import.findChild<QWidget *>(u"RzPanel3"_s);
+    ASSERT_NE(first, nullptr);
+    QStringList lines;
+    for (const QLabel *label : first->findChildren<QLabel *>())
+        if (label->isVisibleTo(&import))
+            lines << label->text();
+    for (const QString &line : {u"操作说明："_s, u"1、编辑处理您要导入的Excel文件。格式必须和"_s,
+                                u"中的数据格式一致。"_s, u"否则，会导致导入操作失败。"_s,
+                                u"注：只能导入商品编号准确的信息"_s})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    EXPECT_NE(first->findChild<QAbstractButton *>(u"urlExcel"_s), nullptr);
+    auto *second = import.findChild<QWidget *>(u"RzPanel4"_s);
+    ASSERT_NE(second, nullptr);
+    const QList<QGroupBox *> groups = second->findChildren<QGroupBox *>();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0]->title(), u"选择要导入的 数据"_s);
 }
 
 TEST_F(KcpdTest, ImportCopiesTheImportableCountsAndTheWindowShowsThem)

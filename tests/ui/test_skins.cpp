@@ -25,6 +25,8 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -133,9 +135,9 @@ public:
 
 // A field filled in only by a browse button is shaded, so it does not invite
 // typing; an ordinary field keeps the skin's plain background.
-TEST_F(SkinsTest, ReadOnlyFieldsLookReadOnlyInEveryShippedSkin)
+TEST_F(SkinsTest, ReadOnlyFieldsLookReadOnlyInEverySkin)
 {
-    for (const QString &sheet : shippedSheets) {
+    for (const QString &sheet : Skins::names()) {
         Skins::apply(sheet);
         QWidget panel;
         auto *layout = new QVBoxLayout(&panel);
@@ -156,9 +158,9 @@ TEST_F(SkinsTest, ReadOnlyFieldsLookReadOnlyInEveryShippedSkin)
 
 // Spin boxes and drop-downs show an arrow in every skin: the arrow's pixels
 // stand out from the field's own background at the right end.
-TEST_F(SkinsTest, SpinBoxesAndDropDownsShowTheirArrowsInEveryShippedSkin)
+TEST_F(SkinsTest, SpinBoxesAndDropDownsShowTheirArrowsInEverySkin)
 {
-    for (const QString &sheet : shippedSheets) {
+    for (const QString &sheet : Skins::names()) {
         Skins::apply(sheet);
         QWidget panel;
         auto *layout = new QHBoxLayout(&panel);
@@ -184,7 +186,8 @@ TEST_F(SkinsTest, SpinBoxesAndDropDownsShowTheirArrowsInEveryShippedSkin)
             EXPECT_GE(contrast, 60) << sheet.toStdString() << ' '
                                     << field->metaObject()->className();
         }
-        saveScreenshot(panel, u"skin_arrows_"_s + sheet);
+        if (shippedSheets.contains(sheet))
+            saveScreenshot(panel, u"skin_arrows_"_s + sheet);
     }
 }
 
@@ -253,17 +256,23 @@ TEST_F(SkinsTest, NamesResolveToTheirSheetOrFallBackToTheDefault)
 
 TEST_F(SkinsTest, ApplyPutsSheetAndPaletteOnTheApplication)
 {
+    // A sheet of its own for a name that otherwise shares a shape.
+    writeFile(u"skinfiles/Foggy.qss"_s, "/* @palette Window #123456 */ QWidget { }");
     struct Case
     {
         const char16_t *name;
         const char16_t *sheet;
+        bool coloured; // the name's colours follow the sheet
         QColor window;
     };
     const Case cases[] = {
-        {u"VisualStudio2013Dark", u"DarkRoom", QColor(u"#2d2f33"_s)},
-        {u"Office2010Blue", u"Blue", QColor(u"#c9dcf2"_s)},
-        {u"NoSuchSkin", u"iMaginary", QColor(u"#f3f4f6"_s)},
-        {u"Pumpkin", u"Caramel", QColor(u"#f1e6d6"_s)},
+        {u"DarkRoom", u"DarkRoom", false, QColor(u"#2d2f33"_s)},
+        {u"Blue", u"Blue", false, QColor(u"#c9dcf2"_s)},
+        {u"VisualStudio2013Dark", u"DarkRoom", true, QColor(u"#2d2d30"_s)},
+        {u"Office2010Blue", u"Blue", true, QColor(u"#cfddee"_s)},
+        {u"coffee", u"Caramel", true, QColor(u"#e6d5c3"_s)},
+        {u"Foggy", u"Foggy", false, QColor(u"#123456"_s)},
+        {u"NoSuchSkin", u"iMaginary", false, QColor(u"#f3f4f6"_s)},
     };
     for (const Case &c : cases) {
         const QString name = QString::fromUtf16(c.name);
@@ -273,28 +282,39 @@ TEST_F(SkinsTest, ApplyPutsSheetAndPaletteOnTheApplication)
         EXPECT_EQ(baseOf(Skins::apply(name)), sheet) << name.toStdString();
 
         EXPECT_EQ(Skins::current(), name);
-        EXPECT_EQ(qApp->styleSheet(), sheetText(sheet)) << name.toStdString();
+        EXPECT_EQ(qApp->styleSheet(), Skins::styleSheet(name)) << name.toStdString();
+        const QString applied = qApp->styleSheet();
+        EXPECT_TRUE(applied.startsWith(sheetText(sheet))) << name.toStdString();
+        EXPECT_EQ(applied.size() > sheetText(sheet).size(), c.coloured) << name.toStdString();
         EXPECT_EQ(qApp->palette().color(QPalette::Window), c.window) << name.toStdString();
         EXPECT_TRUE(m_messages.texts().isEmpty()) << "a fallback is silent";
     }
 
+    // A shape gone: the name's colours go over the default's shape.
+    ASSERT_TRUE(QFile::remove(sheetPath(u"Caramel"_s)));
+    EXPECT_EQ(baseOf(Skins::apply(u"Coffee"_s)), u"iMaginary"_s);
+    EXPECT_TRUE(qApp->styleSheet().startsWith(sheetText(u"iMaginary"_s)));
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(u"#e6d5c3"_s));
+
     // Without any sheet the application goes plain Fusion.
     QDir(AppPaths::path(u"skinfiles"_s)).removeRecursively();
     EXPECT_EQ(Skins::apply(u"Blue"_s), QString());
+    EXPECT_EQ(Skins::apply(u"Coffee"_s), QString());
     EXPECT_EQ(qApp->styleSheet(), QString());
     EXPECT_EQ(qApp->style()->name().toLower(), u"fusion"_s);
     EXPECT_EQ(qApp->palette().color(QPalette::Window),
               qApp->style()->standardPalette().color(QPalette::Window));
 }
 
-TEST_F(SkinsTest, ShippedSheetsAreDistinctAndParse)
+TEST_F(SkinsTest, EverySkinsSheetIsDistinctAndParses)
 {
     QSet<QString> texts;
     QSet<QRgb> windows;
-    for (const QString &sheet : shippedSheets) {
-        texts << sheetText(sheet);
+    for (const QString &sheet : Skins::names()) {
+        texts << Skins::styleSheet(sheet);
         Skins::apply(sheet);
-        windows << qApp->palette().color(QPalette::Window).rgb();
+        if (shippedSheets.contains(sheet))
+            windows << qApp->palette().color(QPalette::Window).rgb();
 
         // Qt reports a sheet it cannot parse when a widget is polished.
         static QStringList warnings;
@@ -308,8 +328,46 @@ TEST_F(SkinsTest, ShippedSheetsAreDistinctAndParse)
         EXPECT_TRUE(warnings.filter(u"parse"_s, Qt::CaseInsensitive).isEmpty())
             << sheet.toStdString() << ": " << warnings.join(u'\n').toStdString();
     }
-    EXPECT_EQ(texts.size(), shippedSheets.size());
+    EXPECT_EQ(texts.size(), Skins::names().size());
     EXPECT_EQ(windows.size(), shippedSheets.size());
+}
+
+// Each text colour of a skin reads on every background the program draws it
+// on, the button text on fields included (the main window's tiles).
+TEST_F(SkinsTest, EverySkinsTextsReadOnTheirBackgrounds)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&luminance](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct Pair
+    {
+        const char *what;
+        QPalette::ColorRole text, background;
+    };
+    const Pair pairs[] = {
+        {"window text", QPalette::WindowText, QPalette::Window},
+        {"field text", QPalette::Text, QPalette::Base},
+        {"alternate row text", QPalette::Text, QPalette::AlternateBase},
+        {"button text", QPalette::ButtonText, QPalette::Button},
+        {"button text on a field", QPalette::ButtonText, QPalette::Base},
+        {"selected text", QPalette::HighlightedText, QPalette::Highlight},
+        {"tool tip", QPalette::ToolTipText, QPalette::ToolTipBase},
+        {"link", QPalette::Link, QPalette::Window},
+    };
+    for (const QString &name : Skins::names()) {
+        Skins::apply(name);
+        const QPalette palette = qApp->palette();
+        for (const Pair &p : pairs)
+            EXPECT_GE(contrast(palette.color(p.text), palette.color(p.background)), 3.0)
+                << name.toStdString() << ": " << p.what;
+    }
 }
 
 TEST_F(SkinsTest, SampleDialogInEachShippedSkin)
@@ -328,9 +386,9 @@ TEST_F(SkinsTest, SampleDialogInEachShippedSkin)
     }
 }
 
-TEST_F(SkinsTest, CheckBoxesAndRadioButtonsStandOutInEveryShippedSkin)
+TEST_F(SkinsTest, CheckBoxesAndRadioButtonsStandOutInEverySkin)
 {
-    for (const QString &sheet : shippedSheets) {
+    for (const QString &sheet : Skins::names()) {
         Skins::apply(sheet);
         QWidget panel;
         auto *layout = new QVBoxLayout(&panel);
