@@ -120,4 +120,24 @@ QStringList installShipped(const QString &sourceDir)
     return copied;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    constexpr qsizetype longestName = 255;
+    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/')
+        && !name.contains(u'\\') && !name.contains(QStringLiteral("..")) && !name.contains(QChar(0))
+        && QFile::encodeName(name).size() <= longestName;
+}
+
+QString pictureFile(const QString &fileName)
+{
+    if (!isPlainFileName(fileName))
+        return {};
+    const QString folder = QDir::cleanPath(path(QStringLiteral("picture")));
+    const QString file = folder + u'/' + fileName;
+    // Defensive: a plain name cannot leave the folder, and this says so.
+    if (QDir::cleanPath(QFileInfo(file).absolutePath()) != folder)
+        return {};
+    return file;
+}
+
 } // namespace AppPaths

@@ -41,4 +41,15 @@ QString dataBesideProgram();
 // present is never overwritten. Returns the relative paths copied.
 QStringList installShipped(const QString &sourceDir);
 
+// True when `name` can stand for one file of a folder: not empty, without a
+// path separator, "..", a leading dot (a hidden file, or ".jpg" of an empty
+// code) or a NUL, and no longer than a file name may be (255 bytes).
+bool isPlainFileName(const QString &name);
+
+// picture/<fileName>, the one way to a goods picture: "" when `fileName` is
+// not a plain file name inside the picture folder. A goods code becomes a
+// file name here, and a code that cannot be one has no picture: nothing is
+// written, deleted or read for it.
+QString pictureFile(const QString &fileName);
+
 } // namespace AppPaths

@@ -61,12 +61,15 @@ QString folder()
 
 QString path(const QString &fileName)
 {
-    return QDir(folder()).filePath(fileName);
+    folder();
+    return AppPaths::pictureFile(fileName);
 }
 
 QString savePic(const QString &source, const QString &name)
 {
     const QString target = path(name);
+    if (target.isEmpty())
+        return {};
     const QString extension = QFileInfo(source).suffix().toLower();
     QByteArray bytes;
     if (extension == u"jpg") {
@@ -229,7 +232,7 @@ void TF_Spxxgl_Pic::formActivate()
     m_captured.reset();
     m_stored.clear();
     const QString existing = GoodsPictures::path(m_baseName + u".jpg"_s);
-    if (QFileInfo::exists(existing)) {
+    if (!existing.isEmpty() && QFileInfo::exists(existing)) {
         m_stored = existing;
         m_picture->setPixmap(scaledTo(QImage(existing), m_picture));
     }
@@ -264,7 +267,7 @@ void TF_Spxxgl_Pic::save()
 {
     if (m_captured) {
         const QString target = GoodsPictures::path(m_baseName + u".jpg"_s);
-        if (GoodsPictures::writeAtomically(target, GoodsPictures::jpegOf(*m_captured)))
+        if (!target.isEmpty() && GoodsPictures::writeAtomically(target, GoodsPictures::jpegOf(*m_captured)))
             m_stored = target;
     }
     accept();
@@ -294,8 +297,8 @@ void TF_Spxxgl_Pic2::formActivate()
 {
     m_picture->clear();
     const QString file = GoodsPictures::path(m_fileName);
-    const QImage image(file);
-    if (m_fileName.isEmpty() || image.isNull()) {
+    const QImage image = file.isEmpty() ? QImage() : QImage(file);
+    if (image.isNull()) {
         Dialogs::messages().information(pictureMissing);
         return;
     }

@@ -15,15 +15,17 @@ class QPushButton;
 // folder's picture/ folder.
 namespace GoodsPictures {
 
-// The picture folder (made when missing) and a file in it.
+// The picture folder (made when missing) and a file in it; "" for a name
+// that cannot be a file of it (AppPaths::pictureFile): a goods whose code
+// cannot be a file name has no picture.
 QString folder();
 QString path(const QString &fileName);
 
 // Stores the picture file `source` as picture/<name>, by the source's
 // extension without case: ".jpg" copied byte for byte; ".bmp", ".gif" and
-// ".png" converted to JPEG; any other extension, or a file that cannot be
-// read, writes nothing. Written atomically. Returns the stored path, "" when
-// nothing was written.
+// ".png" converted to JPEG; any other extension, a file that cannot be
+// read, or a name that cannot be a file of the folder writes nothing.
+// Written atomically. Returns the stored path, "" when nothing was written.
 QString savePic(const QString &source, const QString &name);
 
 } // namespace GoodsPictures

@@ -934,7 +934,9 @@ bool TF_Spxxgl_Add::saveValue()
 }
 
 // The browsed file, then a photo taken before the goods had a code (the
-// photo wins when both were given).
+// photo wins when both were given). A code that cannot be a file name
+// stores nothing; the photo then stays under its temporary name, which is
+// deleted only once its copy under the code is written.
 void TF_Spxxgl_Add::storePictures(const QString &sn)
 {
     if (m_mode == Mode::QuickAdd)
@@ -943,10 +945,9 @@ void TF_Spxxgl_Add::storePictures(const QString &sn)
         GoodsPictures::savePic(m_tpic->text(), sn + u".jpg"_s);
     if (m_mode == Mode::Add && !m_pendingPicture.isEmpty()) {
         const QString temporary = GoodsPictures::path(m_pendingPicture);
-        if (QFile::exists(temporary)) {
-            GoodsPictures::savePic(temporary, sn + u".jpg"_s);
+        if (!temporary.isEmpty() && QFile::exists(temporary)
+            && !GoodsPictures::savePic(temporary, sn + u".jpg"_s).isEmpty())
             QFile::remove(temporary);
-        }
         m_pendingPicture.clear();
     }
 }

@@ -417,7 +417,11 @@ public:
     }
 
     // A text with [expressions] replaced; `format` applies to their values.
-    QString expand(const QString &text, const QString &format, const Context &context) const
+    // With `asFileName` every value must be a plain file name (a goods code
+    // in "picture/[...].jpg"), so that the data never adds a folder or a
+    // "..": one that is not makes the whole text "".
+    QString expand(const QString &text, const QString &format, const Context &context,
+                   bool asFileName = false) const
     {
         QString result;
         qsizetype from = 0;
@@ -429,7 +433,11 @@ public:
                 break;
             }
             result += text.mid(from, open - from);
-            result += formatValue(evaluate(text.mid(open + 1, close - open - 1).trimmed(), context), format, m_inputs);
+            const QString value =
+                formatValue(evaluate(text.mid(open + 1, close - open - 1).trimmed(), context), format, m_inputs);
+            if (asFileName && !AppPaths::isPlainFileName(value))
+                return {};
+            result += value;
             from = close + 1;
         }
         return result;
@@ -661,10 +669,11 @@ private:
     // A picture is a file under the program folder (or an absolute path),
     // named in the template or by an expression such as
     // "picture/[frxDBDataset1.g_sn].jpg"; it keeps its proportions within
-    // the box. A missing or unreadable file draws nothing.
+    // the box. A missing or unreadable file draws nothing, and so does a
+    // value that cannot be a file name (a code such as "../../x").
     void paintPicture(QPainter &painter, const Report::Object &o, const QRectF &box, const Context &context)
     {
-        QString file = m_evaluator.expand(o.text, QString(), context).trimmed();
+        QString file = m_evaluator.expand(o.text, QString(), context, true).trimmed();
         if (file.isEmpty())
             return;
         file.replace(u'\\', u'/');

@@ -6,6 +6,8 @@
 #include "services/accountsets.h"
 #include "tf_ztgl_backup.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -108,12 +110,10 @@ RecordList::Descriptor TF_Ztgl::makeDescriptor()
     d.deleteGuards = {
         [](const Db::Row &row) { return AccountSets::deleteRefusal(row.integer(u"id"_s)); }};
     d.deleteQuestion = AccountSets::Texts::deleteQuestion;
+    // The set's file leaves its name inside the transaction; deleteRecord
+    // settles it once the transaction is over.
     d.deleteRecord = [](const Db::Row &row) {
         AccountSets::deleteAccountSetRow(row.integer(u"id"_s));
-    };
-    // The file goes only once the row's deletion is committed.
-    d.afterDelete = [](RecordList &, const Db::Row &row) {
-        AccountSets::removeDatabaseFiles(row.text(u"zt_dbname"_s));
     };
     return d;
 }
@@ -135,6 +135,12 @@ void TF_Ztgl::formClose()
 {
     RecordList::formClose();
     Db::closeCatalogue();
+}
+
+void TF_Ztgl::deleteRecord()
+{
+    const auto finish = qScopeGuard([] { AccountSets::finishDeletes(); });
+    RecordList::deleteRecord();
 }
 
 TF_Ztgl_BackUp *TF_Ztgl::backupDialog()

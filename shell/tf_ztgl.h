@@ -24,6 +24,9 @@ public:
 
     void formActivate() override;
     void formClose() override;
+    // The list's delete, then the set's file settled by what became of
+    // the row (AccountSets::finishDeletes), whether it committed or threw.
+    void deleteRecord() override;
 
     // "备份帐套数据到文件(&Y)" and "从帐套备份文件恢复数据(&Z)" on the current row.
     void btnBackUpClick();

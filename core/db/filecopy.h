@@ -88,8 +88,11 @@ QString checkPages(sqlite3 *db, bool full);
 // (services/restore),
 // "first-start-created", "first-start-filled" (schema/firststart, once for
 // the catalogue, then for the built-in set), "connection-opened"
-// (Connection::open, the file opened and not yet read) and "copy-step"
-// (copyDatabaseFile, after each step of pages, on the copying thread).
+// (Connection::open, the file opened and not yet read), "copy-step"
+// (copyDatabaseFile, after each step of pages, on the copying thread),
+// "add-set-reserved", "add-set-filled", "add-set-committed",
+// "add-set-named", "delete-set-reserved", "delete-set-aside" and
+// "delete-set-committed" (services/accountsets).
 void setFileStepHook(std::function<void(const char *step)> hook);
 void fileStep(const char *step);
 

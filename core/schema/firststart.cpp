@@ -130,6 +130,7 @@ Report ensureDatabases()
             [&](Db::Connection &c) { createMissing(c, catalogueTables); },
             [&](Db::Connection &c) { createMissing(c, catalogueTables); }))
         report.created << catalogue;
+    report.sets = AccountSets::recoverInterruptedChanges();
 
     const QString builtIn = QString::fromLatin1(Db::builtInDatabaseFile);
     if (ensure(

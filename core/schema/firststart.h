@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/accountsets.h"
 #include "services/restore.h"
 
 #include <QStringList>
@@ -16,7 +17,9 @@
 // the missing ones; a file with data is never replaced. Before that, the
 // old files of an interrupted restore are put back or removed
 // (Restore::recoverInterruptedRestores), and temporary files of an
-// interrupted first start are removed.
+// interrupted first start are removed; once the catalogue is there, the
+// files of an interrupted add or delete of an account set are settled by it
+// (AccountSets::recoverInterruptedChanges).
 namespace FirstStart {
 
 // What a start did to the files in data/.
@@ -24,9 +27,10 @@ struct Report
 {
     QStringList created;        // the file names made
     Restore::Recovery recovery; // what an interrupted restore left behind
+    AccountSets::Recovery sets; // what an interrupted add or delete of a set left
 
     // What the start-up shows the user before the login, one text each.
-    QStringList messages() const { return recovery.messages(); }
+    QStringList messages() const { return recovery.messages() + sets.messages(); }
 };
 
 Report ensureDatabases();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <exception>
 #include <sqlite3.h>
@@ -35,12 +36,29 @@ QString plainName(QString name)
     return name;
 }
 
+const QString stampFormat = QStringLiteral("yy_MM_dd_HH_mm_ss");
+
+// The name of a copy of any account set: a set name (and infix), then the
+// time as fileName() writes it, then ".DAT" in any letter case. Files of
+// other programs in the backup folder never have this shape.
+bool isBackupName(const QString &name)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^.+([0-9]{2})_([0-9]{2})_([0-9]{2})_([0-9]{2})_([0-9]{2})_([0-9]{2})\\.dat$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch())
+        return false;
+    const auto part = [&match](int n) { return match.captured(n).toInt(); };
+    // The stamp's two-digit year is of this century (29 February of "00").
+    return QDate(2000 + part(1), part(2), part(3)).isValid() && QTime(part(4), part(5), part(6)).isValid();
+}
+
 } // namespace
 
 QString fileName(const QString &name, const QString &infix, const QDateTime &at)
 {
-    return plainName(name) + plainName(infix) + at.toString(QStringLiteral("yy_MM_dd_HH_mm_ss"))
-        + QStringLiteral(".DAT");
+    return plainName(name) + plainName(infix) + at.toString(stampFormat) + QStringLiteral(".DAT");
 }
 
 Copy copyDatabase(const QString &sourceFile, const QString &folder, const QString &name,
@@ -109,11 +127,12 @@ int prune(const QString &folder, int days)
     const QDateTime midnight(Clock::today(), QTime(0, 0));
     const qint64 keptMs = qint64(days) * 24 * 60 * 60 * 1000;
     int deleted = 0;
-    // Name filters match without case, so a copy renamed "*.dat" by hand is
-    // pruned too; every account set's copies in the folder are considered.
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.DAT")},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
+    // The folder is the user's choice and may hold anything: only copies of
+    // account sets (every set's, a copy renamed "*.dat" by hand too) go.
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {
+        if (!isBackupName(file.fileName()))
+            continue;
         const qint64 ageMs = file.lastModified().msecsTo(midnight);
         if (ageMs > keptMs && QFile::remove(file.absoluteFilePath()))
             ++deleted;

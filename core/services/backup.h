@@ -49,9 +49,10 @@ QString fileName(const QString &name, const QString &infix, const QDateTime &at)
 Copy copyDatabase(const QString &sourceFile, const QString &folder, const QString &name,
                   const QString &infix = {}, const Db::Progress &progress = {});
 
-// Deletes every *.DAT file of the folder (of any account set) last written
-// more than `days` days before today 00:00; days <= 0 keeps everything.
-// Returns the number of files deleted.
+// Deletes every copy of an account set in the folder (of any set: a name
+// followed by yy_MM_dd_HH_mm_ss.DAT, in any letter case) last written more
+// than `days` days before today 00:00; days <= 0 keeps everything. Every
+// other file of the folder is left alone. Returns the number deleted.
 int prune(const QString &folder, int days);
 
 // prune() with the days kept that the open account set's backup settings

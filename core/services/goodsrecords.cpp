@@ -85,12 +85,9 @@ void deleteRows(const QString &sn)
 
 void removePicture(const QString &sn)
 {
-    // A code is a file name here: one with a path separator names no
-    // picture of this folder.
-    if (sn.isEmpty() || sn.contains(u'/') || sn.contains(u'\\') || sn.startsWith(u'.'))
-        return;
-    const QString file = AppPaths::path(u"picture/"_s + sn + u".jpg"_s);
-    if (QFile::exists(file))
+    // A code that cannot be a file name has no picture to remove.
+    const QString file = AppPaths::pictureFile(sn + u".jpg"_s);
+    if (!file.isEmpty() && QFile::exists(file))
         QFile::remove(file);
 }
 

@@ -146,18 +146,13 @@ const char16_t *const codeColumns[][2] = {
     {u"jxc_goodstm", u"g_sn"},   {u"jxc_tm", u"g_sn"},       {u"jxc_tempspxf", u"g_sn"},
 };
 
-// A code names a picture file only when it is a plain file name.
-bool pictureName(const QString &sn)
-{
-    return !sn.isEmpty() && !sn.contains(u'/') && !sn.contains(u'\\') && !sn.startsWith(u'.');
-}
-
+// A code that cannot be a file name has no picture to take along.
 void renamePicture(const QString &from, const QString &to)
 {
-    if (!pictureName(from) || !pictureName(to))
+    const QString source = AppPaths::pictureFile(from + u".jpg"_s);
+    const QString target = AppPaths::pictureFile(to + u".jpg"_s);
+    if (source.isEmpty() || target.isEmpty())
         return;
-    const QString source = AppPaths::path(u"picture/"_s + from + u".jpg"_s);
-    const QString target = AppPaths::path(u"picture/"_s + to + u".jpg"_s);
     if (QFile::exists(source) && !QFile::exists(target))
         QFile::rename(source, target);
 }

@@ -305,6 +305,43 @@ TEST_F(BackupTest, PruneDeletesCopiesOlderThanTheDaysKept)
     }
 }
 
+// The backup folder is the user's choice and may hold other programs'
+// files: only names of the shape of a copy of an account set are pruned.
+TEST_F(BackupTest, PruneDeletesOnlyFilesNamedAsACopyOfAnAccountSet)
+{
+    const QDateTime old = Clock::now().addDays(-30);
+    const struct
+    {
+        QString name;
+        bool deleted;
+    } cases[] = {
+        {u"总店19_04_06_14_05_09.DAT"_s, true},
+        {u"分店19_04_06_14_05_09.dat"_s, true},      // another set, renamed by hand
+        {u"总店结转前19_04_06_14_05_09.DAT"_s, true}, // with an infix
+        {u"savegame.dat"_s, false},
+        {u"other-program.DAT"_s, false},
+        {u"notes.txt"_s, false},
+        {u"19_04_06_14_05_09.DAT"_s, false},           // no set name
+        {u"总店19_13_06_14_05_09.DAT"_s, false},       // month 13
+        {u"总店19_04_06_24_05_09.DAT"_s, false},       // hour 24
+        {u"总店19_04_06_14_05_9.DAT"_s, false},        // one digit
+        {u"总店19_04_06_14_05_09.DAT.bak"_s, false},
+        {u"总店19_04_06_14_05_09.DATA"_s, false},
+    };
+    QStringList kept;
+    for (const auto &c : cases) {
+        makeFile(c.name, old);
+        if (!c.deleted)
+            kept << c.name;
+    }
+    kept.sort();
+
+    EXPECT_EQ(Backup::prune(m_folder, 7), 3);
+    QStringList left = folderEntries();
+    left.sort();
+    EXPECT_EQ(left, kept);
+}
+
 TEST_F(BackupTest, BackupWithoutAFolderDoesNothingSilently)
 {
     for (const QString &path : {QString(), u"  "_s}) {

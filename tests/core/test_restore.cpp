@@ -12,6 +12,7 @@
 #include "schema/firststart.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
+#include "services/accountsets.h"
 #include "services/backup.h"
 #include "services/restore.h"
 #include "services/session.h"
@@ -637,6 +638,176 @@ TEST_F(FirstStartTest, TheProgramStartsAndLogsInAfterAKilledFirstStart)
     EXPECT_EQ(tableCount(books), u"52"_s);
     EXPECT_EQ(Db::getSqlValue(books, u"select a_name || ' ' || log_note from jxc_log"_s),
               u"admin 登录系统"_s);
+}
+
+// ---- Killed adds and deletes of an account set --------------------------------
+
+class AccountSetKillTest : public RestoreTest
+{
+protected:
+    // The catalogue rows of the set, read as the next login list reads them.
+    static int rowsOf(const QString &code)
+    {
+        Db::Connection catalogue(u"catalogue-check"_s);
+        catalogue.open(AppPaths::dataFile(u"codeinfo.db"_s));
+        const int rows = Db::getSqlValue(catalogue, u"select count(*) from jxc_xtzt where zt_sn=?"_s,
+                                         {code})
+                             .toInt();
+        catalogue.close();
+        return rows;
+    }
+    // The files of added sets and what adds and deletes leave in data/.
+    static QStringList setFiles()
+    {
+        QStringList found;
+        for (const QString &f : dataFiles())
+            if (f.startsWith(u"jxc_"_s) || f.startsWith(u".palvex-"_s))
+                found << f;
+        return found;
+    }
+    static void expectWholeSet(const QString &file)
+    {
+        Db::Connection set(u"set-check"_s);
+        set.open(AppPaths::dataFile(file));
+        EXPECT_EQ(tableCount(set), QString::number(Schema::allTables().size()));
+        EXPECT_TRUE(TestDb::integrityOk(set));
+        set.close();
+    }
+    static void deleteInProcess(const QString &code)
+    {
+        Db::openCatalogue();
+        AccountSets::deleteAccountSet(
+            Db::getSqlValue(Db::catalogue(), u"select id from jxc_xtzt where zt_sn=?"_s, {code}).toLongLong());
+        Db::closeCatalogue();
+    }
+};
+
+TEST_F(AccountSetKillTest, AnAddKilledAtAnyStepLeavesTheSetWholeOrWithoutTraceAtTheNextStart)
+{
+    const QString file = u"jxc_100002.db"_s;
+    const struct
+    {
+        const char *step;
+        bool leftover; // a file of the add is there after the kill
+        bool listed;   // the next start lists the set
+    } cases[] = {
+        {"connection-opened#1", false, false}, // before the file: the catalogue opened
+        {"add-set-reserved", true, false},     // the file made, empty
+        {"write#20", true, false},             // while the tables are made
+        {"add-set-filled", true, false},       // whole, and no row yet
+        {"add-set-committed", true, true},     // the row there, the file not yet named
+        {"add-set-named", false, true},        // done
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        Child child(home(), {u"addset"_s, u"分店"_s}, QString::fromLatin1(c.step));
+        ASSERT_TRUE(child.finished());
+        ASSERT_TRUE(child.killed()) << child.process.readAllStandardError().toStdString();
+        EXPECT_EQ(!leftovers().isEmpty(), c.leftover) << leftovers().join(u' ').toStdString();
+
+        const FirstStart::Report report = FirstStart::ensureDatabases();
+        EXPECT_EQ(rowsOf(u"100002"_s), c.listed ? 1 : 0);
+        EXPECT_EQ(setFiles(), c.listed ? QStringList{file} : QStringList{});
+        if (c.listed)
+            expectWholeSet(file);
+        // What the start settled is named before the login.
+        const QStringList messages = report.messages();
+        ASSERT_EQ(messages.size(), c.leftover ? 1 : 0);
+        if (c.leftover) {
+            EXPECT_TRUE(messages[0].contains(u".palvex-addset-jxc_100002.db-"_s)) << messages[0].toStdString();
+        }
+
+        // Nothing is in the way of the next add, which takes the code again.
+        if (!c.listed) {
+            Db::openCatalogue();
+            EXPECT_EQ(AccountSets::addAccountSet(u"仓库"_s, {}), u"100002"_s);
+            Db::closeCatalogue();
+        }
+        deleteInProcess(u"100002"_s);
+        EXPECT_EQ(setFiles(), QStringList{});
+    }
+}
+
+TEST_F(AccountSetKillTest, ADeleteKilledAtAnyStepLeavesTheSetWholeOrWithoutTraceAtTheNextStart)
+{
+    const struct
+    {
+        const char *step; // "" runs the delete to its end
+        int messages;     // what the next start names
+        bool listed;
+    } cases[] = {
+        {"write#1", 0, true},              // before the row's removal
+        {"delete-set-reserved", 1, true},  // a name taken for the file
+        {"delete-set-aside", 1, true},     // the file moved, the removal not committed
+        {"delete-set-committed", 1, false}, // committed, the file not yet deleted
+        {"", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        Db::openCatalogue();
+        const QString code = AccountSets::addAccountSet(u"分店"_s, {});
+        Db::closeCatalogue();
+        const QString file = AccountSets::databaseFileName(code);
+        {
+            Db::Connection set(u"branch"_s);
+            set.open(AppPaths::dataFile(file));
+            run(set, u"update jxc_company set c_name='分店公司'"_s);
+            set.close();
+        }
+        const QString books = dumpFile(AppPaths::dataFile(file));
+
+        Child child(home(), {u"deleteset"_s, code}, QString::fromLatin1(c.step));
+        ASSERT_TRUE(child.finished());
+        EXPECT_EQ(child.killed(), *c.step != 0) << child.process.readAllStandardError().toStdString();
+
+        const FirstStart::Report report = FirstStart::ensureDatabases();
+        EXPECT_EQ(rowsOf(code), c.listed ? 1 : 0);
+        EXPECT_EQ(setFiles(), c.listed ? QStringList{file} : QStringList{});
+        if (c.listed) {
+            EXPECT_EQ(dumpFile(AppPaths::dataFile(file)), books);
+        }
+        const QStringList messages = report.messages();
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_TRUE(messages[0].contains(u".palvex-delset-"_s + file)) << messages[0].toStdString();
+        }
+
+        if (c.listed)
+            deleteInProcess(code);
+        EXPECT_EQ(setFiles(), QStringList{});
+    }
+}
+
+// A catalogue that cannot be read tells nothing of the files adds and
+// deletes left: they stay as they are, and are named.
+TEST_F(AccountSetKillTest, LeftoversStayAndAreNamedWhileTheCatalogueCannotBeRead)
+{
+    const QByteArray set = bytes(AppPaths::dataFile(u"jxc.db"_s));
+    const QStringList names = {u".palvex-addset-jxc_100002.db-Ab12Cd.tmp"_s,
+                               u".palvex-delset-jxc_100003.db-Ef34Gh.tmp"_s};
+    for (const QString &name : names)
+        writeBytes(AppPaths::dataFile(name), set);
+    const QString catalogue = AppPaths::dataFile(u"codeinfo.db"_s);
+    const QByteArray catalogueBytes = bytes(catalogue);
+    writeBytes(catalogue, QByteArray("不是数据库").repeated(200));
+
+    const AccountSets::Recovery recovery = AccountSets::recoverInterruptedChanges();
+    ASSERT_EQ(recovery.leftovers.size(), 2);
+    for (const AccountSets::Recovery::Leftover &l : recovery.leftovers)
+        EXPECT_EQ(l.outcome, AccountSets::Recovery::Outcome::Kept) << l.name.toStdString();
+    const QStringList messages = recovery.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(names[0]));
+    for (const QString &name : names)
+        EXPECT_EQ(bytes(AppPaths::dataFile(name)), set) << name.toStdString();
+
+    // Readable again, the catalogue names neither set: both go.
+    writeBytes(catalogue, catalogueBytes);
+    const AccountSets::Recovery settled = AccountSets::recoverInterruptedChanges();
+    ASSERT_EQ(settled.leftovers.size(), 2);
+    for (const AccountSets::Recovery::Leftover &l : settled.leftovers)
+        EXPECT_EQ(l.outcome, AccountSets::Recovery::Outcome::Removed) << l.name.toStdString();
+    EXPECT_EQ(setFiles(), QStringList{});
 }
 
 // ---- A busy database and a full disk ------------------------------------------

@@ -12,11 +12,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -288,6 +290,70 @@ TEST_F(GoodsDialogsTest, CameraDialogStoresOnlyACapture)
     camera->present = false;
     pic->formActivate();
     EXPECT_FALSE(pic->findChild<QPushButton *>(u"btnGet"_s)->isEnabled());
+}
+
+// Every file under `folder` but the books, by path, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(u"/data/"_s))
+            continue;
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return files;
+}
+
+// A goods code is a file name of the picture folder; one that cannot be has
+// no picture: nothing is stored, found or shown for it, whatever file lies
+// where it points.
+TEST_F(GoodsDialogsTest, ACodeThatCannotBeAFileNameHasNoPictureToStoreFindOrShow)
+{
+    // The program folder two levels down, so that a code climbing out of
+    // picture/ still points inside the test's home.
+    qputenv("PALVEX_HOME", (home() + u"/程序/目录"_s).toUtf8());
+    AppPaths::reset();
+    QDir().mkpath(AppPaths::path(u"picture/sub"_s));
+    const QString source = home() + u"/src/photo.jpg"_s;
+    QDir().mkpath(home() + u"/src"_s);
+    ASSERT_TRUE(FakeCamera::frame().save(source, "JPG"));
+
+    auto *camera = new FakeCamera;
+    setCameraFactory([camera] { return std::unique_ptr<Camera>(camera); });
+    auto *pic = form<TF_Spxxgl_Pic>(u"TF_Spxxgl_Pic"_s);
+    auto *viewer = form<TF_Spxxgl_Pic2>(u"TF_Spxxgl_Pic2"_s);
+
+    for (const QString &code : {u"../../x"_s, u"../x"_s, u"sub/x"_s, u".."_s, QString()}) {
+        SCOPED_TRACE(code.toStdString());
+        // A picture where the code points, to be found, replaced or shown.
+        const QString pointed = QDir::cleanPath(AppPaths::path(u"picture/"_s + code + u".jpg"_s));
+        ASSERT_TRUE(pointed.startsWith(home()));
+        QDir().mkpath(QFileInfo(pointed).absolutePath());
+        ASSERT_TRUE(FakeCamera::frame().save(pointed, "JPG"));
+        const QMap<QString, QByteArray> before = filesUnder(home());
+        m_messages.clear();
+
+        EXPECT_EQ(GoodsPictures::path(code + u".jpg"_s), QString());
+        EXPECT_EQ(GoodsPictures::savePic(source, code + u".jpg"_s), QString());
+
+        pic->setPictureFile(code);
+        pic->formActivate();
+        EXPECT_EQ(pic->storedPath(), QString());
+        EXPECT_TRUE(pic->findChild<QLabel *>(u"Image_Pic"_s)->pixmap().isNull());
+        pic->capture();
+        pic->save();
+        EXPECT_EQ(pic->storedPath(), QString());
+
+        viewer->setPictureFile(code + u".jpg"_s);
+        viewer->formActivate();
+        EXPECT_FALSE(viewer->hasPicture());
+        EXPECT_EQ(m_messages.texts(), QStringList{u"图片不存在！"_s});
+
+        EXPECT_EQ(filesUnder(home()), before);
+    }
 }
 
 TEST_F(GoodsDialogsTest, ViewerShowsAPictureOrSaysItIsMissing)

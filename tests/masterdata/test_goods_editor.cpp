@@ -17,10 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +33,36 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using Mode = TF_Spxxgl_Add::Mode;
+
+// A camera whose every frame is one plain picture.
+class StillCamera : public Camera
+{
+public:
+    bool isAvailable() const override { return true; }
+    void start() override {}
+    void stop() override {}
+    std::optional<QImage> capture() override
+    {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+};
+
+// Every file under `folder` but the books, by path, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(u"/data/"_s))
+            continue;
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return files;
+}
 
 // A fresh account set (class 默认类别, key 2, under the root; supplier
 // 100001) with operator 张三, units 个 and 箱, a shelf, automatic and pinyin
@@ -64,6 +98,7 @@ protected:
 
     void TearDown() override
     {
+        setCameraFactory({});
         FormRegistry::instance().clear();
         Session::state() = {};
         Session::handOver() = {};
@@ -123,6 +158,28 @@ protected:
     static qint64 goodsId(const QString &sn)
     {
         return value(u"select id from jxc_goods where g_sn=?"_s, {sn}).toLongLong();
+    }
+
+    // The program folder two levels down, so that a code climbing out of
+    // picture/ ("../../x") still points inside the test's home. The books
+    // stay open where they are.
+    QString nestProgramFolder()
+    {
+        qputenv("PALVEX_HOME", (home() + u"/程序/目录"_s).toUtf8());
+        AppPaths::reset();
+        QDir().mkpath(AppPaths::path(u"picture/sub"_s));
+        return AppPaths::root();
+    }
+
+    // A picture where the code points from picture/.
+    void pictureWhereTheCodePoints(const QString &code)
+    {
+        const QString pointed = QDir::cleanPath(AppPaths::path(u"picture/"_s + code + u".jpg"_s));
+        ASSERT_TRUE(pointed.startsWith(home()));
+        QDir().mkpath(QFileInfo(pointed).absolutePath());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(pointed, "JPG"));
     }
 };
 
@@ -326,6 +383,99 @@ TEST_F(GoodsEditorTest, ModifyEditorShowsTheGoodsAndKeepsPartsWrittenBeforeEsc)
     EXPECT_EQ(value(u"select g_scjj||'|'||g_jj from jxc_goods where g_sn='G9'"_s), u"8.0|8.0"_s);
     EXPECT_EQ(value(u"select count(*) from jxc_goodsdw where g_sn='G9'"_s), u"2"_s);
     EXPECT_TRUE(QFile::exists(GoodsPictures::path(u"G9.jpg"_s)));
+}
+
+// A goods code is a picture's file name; a code that cannot be one leaves
+// the goods without picture in the modify editor: none shown, none cleared,
+// none stored, whatever file lies where the code points.
+TEST_F(GoodsEditorTest, AGoodsWhoseCodeCannotBeAFileNameShowsClearsAndStoresNoPicture)
+{
+    nestProgramFolder();
+    const QString source = home() + u"/src/photo.jpg"_s;
+    QDir().mkpath(home() + u"/src"_s);
+    QImage photo(80, 60, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(source, "JPG"));
+
+    for (const QString &code : {u"../../x"_s, u"../x"_s, u"sub/x"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        {
+            Db::Tx tx;
+            Db::execSql(u"insert into jxc_goods (g_sn, g_name, g_jm, dw_name, gc_sn, gc_cid, g_jy, g_tssp, "
+                        u"g_jj, g_sj) values (?, ?, 'X', '个', '1000', 2, 0, 0, 1, 2)"_s,
+                        {code, u"商品 "_s + code});
+            tx.commit();
+        }
+        pictureWhereTheCodePoints(code);
+        const QMap<QString, QByteArray> before = filesUnder(home());
+        m_messages.clear();
+        // Were the user asked to delete the picture, he would say yes.
+        m_messages.queue(Dialogs::Answer::Yes);
+
+        open(u"TF_Spxxgl_Modi"_s, u"spxxgl"_s, goodsId(code), {u"TF_Spxxgl_Modi"_s, [&](QWidget *form) {
+            auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+            EXPECT_TRUE(field<QLabel>(form, u"Image_Pic"_s)->pixmap().isNull());
+            editor->clearPicture();
+            m_files.queue(source);
+            editor->browsePicture();
+            EXPECT_EQ(field(form, u"tpic"_s)->text(), source);
+            EXPECT_TRUE(editor->saveValue());
+        }});
+        EXPECT_FALSE(m_messages.allAnswered()) << "the question to delete the picture was asked";
+        EXPECT_EQ(filesUnder(home()), before);
+    }
+}
+
+// A photo taken before a new goods has its code waits under a temporary
+// name, and goes only once it is stored under the code.
+TEST_F(GoodsEditorTest, APhotoOfANewGoodsGoesOnlyOnceItIsStoredUnderTheCode)
+{
+    nestProgramFolder();
+    setCameraFactory([] { return std::make_unique<StillCamera>(); });
+    const QString waiting = AppPaths::path(u"picture/jxc.jpg"_s);
+    const struct
+    {
+        QString code;
+        bool stored;
+    } cases[] = {
+        {u"G7"_s, true},
+        {u"../../x"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        QFile::remove(waiting);
+        pictureWhereTheCodePoints(c.code);
+        QMap<QString, QByteArray> before = filesUnder(home());
+
+        open(u"TF_Spxxgl_Add"_s, u"spxxgl"_s, 0,
+             {u"TF_Spxxgl_Add"_s, [&](QWidget *form) {
+                 auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+                 ASSERT_TRUE(editor->classField()->confirm());
+                 typeName(form, u"拍照商品"_s + c.code);
+                 field(form, u"g_sn"_s)->setText(c.code);
+                 ModalScript camera({{u"TF_Spxxgl_Pic"_s, [](QWidget *w) {
+                     auto *pic = static_cast<TF_Spxxgl_Pic *>(w);
+                     pic->capture();
+                     pic->save();
+                 }}});
+                 editor->takePhoto();
+                 EXPECT_TRUE(camera.done());
+                 EXPECT_TRUE(QFile::exists(waiting));
+                 EXPECT_TRUE(editor->saveValue());
+                 form->close();
+             }});
+        ASSERT_EQ(value(u"select count(*) from jxc_goods where g_sn=?"_s, {c.code}), u"1"_s);
+        EXPECT_EQ(QFile::exists(waiting), !c.stored);
+        const QString stored = GoodsPictures::path(c.code + u".jpg"_s);
+        EXPECT_EQ(!stored.isEmpty() && QFile::exists(stored), c.stored);
+        // Nothing but the picture folder's own files changed.
+        QMap<QString, QByteArray> after = filesUnder(home());
+        for (const QString &file : {waiting, stored}) {
+            before.remove(file);
+            after.remove(file);
+        }
+        EXPECT_EQ(after, before);
+    }
 }
 
 } // namespace

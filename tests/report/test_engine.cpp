@@ -683,6 +683,45 @@ TEST_F(ReportRender, PicturesComeFromTheProgramFolderAndKeepTheirProportions)
     }
 }
 
+// A code is a file name in "picture/[...].jpg": one that cannot be names no
+// picture, whatever file lies where it points.
+TEST_F(ReportRender, APictureNamedByACodeThatCannotBeAFileNameDrawsNothing)
+{
+    QImage decoy(40, 20, QImage::Format_RGB32);
+    decoy.fill(Qt::red);
+    QDir().mkpath(AppPaths::path(u"picture/sub"_s));
+    for (const QString &file : {u"x.jpg"_s, u"picture/sub/x.jpg"_s, u"picture/G1.jpg"_s})
+        ASSERT_TRUE(decoy.save(AppPaths::path(file), "JPG"));
+
+    const struct
+    {
+        QString code;
+        bool drawn;
+    } cases[] = {
+        {u"G1"_s, true},
+        {u"../x"_s, false},
+        {u"sub/x"_s, false},
+        {u"sub\\x"_s, false},
+        {AppPaths::path(u"x"_s), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        Report::Object picture;
+        picture.type = Report::ObjectType::Picture;
+        picture.rectMm = QRectF(0, 0, 40, 40);
+        picture.text = u"picture/[ds.g_sn].jpg"_s;
+        Report::Template t;
+        t.bands = {band(BandType::ReportTitle, 40, {picture})};
+        Report::Inputs inputs;
+        inputs.datasets = {{u"ds"_s, {u"g_sn"_s}, {{c.code}}}};
+        int images = 0;
+        for (const Report::Record::Item &item : Report::Record::recordPage(Report::render(t, inputs), 0))
+            images += item.kind == Report::Record::Item::Kind::Image ? 1 : 0;
+        EXPECT_EQ(images, c.drawn ? 1 : 0);
+    }
+}
+
 // ---- Barcodes -----------------------------------------------------------------------
 
 TEST(ReportBarcode, ZintEncodesWhatTheSymbologyAcceptsAndRefusesTheRest)

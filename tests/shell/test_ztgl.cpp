@@ -244,6 +244,40 @@ TEST_F(AccountSetsTest, DeleteRemovesTheRowThenTheFileWithItsSideFiles)
     EXPECT_TRUE(QFileInfo::exists(liveFile()));
 }
 
+// The file leaves its name inside the delete's transaction; when that is
+// rolled back (a failed commit), the file takes its name again.
+TEST_F(AccountSetsTest, ADeleteRolledBackLeavesTheSetWholeUnderItsName)
+{
+    AccountSets::addAccountSet(u"分店"_s, {});
+    const QString file = fileOf(u"100002"_s);
+    {
+        Db::Connection set(u"branch"_s);
+        set.open(file);
+        Db::Tx tx(set);
+        Db::execSql(set, u"update jxc_company set c_name='分店公司'"_s);
+        tx.commit();
+        set.close();
+    }
+    const QByteArray before = bytes(file);
+    {
+        Db::Tx tx(Db::catalogue());
+        EXPECT_EQ(AccountSets::deleteAccountSetRow(idOf(u"100002"_s)), u"jxc_100002.db"_s);
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    AccountSets::finishDeletes();
+    EXPECT_NE(idOf(u"100002"_s), 0);
+    EXPECT_EQ(bytes(file), before);
+    for (const QString &f : dataFiles())
+        EXPECT_FALSE(f.startsWith(u".palvex-"_s)) << f.toStdString();
+
+    // Committed, the file goes with its side files.
+    writeBytes(file + u"-wal"_s, "wal");
+    AccountSets::deleteAccountSet(idOf(u"100002"_s));
+    EXPECT_EQ(idOf(u"100002"_s), 0);
+    for (const QString &f : dataFiles())
+        EXPECT_FALSE(f.startsWith(u".palvex-"_s) || f.startsWith(u"jxc_100002"_s)) << f.toStdString();
+}
+
 TEST_F(AccountSetsTest, DeleteNeverRemovesAFileOutsideTheDataFolder)
 {
     AccountSets::addAccountSet(u"分店"_s, {});

@@ -1,13 +1,19 @@
-// A second process for the tests of restores and first starts. With
-// PALVEX_KILL_AT set ("step" or "step#n") it kills itself with SIGKILL when
-// the routine it runs passes that named step (the n-th time), as a kill at
-// that moment would; only this test program reads the variable.
+// A second process for the tests of restores, first starts and adding and
+// deleting account sets. With PALVEX_KILL_AT set ("step" or "step#n") it
+// kills itself with SIGKILL when the routine it runs passes that named step
+// (the n-th time), as a kill at that moment would; the step "write" is every
+// statement that writes, so "write#n" kills in the middle of a transaction.
+// Only this test program reads the variable.
 //
 //   filechild restore <backup file> <target file name> [open]
 //       restores over data/<target>; "open" opens the target as the
 //       account set first, as the backup window does
 //   filechild firststart
 //       the first start: the databases created and the built-in set opened
+//   filechild addset <name>
+//       adds an account set; prints its code
+//   filechild deleteset <code>
+//       deletes the account set of that code
 //   filechild hold <database file>
 //       keeps the file open (and writes a row to jxc_log when "write" is
 //       typed) until its input ends; prints "ready" once it is open
@@ -18,6 +24,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "schema/firststart.h"
+#include "services/accountsets.h"
 #include "services/restore.h"
 
 #include <QCoreApplication>
@@ -40,6 +47,11 @@ int main(int argc, char **argv)
             if (step == passed && ++count == passing)
                 std::raise(SIGKILL);
         });
+        if (step == "write")
+            Db::setWriteHook([passing, count = 0](const QString &) mutable {
+                if (++count == passing)
+                    std::raise(SIGKILL);
+            });
     }
     try {
         Db::DataModule dataModule;
@@ -52,6 +64,18 @@ int main(int argc, char **argv)
         }
         if (args.value(0) == QLatin1String("firststart")) {
             FirstStart::openBuiltInSet();
+            return 0;
+        }
+        if (args.value(0) == QLatin1String("addset") && args.size() >= 2) {
+            Db::openCatalogue();
+            std::printf("%s\n", AccountSets::addAccountSet(args[1], {}).toUtf8().constData());
+            return 0;
+        }
+        if (args.value(0) == QLatin1String("deleteset") && args.size() >= 2) {
+            Db::openCatalogue();
+            const QString id = Db::getSqlValue(
+                Db::catalogue(), QStringLiteral("select id from jxc_xtzt where zt_sn = ?"), {args[1]});
+            AccountSets::deleteAccountSet(id.toLongLong());
             return 0;
         }
         if (args.value(0) == QLatin1String("hold") && args.size() >= 2) {
@@ -77,6 +101,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
         return 3;
     }
-    std::fprintf(stderr, "usage: filechild restore|firststart|hold ...\n");
+    std::fprintf(stderr, "usage: filechild restore|firststart|addset|deleteset|hold ...\n");
     return 1;
 }
