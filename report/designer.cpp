@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "preview.h"
 #include "render.h"
+#include "templatenames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1051,7 +1052,7 @@ void TF_Design::previewTemplate()
         showError(e.text());
         return;
     }
-    showDocument(document, m_name, Mode::Preview, this);
+    showDocument(document, TemplateNames::reportTitle(m_name), Mode::Preview, this);
 }
 
 bool TF_Design::formKeyDown(QKeyEvent *event)

@@ -1,7 +1,9 @@
 #include "preview.h"
 
+#include "clock.h"
 #include "dialogs.h"
 #include "previewprint.h"
+#include "templatenames.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -61,13 +63,11 @@ QPushButton *makeButton(const QString &name, const QString &caption)
     return button;
 }
 
-QString titleOf(const QString &templateName)
+// The file an export proposes: the report's name and the day it is made,
+// "商品销售单-2026-12-13.pdf".
+QString exportFileName(const QString &title, const QString &suffix)
 {
-    QString name = QFileInfo(templateName).fileName();
-    for (const QString &suffix : {u".fr3"_s, u".pvr"_s})
-        if (name.endsWith(suffix, Qt::CaseInsensitive))
-            name.chop(suffix.size());
-    return name;
+    return (title.isEmpty() ? u"报表"_s : title) + u'-' + Clock::todayText() + u'.' + suffix;
 }
 
 } // namespace
@@ -171,7 +171,7 @@ bool showReport(const QString &templateName, const std::function<Inputs()> &inpu
     }
     if (printer)
         return printOn(*printer, document);
-    return showDocument(document, titleOf(templateName), mode, parent);
+    return showDocument(document, Report::TemplateNames::reportTitle(templateName), mode, parent);
 }
 
 } // namespace Report
@@ -180,7 +180,7 @@ TF_Preview::TF_Preview(Report::Document document, QString title, QWidget *parent
     : FormDialog(parent), m_document(std::move(document)), m_title(std::move(title))
 {
     setObjectName(u"TF_Preview"_s);
-    setWindowTitle(m_title.isEmpty() ? u"打印预览"_s : u"打印预览 - "_s + m_title);
+    setWindowTitle(m_title.isEmpty() ? u"打印预览"_s : m_title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(1000, 760);
@@ -446,8 +446,7 @@ void TF_Preview::exportAs(ExportKind kind)
     if (pageCount() == 0)
         return;
     const ExportEntry &entry = exportEntries[int(kind)];
-    const QString suggested = QDir::home().filePath(
-        (m_title.isEmpty() ? u"报表"_s : m_title) + u'.' + entry.suffixes.first());
+    const QString suggested = QDir::home().filePath(exportFileName(m_title, entry.suffixes.first()));
     QString path = Dialogs::fileDialogs().saveFileName(entry.dialogCaption, suggested, entry.filter);
     if (path.isEmpty())
         return;

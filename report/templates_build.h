@@ -95,4 +95,6 @@ QList<ListSpec> stockReportListSpecs();
 QList<ListSpec> salesListSpecs();
 // The lists of the sales returns window (xsthdsh xsthdjb xsthhzb xsthmxb).
 QList<ListSpec> salesReturnListSpecs();
+// The lists of the stock-taking window (kcpddsh kcpddjb kcpdmxb).
+QList<ListSpec> stocktakeListSpecs();
 } // namespace Report::Templates

@@ -542,7 +542,7 @@ QList<ListSpec> listSpecs()
                            ltDocuments,    ltSummary,        ltDetail}
            + statisticsListSpecs() + moneyListSpecs() + partyLedgerListSpecs() + costListSpecs()
            + QList<ListSpec>{lowStockListSpec()} + stockReportListSpecs() + productionListSpecs()
-           + salesListSpecs() + salesReturnListSpecs();
+           + salesListSpecs() + salesReturnListSpecs() + stocktakeListSpecs();
 }
 
 } // namespace Report::Templates

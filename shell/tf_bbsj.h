@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedialog.h"
+#include "templatenames.h"
 
 #include <QList>
 #include <QString>
@@ -13,12 +14,7 @@ class TF_Bbsj : public FormDialog
     Q_OBJECT
 public:
     // A row of the window: its group, the button's caption and the template.
-    struct TemplateButton
-    {
-        QString group;
-        QString caption;
-        QString templateName;
-    };
+    using TemplateButton = Report::TemplateNames::Entry;
     // Every template the windows print with, in the window's order; the
     // barcode label template txm is not among them (the label window opens
     // its own designer).

@@ -5,6 +5,7 @@
 #include "report.h"
 #include "rtf/rtf.h"
 #include "sheet/sheet.h"
+#include "templatenames.h"
 #include "templates.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -169,9 +171,9 @@ protected:
 
 TEST_F(PreviewTest, ShowsPageOfPagesAndNavigates)
 {
-    TF_Preview preview(makeDocument(3), u"cgjh"_s);
+    TF_Preview preview(makeDocument(3), u"采购入库单"_s);
     preview.show();
-    EXPECT_EQ(preview.windowTitle(), u"打印预览 - cgjh"_s);
+    EXPECT_EQ(preview.windowTitle(), u"采购入库单"_s);
     EXPECT_EQ(pageText(preview), u"第 1 页 / 共 3 页"_s);
 
     // Each step, the page it leads to, and whether there is a page before
@@ -599,7 +601,8 @@ TEST_F(PreviewTest, WindowsEntryLoadsRendersAndPreviewsOrPrints)
     });
     EXPECT_TRUE(Report::showReport(u"ylcs.fr3"_s, receiptInputs(), Report::Mode::Preview));
     EXPECT_EQ(pages, 1);
-    EXPECT_EQ(caption, u"打印预览 - ylcs"_s);
+    // A template the program does not know is called by its file name.
+    EXPECT_EQ(caption, u"ylcs"_s);
 
     EXPECT_TRUE(Report::showReport(u"ylcs"_s, receiptInputs(), Report::Mode::Print));
     EXPECT_EQ(pdfPageCount(readAll(m_printers.outputPath)), 1);
@@ -609,6 +612,70 @@ TEST_F(PreviewTest, WindowsEntryLoadsRendersAndPreviewsOrPrints)
         EXPECT_TRUE(text.contains(u"商品3"_s)) << text.toStdString();
     }
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.texts().join(u'\n').toStdString();
+}
+
+// Sees the name each save dialog proposes; answers with nothing (cancel).
+class ProposedNames : public Dialogs::FileDialogService
+{
+public:
+    QStringList proposed;
+
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &dir, const QString &) override
+    {
+        proposed << QFileInfo(dir).fileName();
+        return {};
+    }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+};
+
+TEST(ReportNames, APreviewIsCalledAsTheTemplateWindowCallsItsReport)
+{
+    // As the windows name a template, and what its preview is called.
+    const struct
+    {
+        QString templateName;
+        QString title;
+    } cases[] = {
+        {u"spxs"_s, u"商品销售单"_s},
+        {u"spxs4.fr3"_s, u"销售单(不含售价)"_s},
+        {u"report\\cgjh.fr3"_s, u"采购入库单"_s},
+        {u"CGJHDJB"_s, u"采购入库单据表"_s},
+        {u"kcpddsh"_s, u"库存盘点待审核"_s},
+        {u"kcpdmxb.pvr"_s, u"库存盘点明细表"_s},
+        {u"txm"_s, u"商品条码标签"_s},
+        {u"ylcs"_s, u"ylcs"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Report::TemplateNames::reportTitle(c.templateName), c.title) << c.templateName.toStdString();
+    // Every shipped template has a name of its own, and no two share one.
+    QSet<QString> titles;
+    for (const QString &name : Report::Templates::names()) {
+        const QString title = Report::TemplateNames::caption(name);
+        EXPECT_FALSE(title.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(titles.contains(title)) << title.toStdString();
+        titles.insert(title);
+    }
+}
+
+TEST_F(PreviewTest, ASalesPreviewIsTitledByItsNameAndExportsProposeItWithTheDate)
+{
+    AppPaths::installShipped(u":/shipped"_s);
+    ProposedNames files;
+    Dialogs::setFileDialogs(&files);
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget())) {
+            caption = preview->windowTitle();
+            for (const char *action : {"actPdf", "actXlsx"})
+                child<QAction>(*preview, QString::fromLatin1(action))->trigger();
+            preview->close();
+        }
+    });
+    EXPECT_TRUE(Report::showReport(u"spxs.fr3"_s, receiptInputs(), Report::Mode::Preview));
+    Dialogs::setFileDialogs(&m_files);
+    EXPECT_EQ(caption, u"商品销售单"_s);
+    EXPECT_EQ(files.proposed, (QStringList{u"商品销售单-2026-12-12.pdf"_s, u"商品销售单-2026-12-12.xlsx"_s}));
 }
 
 TEST_F(PreviewTest, WindowsEntryGathersItsInputsOnlyForAReportThatIsShown)

@@ -4,6 +4,8 @@
 #include "ledger/commands.h"
 #include "ledger/documentreads.h"
 #include "ledger/printdata.h"
+#include "ledger/stocktake.h"
+#include "ledger/checks.h"
 #include "ledgerfixture.h"
 #include "render.h"
 #include "report.h"
@@ -508,6 +510,54 @@ TEST_F(TemplatesTest, ReturnListsReadTheColumnsOfTheReturnWindowsReads)
         EXPECT_EQ(missingFrom(b.fields.value(c.name), lowered(c.rows.columns())), QStringList());
         Report::Inputs inputs;
         inputs.variables = {{u"date1"_s, u"2026-12-01"_s}, {u"date2"_s, u"2026-12-10"_s}};
+        inputs.datasets = {datasetOf(c.name, c.rows)};
+        const QStringList pages = pageTexts(Report::render(t, inputs));
+        ASSERT_EQ(pages.size(), 1);
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(pages.first().contains(shown)) << shown.toStdString() << "\n"
+                                                       << pages.first().toStdString();
+        EXPECT_TRUE(pages.first().contains(u"记录数：1"_s));
+    }
+}
+
+// The stock-taking window's lists read the columns of the reads behind its
+// grids: the pending documents, the reviewed documents and the counted lines
+// with their valuation.
+TEST_F(TemplatesTest, StocktakeListsReadTheColumnsOfTheStocktakeReads)
+{
+    makeShop();
+    exec(u"update jxc_goods set g_kc=20, g_pjjj=12.5 where g_sn='10010001'"_s);
+    Document count{u"PD"_s, u"2026-12-10"_s, {}, {Line{u"10010001"_s, 18}}};
+    count.note = u"月末盘点"_s;
+    const QString number = makeDocument(count);
+    const Db::Rows pending = Stocktake::pendingDocuments({});
+    const qint64 id = value(u"select id from jxc_kcpd where gl_djh=?"_s, {number}).toLongLong();
+    Ledger::ReviewInput input;
+    input.answers = Ledger::Answers::allOf(Ledger::checkReview(u"PD"_s, id));
+    ASSERT_TRUE(Ledger::review(u"PD"_s, id, input).done());
+    const struct
+    {
+        QString name;
+        Db::Rows rows;
+        QStringList shown;
+    } cases[] = {
+        {u"kcpddsh"_s, pending, {u"待审核盘点单"_s, number, u"18.00"_s, u"20.00"_s, u"-2.00"_s, u"月末盘点"_s}},
+        {u"kcpddjb"_s, Stocktake::reviewedDocuments(u"2026-12-01"_s, u"2026-12-12"_s, {}),
+         {u"库存盘点单据表"_s, number, u"-2.00"_s, u"admin"_s, u"2026-12-12"_s, u"月末盘点"_s,
+          u"日期：2026-12-01 至 2026-12-12"_s}},
+        {u"kcpdmxb"_s, Stocktake::reviewedCounts(u"2026-12-01"_s, u"2026-12-12"_s, {}),
+         {u"库存盘点明细表"_s, number, u"不锈钢合页"_s, u"4寸加厚"_s, u"18.00"_s, u"-2.00"_s, u"12.50"_s,
+          u"-25.00"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_EQ(c.rows.count(), 1);
+        const Report::Template t = Report::Templates::byName(c.name);
+        const Bindings b = bindingsOf(t);
+        EXPECT_EQ(b.datasets, QSet<QString>{c.name});
+        EXPECT_EQ(missingFrom(b.fields.value(c.name), lowered(c.rows.columns())), QStringList());
+        Report::Inputs inputs;
+        inputs.variables = {{u"date1"_s, u"2026-12-01"_s}, {u"date2"_s, u"2026-12-12"_s}};
         inputs.datasets = {datasetOf(c.name, c.rows)};
         const QStringList pages = pageTexts(Report::render(t, inputs));
         ASSERT_EQ(pages.size(), 1);

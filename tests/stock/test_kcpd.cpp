@@ -15,6 +15,7 @@
 #include "ledgerfixture.h"
 #include "formregistry.h"
 #include "modalscript.h"
+#include "preview.h"
 #include "services/text.h"
 #include "services/session.h"
 #include "stockdialogs.h"
@@ -486,6 +487,66 @@ TEST_F(KcpdTest, TheDateDialogProposesTheNumberOfTheDateAndSavesOnlyWhenAsked)
         EXPECT_EQ(dialog.savedNumber(), std::optional<QString>(u"PD24010710001"_s));
         EXPECT_EQ(value(stored), u"PD24010710001 2024-01-07 PD24010710001"_s);
     }
+}
+
+// 打印 on the pending tab and in both views of the query tab previews the
+// list it stands under, titled as the template window names it, with the
+// counted lines.
+TEST_F(KcpdTest, PrintPreviewsThePendingListAndBothQueryViewsWithTheirCounts)
+{
+    const QString done = posted({u"PD"_s, u"2026-12-11"_s, {}, {Line{u"G1"_s, 118}, Line{u"G2"_s, 11}}});
+    const QString pending = makeDocument({u"PD"_s, u"2026-12-12"_s, {}, {Line{u"G3"_s, 7}}});
+    open();
+
+    struct Case
+    {
+        int tab;
+        QString view;     // the query tab's radio button
+        QString command;
+        QString title;
+        QString dataset;
+        QString numberField;
+        QStringList numbers;
+        QString screenshot;
+    };
+    const Case cases[] = {
+        {DocumentWindow::PendingTab, {}, u"btn_Prin"_s, u"库存盘点待审核"_s, u"kcpddsh"_s, u"gl_djh"_s,
+         {pending}, u"kcpd_pending_list_preview"_s},
+        {DocumentWindow::QueryTab, u"rDjb3"_s, u"btn_Prin4"_s, u"库存盘点单据表"_s, u"kcpddjb"_s, u"djh"_s,
+         {done}, u"kcpd_documents_list_preview"_s},
+        {DocumentWindow::QueryTab, u"rMxb3"_s, u"btn_Prin4"_s, u"库存盘点明细表"_s, u"kcpdmxb"_s, u"gl_djh"_s,
+         {done, done}, u"kcpd_detail_list_preview"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        w().page()->setCurrentIndex(c.tab);
+        if (!c.view.isEmpty())
+            child<QAbstractButton>(c.view)->click();
+        QString title;
+        int pages = 0;
+        QStringList numbers;
+        ModalScript script({{u"TF_Preview"_s, [&](QWidget *shown) {
+                                 auto *preview = static_cast<TF_Preview *>(shown);
+                                 title = preview->windowTitle();
+                                 pages = preview->pageCount();
+                                 for (const Report::Dataset &d : preview->document().dataRows) {
+                                     if (d.name != c.dataset)
+                                         continue;
+                                     const int column = int(d.columns.indexOf(c.numberField));
+                                     for (const QVariantList &row : d.rows)
+                                         numbers << row.value(column).toString();
+                                 }
+                                 preview->setZoom(Report::Zoom::FitWidth);
+                                 saveScreenshot(*preview, c.screenshot);
+                                 preview->close();
+                             }}});
+        w().runCommand(c.command);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(pages, 1);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.texts().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "services/session.h"
 #include "stockdialogs.h"
 #include "stockpickers.h"
+#include "templatenames.h"
 #include "tf_scrk.h"
 
 #include <QAbstractButton>
@@ -366,7 +367,7 @@ TEST_F(ScrkTest, PrintsReadTheReceiptsLinesAndAStoredReturnItsOwnTemplate)
                         }}});
     w().findChild<QAction *>(u"btnPrin_X"_s)->trigger();
     EXPECT_TRUE(entry.done());
-    EXPECT_TRUE(title.endsWith(u"scrkd"_s)) << title.toStdString();
+    EXPECT_EQ(title, Report::TemplateNames::reportTitle(u"scrkd"_s));
 
     ModalScript stored({{u"TF_Preview"_s, [&title](QWidget *preview) {
                              title = preview->windowTitle();
@@ -374,7 +375,7 @@ TEST_F(ScrkTest, PrintsReadTheReceiptsLinesAndAStoredReturnItsOwnTemplate)
                          }}});
     w().setPrinPara(st, DocumentWindow::PrintSource::Stored, Report::Mode::Preview);
     EXPECT_TRUE(stored.done());
-    EXPECT_TRUE(title.endsWith(u"sctkd"_s)) << title.toStdString();
+    EXPECT_EQ(title, Report::TemplateNames::reportTitle(u"sctkd"_s));
 
     // The return's entry print reads the receipts' lines and logs as they do.
     open(u"ST"_s);
@@ -387,7 +388,7 @@ TEST_F(ScrkTest, PrintsReadTheReceiptsLinesAndAStoredReturnItsOwnTemplate)
                               }}});
     w().findChild<QAction *>(u"btnPrin_X"_s)->trigger();
     EXPECT_TRUE(returnEntry.done());
-    EXPECT_TRUE(title.endsWith(u"sctkd"_s)) << title.toStdString();
+    EXPECT_EQ(title, Report::TemplateNames::reportTitle(u"sctkd"_s));
     EXPECT_EQ(logNotes().filter(u"打印"_s),
               (QStringList{u"打印生产入库单"_s, u"打印生产入库单"_s, u"打印生产入库单"_s}));
 }
@@ -649,7 +650,7 @@ TEST_F(ScrkTest, ListPrintsOfBothWindowsUseTheirOwnTemplates)
                              }}});
         w().runCommand(c.command);
         EXPECT_TRUE(script.done());
-        EXPECT_TRUE(title.endsWith(c.title)) << title.toStdString();
+        EXPECT_EQ(title, Report::TemplateNames::reportTitle(c.title));
         EXPECT_EQ(rows, 1);
     }
 }

@@ -1,0 +1,498 @@
+// Every print of the program against the templates it ships: every
+// registered window is opened on books that hold documents of every kind,
+// pending and reviewed, and on each of its tabs and views each print command
+// is pressed. A command must open a preview with at least one page (or send
+// pages to the printer) under the report's own name; a template the program
+// names and does not ship fails the walk by its name. The walk runs once
+// with every right and once for an operator who may see neither costs nor
+// sale prices, whose windows print their priceless variants.
+
+#include "adminforms.h"
+#include "accounts.h"
+#include "apppaths.h"
+#include "datagrid.h"
+#include "db/sql.h"
+#include "db/tx.h"
+#include "formregistry.h"
+#include "ledger/checks.h"
+#include "ledger/commands.h"
+#include "ledger/kinds.h"
+#include "ledger/moneydocs.h"
+#include "ledgerfixture.h"
+#include "masterdata.h"
+#include "preview.h"
+#include "templatenames.h"
+#include "templates.h"
+#include "previewprint.h"
+#include "purchasing.h"
+#include "sales.h"
+#include "services/labels.h"
+#include "services/session.h"
+#include "smallforms.h"
+#include "stock.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Prints go to a PDF file; the print dialog is confirmed without showing.
+class PdfPrinters : public Report::PrinterService
+{
+public:
+    QString outputPath;
+    int printed = 0;
+
+    bool hasPrinter() override { return true; }
+    std::unique_ptr<QPrinter> defaultPrinter() override
+    {
+        ++printed;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(outputPath);
+        return printer;
+    }
+    bool choose(QPrinter &printer, int, int, QWidget *) override
+    {
+        ++printed;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outputPath);
+        return true;
+    }
+};
+
+// Notices are kept; a question a print asks is answered No.
+class RecordedMessages : public Dialogs::MessageService
+{
+public:
+    QStringList texts;
+
+    void information(const QString &text, const QString &) override { texts << text; }
+    void plain(const QString &text, const QString &) override { texts << text; }
+    Dialogs::Answer question(const QString &text, const QString &) override
+    {
+        texts << text;
+        return Dialogs::Answer::No;
+    }
+    Dialogs::Answer questionWithCancel(const QString &text, const QString &) override
+    {
+        texts << text;
+        return Dialogs::Answer::Cancel;
+    }
+};
+
+// What one press showed.
+struct Shown
+{
+    QStringList previews;     // the titles of the previews with pages
+    QStringList emptyPreviews;
+    QStringList otherWindows; // modal windows that are not a preview
+    int printed = 0;
+    QStringList messages;
+};
+
+QString plainText(const QString &caption)
+{
+    QString text = caption;
+    text.remove(u'&');
+    return text;
+}
+
+bool isPrintCaption(const QString &caption)
+{
+    const QString text = plainText(caption);
+    return text == u"打印"_s || text == u"查看单据"_s;
+}
+
+bool isPrintItem(const QString &caption)
+{
+    const QString text = plainText(caption);
+    return text.startsWith(u"打印"_s) || text.startsWith(u"预览"_s);
+}
+
+// The template a "no such template" or "unreadable template" notice names.
+QString templateOfNotice(const QString &text)
+{
+    static const QRegularExpression notice(u"报表模板文件[^：]*：.*[/\\\\]([^/\\\\.]+)\\.pvr"_s);
+    const QRegularExpressionMatch m = notice.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The documents' variants for operators who may see neither costs nor sale
+// prices, in the order of the shipped templates.
+const QStringList pricelessTemplates = {u"cgjh2"_s, u"cgth2"_s, u"spxs4"_s, u"xsth4"_s};
+
+class PrintWalkTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        AppPaths::installShipped(u":/shipped"_s);
+        m_printers.outputPath = home() + u"/printed.pdf"_s;
+        Report::setPrinters(&m_printers);
+        Dialogs::setMessages(&m_recorded);
+        // Every right, as role 100001 holds them.
+        Session::State &s = Session::state();
+        s.rightShowCost = u"1"_s;
+        s.rightShowSalePrice = u"1"_s;
+        s.saleTemplateFile = u"spxs.fr3"_s;
+        s.saleReturnTemplateFile = u"xsth.fr3"_s;
+        s.paramReviewOnSave = u"0"_s;
+        s.paramNoPrintBeforeSave = u"0"_s;
+        Shell::registerSmallForms();
+        Shell::registerAdminForms();
+        Purchasing::registerForms();
+        MasterData::registerForms();
+        Stock::registerForms();
+        Accounts::registerForms();
+        Sales::registerForms();
+    }
+
+    void TearDown() override
+    {
+        FormRegistry::instance().clear();
+        Report::setPrinters(nullptr);
+        Dialogs::setMessages(&m_messages);
+        LedgerTest::TearDown();
+    }
+
+    // Entered, then reviewed as the windows review it.
+    QString reviewed(const Document &d)
+    {
+        const QString number = makeDocument(d);
+        const Ledger::Kind &k = Ledger::kind(d.kind);
+        const qint64 id =
+            value(u"select id from "_s + k.header + u" where gl_djh=?"_s, {number}).toLongLong();
+        Ledger::ReviewInput input;
+        input.answers = Ledger::Answers::allOf(Ledger::checkReview(d.kind, id));
+        const Ledger::Outcome outcome = Ledger::review(d.kind, id, input);
+        EXPECT_TRUE(outcome.done()) << number.toStdString() << " " << outcome.refusal.toStdString();
+        return number;
+    }
+
+    // Books with one reviewed and one pending document of every kind, both
+    // dated today: goods with stock, a barcode and a label queued, the
+    // money documents of both sides, a reviewed stock taking after the
+    // business and a pending one.
+    void makeBooks()
+    {
+        makeGoods(u"G1"_s, u"螺丝"_s, u"个"_s, 2, 0);
+        addOpeningRow(u"G1"_s, u"2026-01-01"_s, 200, 2);
+        makeGoods(u"G2"_s, u"螺母"_s, u"个"_s, 5, 0);
+        addOpeningRow(u"G2"_s, u"2026-01-01"_s, 50, 5);
+        {
+            Db::Tx tx;
+            Db::execSql(u"update jxc_goods set g_kc=200, g_sj=3.5, g_sptm='6901234567892', g_zdkc=500 "
+                        "where g_sn='G1'"_s);
+            Db::execSql(u"update jxc_goods set g_kc=50, g_sj=8, g_sptm='6901234567809' where g_sn='G2'"_s);
+            tx.commit();
+        }
+        Labels::add(u"G1"_s, 2, false);
+
+        const QString today = u"2026-12-12"_s;
+        const QList<Line> lines = {Line{u"G1"_s, 4, 2.5}, Line{u"G2"_s, 1, 6}};
+        for (const QString &kind : {u"CJ"_s, u"CT"_s, u"XS"_s, u"XT"_s, u"SC"_s, u"ST"_s})
+            reviewed({kind, today, {}, lines});
+        // A requisition return takes back lines of a reviewed requisition.
+        const QString ly = reviewed({u"LY"_s, today, {}, lines});
+        const QList<qint64> lyLines = lineIds(u"LY"_s, ly);
+        Line back{u"G1"_s, 1, 2};
+        back.sourceLine = lyLines.first();
+        back.sourceNumber = ly;
+        reviewed({u"LT"_s, today, {}, {back}});
+        for (const QString &kind : {u"YS"_s, u"SK"_s, u"YF"_s, u"FK"_s}) {
+            const QString number = makeMoneyDocument(kind, today, u"100001"_s, 120);
+            EXPECT_TRUE(Ledger::review(kind, MoneyDocs::idOfNumber(number)).done()) << number.toStdString();
+            makeMoneyDocument(kind, today, u"100001"_s, 30);
+        }
+        {
+            Db::Tx tx;
+            Db::insertRow(u"insert into jxc_wxfk (gl_djh, out_trade_no, auth_code, total_fee, refund_fee, "
+                          u"trade_type, transaction_id, wx_flag, wx_time, a_name) values "
+                          u"('XS2612120001', 'XS2612120001', '134567890123456789', 12, 0, 'MICROPAY', "
+                          u"'4200000001', 'spxs', '2026-12-12 09:30:00', 'admin')"_s);
+            tx.commit();
+        }
+        Line counted{u"G1"_s, 190};
+        reviewed({u"PD"_s, today, {}, {counted}});
+
+        for (const QString &kind : {u"CJ"_s, u"CT"_s, u"XS"_s, u"XT"_s, u"SC"_s, u"ST"_s, u"LY"_s})
+            makeDocument({kind, today, {}, lines});
+        Line backPending{u"G2"_s, 1, 5};
+        backPending.sourceLine = lyLines.last();
+        backPending.sourceNumber = ly;
+        makeDocument({u"LT"_s, today, {}, {backPending}});
+        makeDocument({u"PD"_s, today, {}, {Line{u"G2"_s, 48}}});
+    }
+
+    // An operator of a role with every right but seeing costs (qtcz 12) and
+    // sale prices (qtcz 13).
+    void loginWithoutPrices()
+    {
+        const auto granted = [](std::initializer_list<int> without) {
+            QString rights(40, u'1');
+            for (int p : without)
+                rights[p - 1] = u'0';
+            return rights;
+        };
+        makeRole(u"100002"_s, {granted({}), granted({}), granted({}), granted({}), granted({}),
+                               granted({12, 13})});
+        makeOperator(u"营业员"_s, u"100002"_s);
+        loginAs(u"营业员"_s);
+        Session::loadSettings();
+        ASSERT_EQ(Session::state().rightShowCost, u"0"_s);
+        ASSERT_EQ(Session::state().rightShowSalePrice, u"0"_s);
+    }
+
+    // Runs `press` with a watcher that records and closes every modal window
+    // it opens.
+    Shown watch(QWidget *form, const std::function<void()> &press)
+    {
+        Shown shown;
+        m_recorded.texts.clear();
+        const int printedBefore = m_printers.printed;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == form)
+                return;
+            if (auto *preview = qobject_cast<TF_Preview *>(modal)) {
+                (preview->pageCount() > 0 ? shown.previews : shown.emptyPreviews) << preview->windowTitle();
+                preview->close();
+            } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                shown.otherWindows << modal->objectName();
+                dialog->reject();
+            } else {
+                shown.otherWindows << modal->objectName();
+                modal->close();
+            }
+        });
+        watcher.start(5);
+        press();
+        QApplication::processEvents();
+        watcher.stop();
+        shown.printed = m_printers.printed - printedBefore;
+        shown.messages = m_recorded.texts;
+        return shown;
+    }
+
+    // Judges one press: problems are added to m_problems naming the place.
+    void judge(const QString &place, const Shown &shown, bool mustShow)
+    {
+        for (const QString &text : shown.messages) {
+            const QString name = templateOfNotice(text);
+            if (!name.isEmpty())
+                m_problems << u"template "_s + name + u" is not shipped or unreadable: "_s + place;
+        }
+        for (const QString &title : shown.previews + shown.emptyPreviews) {
+            static const QRegularExpression bareName(u"^[A-Za-z0-9_]+$"_s);
+            if (bareName.match(title).hasMatch())
+                m_problems << u"preview titled by its file name "_s + title + u": "_s + place;
+        }
+        if (!shown.emptyPreviews.isEmpty())
+            m_problems << u"preview without pages: "_s + place;
+        if (!shown.otherWindows.isEmpty())
+            m_problems << u"unexpected window "_s + shown.otherWindows.join(u", "_s) + u": "_s + place;
+        if (mustShow && shown.previews.isEmpty() && shown.printed == 0 && shown.messages.isEmpty())
+            m_problems << u"nothing shown: "_s + place;
+        else if (mustShow && shown.previews.isEmpty() && shown.printed == 0)
+            m_problems << u"no preview but "_s + shown.messages.join(u" / "_s) + u": "_s + place;
+        for (const QString &title : shown.previews)
+            m_titles.insert(title);
+        m_pressed << place;
+    }
+
+    // The enabled print commands shown in `scope`: plain buttons, and the
+    // items of a button's own menu.
+    void pressCommands(FormDialog *form, QWidget *scope, const QString &where)
+    {
+        for (QAbstractButton *button : scope->findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(form) || !button->isEnabled())
+                continue;
+            auto *tool = qobject_cast<QToolButton *>(button);
+            if (tool && tool->menu()) {
+                if (plainText(tool->text()) != u"打印"_s)
+                    continue;
+                for (QAction *item : tool->menu()->actions()) {
+                    if (item->isEnabled() && isPrintItem(item->text()))
+                        judge(where + u" / "_s + plainText(item->text()),
+                              watch(form, [item] { item->trigger(); }), false);
+                }
+                continue;
+            }
+            if (!isPrintCaption(button->text()))
+                continue;
+            // A list's command acts on its current row.
+            for (DataGrid *grid : scope->findChildren<DataGrid *>()) {
+                if (grid->isVisibleTo(form) && grid->rowCount() > 0 && grid->currentRow() < 0)
+                    grid->setCurrentRow(0);
+            }
+            // 查看单据 may meet a row that is no document (a summary's goods);
+            // the documents it shows are counted below by their names.
+            judge(where + u" / "_s + plainText(button->text()) + u" ("_s + button->objectName() + u')',
+                  watch(form, [button] { button->click(); }), plainText(button->text()) == u"打印"_s);
+        }
+    }
+
+    bool hasPrintCommand(QWidget *form)
+    {
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
+            auto *tool = qobject_cast<QToolButton *>(button);
+            if (isPrintCaption(button->text()) || (tool && tool->menu()))
+                return true;
+        }
+        for (QMenu *menu : form->findChildren<QMenu *>()) {
+            for (QAction *item : menu->actions())
+                if (isPrintItem(item->text()))
+                    return true;
+        }
+        return false;
+    }
+
+    // Every tab, every view of a tab (its radio buttons), every command.
+    void walkForm(const QString &key, FormDialog *form)
+    {
+        form->formActivate();
+        form->show();
+        QApplication::processEvents();
+        QTabWidget *tabs = nullptr;
+        for (QTabWidget *t : form->findChildren<QTabWidget *>()) {
+            if (t->isVisibleTo(form)) {
+                tabs = t;
+                break;
+            }
+        }
+        const int tabCount = tabs ? tabs->count() : 1;
+        for (int i = 0; i < tabCount; ++i) {
+            QWidget *page = form;
+            QString where = key;
+            if (tabs) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                page = tabs->widget(i);
+                where += u" / "_s + tabs->tabText(i);
+            }
+            QList<QRadioButton *> views;
+            for (QRadioButton *r : page->findChildren<QRadioButton *>())
+                if (r->isVisibleTo(form) && r->isEnabled())
+                    views << r;
+            if (views.isEmpty()) {
+                pressCommands(form, page, where);
+                continue;
+            }
+            for (QRadioButton *view : views) {
+                view->click();
+                QApplication::processEvents();
+                pressCommands(form, page, where + u" / "_s + view->text());
+            }
+        }
+        // The print items of the popup menus (price tags, the list prints
+        // of the grids' menus), once per window.
+        for (QMenu *menu : form->findChildren<QMenu *>()) {
+            if (qobject_cast<QToolButton *>(menu->parentWidget()))
+                continue;
+            for (QAction *item : menu->actions()) {
+                if (item->isEnabled() && isPrintItem(item->text()))
+                    judge(key + u" / "_s + menu->objectName() + u" / "_s + plainText(item->text()),
+                          watch(form, [item] { item->trigger(); }), false);
+            }
+        }
+        form->hide();
+    }
+
+    void walkEveryWindow()
+    {
+        FormRegistry &forms = FormRegistry::instance();
+        forms.clear();
+        for (const QString &key : forms.keys()) {
+            FormDialog *form = nullptr;
+            try {
+                form = forms.form(key);
+            } catch (const std::logic_error &) {
+                continue; // made for each use only (the review dialogs)
+            }
+            if (!hasPrintCommand(form))
+                continue;
+            m_windows << key;
+            walkForm(key, form);
+        }
+    }
+
+    // The shipped templates whose captions no preview showed.
+    QStringList unseenTemplates() const
+    {
+        QStringList unseen;
+        for (const QString &name : Report::Templates::names()) {
+            if (!m_titles.contains(Report::TemplateNames::caption(name)))
+                unseen << name;
+        }
+        return unseen;
+    }
+
+    PdfPrinters m_printers;
+    RecordedMessages m_recorded;
+    QStringList m_problems;
+    QStringList m_pressed;
+    QStringList m_windows;
+    QSet<QString> m_titles; // of every preview shown
+};
+
+TEST_F(PrintWalkTest, EveryPrintOfEveryWindowPreviewsItsShippedTemplate)
+{
+    makeBooks();
+    walkEveryWindow();
+    EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join(u'\n').toStdString();
+    // The walk reached every shipped template but the variants without
+    // prices, each under its own name.
+    EXPECT_EQ(unseenTemplates(), pricelessTemplates) << m_pressed.join(u'\n').toStdString();
+}
+
+TEST_F(PrintWalkTest, WithoutPriceRightsEveryPrintPreviewsItsShippedTemplate)
+{
+    makeBooks();
+    loginWithoutPrices();
+    walkEveryWindow();
+    EXPECT_TRUE(m_problems.isEmpty()) << m_problems.join(u'\n').toStdString();
+    // The documents print their variants without prices, never the priced ones.
+    for (const QString &name : pricelessTemplates)
+        EXPECT_TRUE(m_titles.contains(Report::TemplateNames::caption(name))) << name.toStdString();
+    for (const QString &name : {u"cgjh"_s, u"cgth"_s, u"spxs"_s, u"xsth"_s})
+        EXPECT_FALSE(m_titles.contains(Report::TemplateNames::caption(name))) << name.toStdString();
+}
+
+// The walk itself: with no template in the program folder, every press
+// fails, naming the template it wanted; so does each one alone.
+TEST_F(PrintWalkTest, AMissingTemplateFailsTheWalkByName)
+{
+    makeBooks();
+    const QDir reports(AppPaths::path(u"report"_s));
+    for (const QString &file : reports.entryList({u"*.pvr"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(reports.filePath(file)));
+    walkEveryWindow();
+    const QString problems = m_problems.join(u'\n');
+    for (const QString &name : Report::Templates::names()) {
+        if (!pricelessTemplates.contains(name)) {
+            EXPECT_TRUE(problems.contains(u"template "_s + name + u" is not shipped"_s)) << name.toStdString();
+        }
+    }
+    // What still opens is drawn by its window, from no file.
+    EXPECT_EQ(unseenTemplates(), Report::Templates::names());
+}
+
+} // namespace
