@@ -223,8 +223,11 @@ TEST_F(DocumentFlowTest, ChoosingThePartyPutsTheFocusInTheScanBoxAndTheNextScanA
                 EXPECT_EQ(combo->currentText(), kind.partyName);
             }
             EXPECT_EQ(focusName(), u"tSptm"_s);
-            if (kind.name == std::string("sales") && way == Way::DoubleClick)
+            if (kind.name == std::string("sales") && way == Way::DoubleClick) {
+                QApplication::processEvents();
+                EXPECT_TRUE(scanBox()->hasFocus());
                 saveScreenshot(w, u"documentflow_sales_customer_chosen"_s);
+            }
             typeWithEnter(u"G1"_s);
             EXPECT_EQ(entryLines(), 1);
             EXPECT_EQ(m_messages.texts(), QStringList());
