@@ -361,6 +361,8 @@ namespace DocumentTexts {
 inline const QString noLines = QStringLiteral("单据中没有业务发生，不能保存！");
 inline const QString deleteLine = DocumentTextsDeleteLine;
 inline const QString deleteDocument = QStringLiteral("您确定要删除“待审核”单据吗！");
+// Deleting a pending document's last line without the right of 删除单据.
+inline const QString deleteDocumentDenied = QStringLiteral("您没有权限进行删除单据！");
 inline const QString reviewAll = QStringLiteral(
     "您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
 inline const QString unsaved = QStringLiteral("当前单据还未保存，是否保存？");

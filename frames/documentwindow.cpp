@@ -34,6 +34,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -106,6 +109,40 @@ QString partyFilter(const QString &text, const DocumentDescriptor &d)
 QString firstOfMonth(const QDate &day)
 {
     return Clock::dateText(QDate(day.year(), day.month(), 1));
+}
+
+// The barcode panel's handles: a few bars of a barcode, and a cross of four
+// arrows that says the panel moves.
+QPixmap barcodePicture()
+{
+    QPixmap picture(24, 18);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    int x = 1;
+    for (int width : {2, 1, 1, 3, 1, 2, 1, 1, 2, 1, 3, 1}) {
+        p.fillRect(x, 1, width, 16, Qt::black);
+        x += width + 1;
+        if (x > 22)
+            break;
+    }
+    return picture;
+}
+
+QPixmap movePicture()
+{
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1d, 0x4f, 0x91), 1.5));
+    p.drawLine(QPointF(9, 2), QPointF(9, 16));
+    p.drawLine(QPointF(2, 9), QPointF(16, 9));
+    p.setBrush(QColor(0x1d, 0x4f, 0x91));
+    p.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(6, 4), QPointF(12, 4)}));
+    p.drawPolygon(QPolygonF({QPointF(9, 18), QPointF(6, 14), QPointF(12, 14)}));
+    p.drawPolygon(QPolygonF({QPointF(0, 9), QPointF(4, 6), QPointF(4, 12)}));
+    p.drawPolygon(QPolygonF({QPointF(18, 9), QPointF(14, 6), QPointF(14, 12)}));
+    return picture;
 }
 
 } // namespace
@@ -278,13 +315,17 @@ QWidget *DocumentWindow::buildEntryTab()
             m_partyCode = index < 0 ? QString() : Combos::getComboCode(m_department, index);
         });
         connect(m_department, &QComboBox::activated, this, [this](int index) {
-            if (Combos::getComboCode(m_department, index) != u"-1"_s)
+            if (Combos::getComboCode(m_department, index) != u"-1"_s) {
+                focusEntry();
                 return;
+            }
             m_department->setCurrentIndex(-1);
             command([&] { departmentAdd(); });
             const int chosen = m_department->currentIndex();
             if (chosen >= 0 && Combos::getComboCode(m_department, chosen) == u"-1"_s)
                 m_department->setCurrentIndex(-1);
+            else if (chosen >= 0)
+                focusEntry();
         });
     }
     header->addSpacing(12);
@@ -413,16 +454,32 @@ QWidget *DocumentWindow::buildEntryTab()
     m_barcode->setObjectName(u"tSptm"_s);
     m_barcode->setMinimumWidth(200);
     auto *close = new QToolButton;
-    close->setObjectName(u"btnTmClose"_s);
+    close->setObjectName(u"btnPanelClose"_s);
     close->setText(u"×"_s);
     close->setFocusPolicy(Qt::NoFocus);
+    // The two images are the panel's handles: dragging either moves it.
+    m_barcodeImage = new QLabel;
+    m_barcodeImage->setObjectName(u"img_Tm"_s);
+    m_barcodeImage->setPixmap(barcodePicture());
+    m_moveImage = new QLabel;
+    m_moveImage->setObjectName(u"img_Move"_s);
+    m_moveImage->setPixmap(movePicture());
+    for (QLabel *image : {m_barcodeImage, m_moveImage}) {
+        image->setCursor(Qt::SizeAllCursor);
+        image->installEventFilter(this);
+    }
     auto *barcodeRow = new QHBoxLayout(m_barcodePanel);
     barcodeRow->setContentsMargins(6, 4, 6, 4);
+    barcodeRow->addWidget(m_moveImage);
+    barcodeRow->addWidget(m_barcodeImage);
     barcodeRow->addWidget(label(DocumentTexts::barcodeCaption));
     barcodeRow->addWidget(m_barcode);
     barcodeRow->addWidget(close);
     m_barcodePanel->adjustSize();
     m_barcodePanel->setVisible(m_d.barcodePanel);
+    // The tab gets its final size only as the window first shows: the panel
+    // is placed whenever the tab's size changes.
+    m_entryTab->installEventFilter(this);
     connect(close, &QToolButton::clicked, this, [this] { setBarcodePanelShown(false); });
     connect(m_barcode, &QLineEdit::returnPressed, this, [this] { command([&] { tSptmEnter(); }); });
 
@@ -1090,8 +1147,71 @@ bool DocumentWindow::formKeyDown(QKeyEvent *event)
 
 void DocumentWindow::resizeEvent(QResizeEvent *event)
 {
+    // A new size of the window places the barcode panel again, where the
+    // user dragged it or not.
+    if (event->oldSize().isValid() && event->oldSize() != event->size())
+        m_barcodeMoved = false;
     FormDialog::resizeEvent(event);
     formResize();
+}
+
+bool DocumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_entryTab) {
+        if (event->type() == QEvent::Resize)
+            placeBarcodePanel();
+        return FormDialog::eventFilter(watched, event);
+    }
+    if (watched != m_barcodeImage && watched != m_moveImage)
+        return FormDialog::eventFilter(watched, event);
+    // Either image drags the panel, as a window is dragged by its caption.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        m_barcodeDragging = true;
+        m_dragStartGlobal = mouse->globalPosition().toPoint();
+        m_dragStartPos = m_barcodePanel->pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_barcodeDragging) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_barcodeMoved = true;
+            m_barcodePanel->move(m_dragStartPos + mouse->globalPosition().toPoint() - m_dragStartGlobal);
+            placeBarcodePanel();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_barcodeDragging) {
+            m_barcodeDragging = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return FormDialog::eventFilter(watched, event);
+}
+
+QPoint DocumentWindow::barcodePanelPlace() const
+{
+    return {16, height() <= 650 ? 388 : m_entryTab->height() - 150};
+}
+
+// The panel stays where the user dragged it, else at its place for the
+// window's height; either way whole inside the entry tab, so that it can
+// always be seen and caught again.
+void DocumentWindow::placeBarcodePanel()
+{
+    if (!m_barcodePanel)
+        return;
+    QPoint at = m_barcodeMoved ? m_barcodePanel->pos() : barcodePanelPlace();
+    at.setX(qBound(0, at.x(), qMax(0, m_entryTab->width() - m_barcodePanel->width())));
+    at.setY(qBound(0, at.y(), qMax(0, m_entryTab->height() - m_barcodePanel->height())));
+    m_barcodePanel->move(at);
 }
 
 void DocumentWindow::formResize()
@@ -1108,8 +1228,7 @@ void DocumentWindow::formResize()
         if (auto *g = p->findChild<DataGrid *>())
             g->setFixedHeight(lower - 36);
     }
-    if (m_barcodePanel)
-        m_barcodePanel->move(16, h <= 650 ? 388 : m_entryTab->height() - 150);
+    placeBarcodePanel();
 }
 
 // ---- Hooks -----------------------------------------------------------------------
@@ -1281,6 +1400,20 @@ void DocumentWindow::partyChosen(const QString &code, const QString &)
 {
     // The panel wrote the name into the box and the code into m_partyCode.
     m_partyCode = code;
+    focusEntry();
+}
+
+// After a choice the hands go on scanning or entering lines: a focus left
+// to Qt (the hidden list's next widget) would be a command button, which
+// the scanner's Enter would press.
+void DocumentWindow::focusEntry()
+{
+    if (m_page->currentIndex() != EntryTab)
+        return;
+    if (m_d.barcodePanel && !m_barcodePanel->isHidden())
+        m_barcode->setFocus(Qt::OtherFocusReason);
+    else
+        m_entryGrid->view()->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentWindow::reloadPartyList()
@@ -1491,13 +1624,22 @@ void DocumentWindow::tSptmEnter()
     const QString text = m_barcode->text().trimmed();
     if (text.isEmpty())
         return;
+    // A scan that adds no line leaves its text selected, so that the next
+    // scan replaces it instead of being appended to it.
+    const auto keepSelected = [this] {
+        m_barcode->setFocus(Qt::OtherFocusReason);
+        m_barcode->selectAll();
+    };
     const std::optional<Documents::LineInput> line = barcodeLine(text);
     if (!line) {
         inform(DocumentTexts::noBarcode);
+        keepSelected();
         return;
     }
-    if (!acceptBarcodeLine(*line))
+    if (!acceptBarcodeLine(*line)) {
+        keepSelected();
         return;
+    }
     const Documents::Added added =
         m_d.renumberForDate ? Documents::addEntryLinesOnDate(m_d.kind, m_number, entryDate(), {*line})
                             : Documents::addEntryLines(m_d.kind, m_number, entryDate(), {*line});
@@ -1761,10 +1903,26 @@ void DocumentWindow::btnDeleClick()
     const qint64 id = pendingHeaderId();
     if (id == 0 || m_pendingLines->currentRow() < 0)
         return;
-    if (!confirmed(DocumentTexts::deleteLine))
+    const qint64 line = m_pendingLines->currentValue(u"id"_s).toLongLong();
+    // The document's last line is the document: deleting it is 删除单据,
+    // with that command's right, question and log.
+    const bool last = Documents::isLastPendingLine(m_d.kind, id, line);
+    if (last && !granted(m_d.deleteRight)) {
+        inform(DocumentTexts::deleteDocumentDenied);
+        return;
+    }
+    if (!confirmed(last ? DocumentTexts::deleteDocument : DocumentTexts::deleteLine))
         return;
     const Documents::Pending p = Documents::deletePendingLine(
-        m_d.kind, id, m_pendingLines->currentValue(u"id"_s).toLongLong());
+        m_d.kind, id, line,
+        last ? Documents::LastLine::DeleteDocument : Documents::LastLine::KeepDocument);
+    if (p.documentKept) {
+        // Its other lines went meanwhile: the line is now the document.
+        reloadPending(id);
+        m_pendingLines->locate(u"id"_s, QString::number(line));
+        btnDeleClick();
+        return;
+    }
     const bool gone = p.status == Documents::Pending::Status::Gone || p.headerDeleted;
     reloadPending(gone ? 0 : id);
 }

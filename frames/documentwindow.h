@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <QVariantMap>
@@ -141,6 +142,11 @@ public:
     // Enter in the barcode box.
     void tSptmEnter();
     void setBarcodePanelShown(bool shown);
+    // Where the next line comes from: the barcode box while the barcode
+    // panel shows, else the entry grid (after the party is chosen).
+    void focusEntry();
+    // The barcode panel's place for the window's height, before any drag.
+    QPoint barcodePanelPlace() const;
 
     // The variables of the entry's own document print: the company, the
     // date, the note, the party as the box shows it with its contact from
@@ -208,6 +214,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // ---- Hooks of the members -----------------------------------------------
     // The party a new document starts with: {code, name}.
@@ -285,6 +292,7 @@ private:
     void addExtraCommands(QBoxLayout *row, int tab);
     void setEntryDateNow();
     void applyPriceRight();
+    void placeBarcodePanel();
 
     // Runs a command: a refusal is shown, any other error goes to the
     // program's handler. False when it threw.
@@ -353,6 +361,14 @@ private:
     QComboBox *m_queryDepartment = nullptr;
     QFrame *m_barcodePanel = nullptr;
     QLineEdit *m_barcode = nullptr;
+    QLabel *m_barcodeImage = nullptr;
+    QLabel *m_moveImage = nullptr;
+    // The user dragged the panel: it stays there (within the entry tab)
+    // until the window's size changes.
+    bool m_barcodeMoved = false;
+    bool m_barcodeDragging = false;
+    QPoint m_dragStartGlobal;
+    QPoint m_dragStartPos;
     QAction *m_barcodeToggle = nullptr;
     LookupPanel *m_partyPanel = nullptr;
 

@@ -141,10 +141,10 @@ QToolButton[tile="true"]:hover { border-color: palette(highlight); background: p
 QToolButton[tile="true"]:pressed { background: palette(midlight); }
 QToolButton[tile="true"]:focus, QToolButton[quick="true"]:focus,
 QFrame#RzPanel_Left QToolButton[page="true"]:focus {
-    border: 2px solid palette(highlight); background: palette(alternate-base);
+    border: 3px solid palette(highlight); background: palette(alternate-base);
 }
 QFrame#RzPanel_Left QToolButton[page="true"]:checked:focus {
-    border: 2px solid palette(highlighted-text); background: palette(highlight);
+    border: 3px solid palette(highlighted-text); background: palette(highlight);
 }
 QFrame[role="shortcuts"] {
     background: palette(base); border: 1px solid palette(mid); border-radius: 12px;

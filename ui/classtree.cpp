@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -598,6 +599,7 @@ ClassDropDown::ClassDropDown(ClassTreeFields fields, ClassTreeOptions treeOption
     m_edit->setObjectName(u"tclass"_s);
     m_edit->setReadOnly(true);
     m_edit->installEventFilter(this);
+    m_tree->installEventFilter(this);
     m_button->setObjectName(u"btnClass"_s);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
@@ -652,8 +654,11 @@ void ClassDropDown::showPanel()
     const QPoint below = mapToGlobal(QPoint(0, height()));
     m_panel->resize(qMax(width(), m_panel->width()), m_panel->height());
     m_panel->move(below);
+    // The popup hands the keys to its focus widget: the tree has it before
+    // the popup opens, so that Up, Down and Enter reach it from the start.
+    m_tree->setFocus(Qt::PopupFocusReason);
     m_panel->show();
-    m_tree->setFocus();
+    m_tree->setFocus(Qt::PopupFocusReason);
 }
 
 void ClassDropDown::hidePanel()
@@ -697,6 +702,15 @@ bool ClassDropDown::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && event->type() == QEvent::MouseButtonRelease && isEnabled())
         showPanel();
+    // Enter in the tree takes its class, as "确认" does.
+    // (An in-place rename's editor keeps its own Enter.)
+    if (watched == m_tree && event->type() == QEvent::KeyPress && isPanelShown()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

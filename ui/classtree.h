@@ -228,9 +228,10 @@ private:
 
 // A combo-like class field: a line showing the chosen class's name and a
 // button beside it that drops down the class tree with "确认" and "退出".
-// "确认" or a double click on a class writes the class back (the line shows
-// its name; its key, class id and code are kept) and closes the panel; the
-// root is never taken. While the line is editable, typing in it finds the
+// "确认", a double click on a class or Enter in the tree writes the class
+// back (the line shows its name; its key, class id and code are kept) and
+// closes the panel; the root is never taken. The tree has the focus while
+// the panel shows: Up and Down move through the classes. While the line is editable, typing in it finds the
 // first class whose name or short code begins with the text and makes it
 // the tree's current class, without taking it. The caller fills the tree
 // (tree()->setRows or bindQuery) and handles its rename requests.

@@ -420,6 +420,10 @@ void LookupPanel::showAll()
 {
     filter({});
     showPanel();
+    // The chooser button opens the panel to search in it: its own search
+    // box, else the box it serves.
+    QLineEdit *search = m_search->isHidden() ? m_box : m_search;
+    search->setFocus(Qt::OtherFocusReason);
 }
 
 void LookupPanel::hidePanel()
@@ -488,14 +492,27 @@ bool LookupPanel::handleKey(int key)
 bool LookupPanel::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (watched != m_title && handleKey(static_cast<QKeyEvent *>(event)->key()))
+    case QEvent::KeyPress: {
+        if (watched == m_title)
+            break;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter in the box, the search box or the list takes the focused
+        // row, as F5 does.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isVisible()) {
+            m_enterChose = choose();
+            return true;
+        }
+        if (handleKey(key))
             return true;
         break;
+    }
     case QEvent::KeyRelease:
         if (watched == m_box) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key != Qt::Key_Escape && key != Qt::Key_F5) {
+            // The release of the Enter that chose must not open the list again.
+            const bool chosen = m_enterChose && (key == Qt::Key_Return || key == Qt::Key_Enter);
+            m_enterChose = false;
+            if (key != Qt::Key_Escape && key != Qt::Key_F5 && !chosen) {
                 if (m_showOnTyping || isVisible())
                     showPanel();
                 filter(m_box->text().trimmed());

@@ -111,7 +111,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LookupButtons)
 // panel and filters the list by the box's trimmed text over the filter
 // fields. F5, "确定(F5)" or a double click takes the focused row: the box
 // shows its name, its code is written to the code target and chosen() is
-// sent; the panel hides. Esc or "退出(Esc)" hides it. F8 and F9 send
+// sent; the panel hides. Enter in the box, the search box or the list while
+// the panel shows does the same. Esc or "退出(Esc)" hides it. F8 and F9 send
 // addRequested() and modifyRequested() when those buttons are shown (F9 only
 // while the list has rows); "查询全部" and "查询当前" send their signals.
 // The panel is moved by dragging its title.
@@ -178,7 +179,8 @@ public:
     // Shows the panel; below its box when it was hidden.
     void showPanel();
     // Clears the filter and shows the panel (the chooser button beside the
-    // box).
+    // box), with the focus in its search box (the box it serves when it has
+    // none of its own).
     void showAll();
     void hidePanel();
 
@@ -226,6 +228,7 @@ private:
     QString *m_codeTarget = nullptr;
     QPointer<Db::SharedQuery> m_query;
     bool m_showOnTyping = true;
+    bool m_enterChose = false;
     bool m_dragging = false;
     QPoint m_dragStartGlobal;
     QPoint m_dragStartPos;

@@ -220,6 +220,14 @@ bool anyLineCarries(const Kind &k, const QString &number)
                       params);
 }
 
+// A line of the number other than `lineId`.
+bool otherLineCarries(const Kind &k, const QString &number, qint64 lineId)
+{
+    Db::Params params{number, lineId};
+    return Db::exists(u"select 1 from %1 where gl_djh=? and id<>?%2"_s.arg(k.lines, ownRows(k, params)),
+                      params);
+}
+
 bool otherOperatorsLineCarries(const Kind &k, const QString &number)
 {
     Db::Params params{number, currentOperator()};
@@ -808,7 +816,25 @@ Pending retotal(const QString &kind, qint64 headerId)
     return done(h->number);
 }
 
-Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId)
+bool isLastPendingLine(const QString &kind, qint64 headerId, qint64 lineId)
+{
+    const Kind &k = storeKind(kind, "isLastPendingLine");
+    Db::Params params{headerId};
+    const Db::Rows header = Db::openQuerySelect(
+        u"select gl_djh from %1 where id=? and %2=0%3"_s.arg(k.header, k.statusColumn,
+                                                             ownRows(k, params)),
+        params);
+    if (header.isEmpty())
+        return false;
+    const QString number = header[0].text(u"gl_djh"_s);
+    Db::Params line{lineId, number};
+    if (!Db::exists(u"select 1 from %1 where id=? and gl_djh=?%2"_s.arg(k.lines, ownRows(k, line)),
+                    line))
+        return false;
+    return !otherLineCarries(k, number, lineId);
+}
+
+Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId, LastLine lastLine)
 {
     const Kind &k = storeKind(kind, "deletePendingLine");
     Db::Tx tx;
@@ -817,16 +843,24 @@ Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId)
         tx.commit();
         return gone();
     }
+    if (lastLine == LastLine::KeepDocument && !otherLineCarries(k, h->number, lineId)) {
+        tx.commit();
+        Pending kept = done(h->number);
+        kept.documentKept = true;
+        return kept;
+    }
     Db::Params params{lineId, h->number};
     Db::execSql(u"delete from %1 where id=? and gl_djh=?%2"_s.arg(k.lines, ownRows(k, params)),
                 params);
-    const bool lastLine = !anyLineCarries(k, h->number);
-    if (lastLine)
+    const bool empty = !anyLineCarries(k, h->number);
+    if (empty) {
         Db::execSql(u"delete from %1 where id=?"_s.arg(k.header), {h->id});
-    else
+        Session::writeLog(k.deleteLog.arg(h->number));
+    } else {
         retotalHeader(k, *h);
+    }
     tx.commit();
-    return done(h->number, lastLine);
+    return done(h->number, empty);
 }
 
 Pending modifyPendingLine(const QString &kind, qint64 headerId, qint64 lineId,

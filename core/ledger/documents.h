@@ -258,6 +258,7 @@ struct Pending
     Status status = Status::Done;
     QString number;          // the header's number afterwards
     bool headerDeleted = false; // the last line went, and the header with it
+    bool documentKept = false;  // deletePendingLine with KeepDocument met the last line: nothing done
 };
 
 // Every operator's lines of the pending document, in line order, with the
@@ -266,9 +267,20 @@ Db::Rows pendingLines(const QString &kind, qint64 headerId);
 
 // Re-totals the header from its lines (kinds.h: the kind's re-total rule).
 Pending retotal(const QString &kind, qint64 headerId);
-// Deletes a line of the document; the last line takes its header, else the
-// header is re-totalled.
-Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId);
+// Whether the line is the last line of the pending document (of any
+// operator): deleting it deletes the document. False when the document or
+// the line is gone.
+bool isLastPendingLine(const QString &kind, qint64 headerId, qint64 lineId);
+// Deleting the document's last line deletes the document: with
+// DeleteDocument the header goes too and the kind's delete text is logged,
+// as deletePendingDocument does; with KeepDocument (the caller asked about
+// a line only, and the document has lost its other lines since) nothing is
+// deleted and the result says documentKept.
+enum class LastLine { KeepDocument, DeleteDocument };
+// Deletes a line of the document; the header is re-totalled, or goes with
+// the last line (see LastLine).
+Pending deletePendingLine(const QString &kind, qint64 headerId, qint64 lineId,
+                          LastLine lastLine = LastLine::DeleteDocument);
 // Rewrites a line; the editing operator becomes its owner; re-totals.
 Pending modifyPendingLine(const QString &kind, qint64 headerId, qint64 lineId,
                           const LineInput &line);

@@ -205,7 +205,9 @@ TEST_F(DocumentsTest, EveryKindGoesFromEntryToSavedChangedAndDeleted)
         EXPECT_EQ(logNotes().last(), c.saveLog.arg(number));
 
         // A pending line goes: the header is re-totalled.
-        Pending p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[1]);
+        EXPECT_FALSE(Documents::isLastPendingLine(c.kind, saved.headerId, added.lineIds[1]));
+        Pending p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[1],
+                                                 Documents::LastLine::KeepDocument);
         EXPECT_EQ(p.status, Pending::Status::Done);
         EXPECT_FALSE(p.headerDeleted);
         EXPECT_EQ(header(c.kind, saved.headerId, c.totals), c.retotalled);
@@ -261,11 +263,25 @@ TEST_F(DocumentsTest, EveryKindGoesFromEntryToSavedChangedAndDeleted)
             EXPECT_EQ(lines(c.kind), moved + u":G1:admin"_s);
         }
 
-        // The last line takes the header with it.
-        p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[0]);
+        // The last line is the document: asked to keep the document, the
+        // command deletes nothing; else the header goes with it, logged as
+        // a deleted document.
+        EXPECT_TRUE(Documents::isLastPendingLine(c.kind, saved.headerId, added.lineIds[0]));
+        EXPECT_FALSE(Documents::isLastPendingLine(c.kind, saved.headerId, added.lineIds[1]));
+        const QStringList logBefore = logNotes();
+        p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[0],
+                                         Documents::LastLine::KeepDocument);
+        EXPECT_TRUE(p.documentKept);
+        EXPECT_FALSE(p.headerDeleted);
+        EXPECT_EQ(lines(c.kind), moved + u":G1:admin"_s);
+        EXPECT_EQ(logNotes(), logBefore);
+        p = Documents::deletePendingLine(c.kind, saved.headerId, added.lineIds[0],
+                                         Documents::LastLine::DeleteDocument);
         EXPECT_TRUE(p.headerDeleted);
         EXPECT_EQ(header(c.kind, saved.headerId, {u"gl_djh"_s}), QString());
         EXPECT_EQ(lines(c.kind), QString());
+        EXPECT_EQ(logNotes().last(), k.deleteLog.arg(moved));
+        EXPECT_FALSE(Documents::isLastPendingLine(c.kind, saved.headerId, added.lineIds[0]));
 
         // A second document, deleted whole with its log.
         const QString second = proposal(c.kind, u"2026-12-10"_s);

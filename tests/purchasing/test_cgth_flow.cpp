@@ -520,7 +520,8 @@ TEST_F(CgthFlowTest, PendingReturnsAreRedatedAndLoseTheirLines)
     w().runCommand(u"btnDele"_s);
     EXPECT_EQ(headers(), QStringList());
     EXPECT_EQ(grid(u"cxGrid21View"_s)->rowCount(), 0);
-    EXPECT_EQ(logNotes(), QStringList());
+    // The last line was the return: it is logged as a deleted return.
+    EXPECT_EQ(logNotes(), QStringList{u"删除采购退货单："_s + n});
 }
 
 // The entry previews the operator's lines with the window's fields; the

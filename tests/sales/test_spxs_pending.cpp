@@ -173,6 +173,52 @@ TEST_F(SpxsPendingTest, DeletingTheLastLineTakesTheHeader)
     EXPECT_FALSE(w().commandEnabled(u"btnZpAdd2"_s));
 }
 
+// Deleting another operator's only line of a pending sale is deleting that
+// sale: the right of 删除单据 (xsgl 17), its question and its log.
+TEST_F(SpxsPendingTest, DeletingTheOnlyLineIsDeletingTheSale)
+{
+    makeRole(u"R1"_s, {.xsgl = rightString({1, 2, 16})});
+    makeRole(u"R2"_s, {.xsgl = rightString({1, 2, 16, 17})});
+    makeOperator(u"C"_s, u"R1"_s);
+    makeOperator(u"D"_s, u"R2"_s);
+    const struct
+    {
+        const char *name;
+        QString operatorName;
+        Dialogs::Answer answer;
+        QStringList asked;
+        bool deleted;
+    } cases[] = {
+        {"without the right", u"C"_s, Dialogs::Answer::Yes, {u"您没有权限进行删除单据！"_s}, false},
+        {"with the right, No", u"D"_s, Dialogs::Answer::No, {u"您确定要删除“待审核”单据吗！"_s}, false},
+        {"with the right, Yes", u"D"_s, Dialogs::Answer::Yes, {u"您确定要删除“待审核”单据吗！"_s}, true},
+    };
+    const QString n = makeDocument({u"XS"_s, u"2025-03-05"_s, u"C1"_s, {{u"G4"_s, 1, 50}}, unset, unset,
+                                    1, {}, {}, u"B"_s});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loginAs(c.operatorName);
+        const QStringList before = logNotes();
+        showPending();
+        ASSERT_EQ(listed(), QStringList{n});
+        m_messages.clear();
+        m_messages.queue(c.answer);
+        w().runCommand(u"btnDele"_s);
+        EXPECT_EQ(m_messages.texts(), c.asked);
+        if (c.deleted) {
+            EXPECT_EQ(headers(), QStringList());
+            EXPECT_EQ(value(u"select count(*) from jxc_lsxssp"_s), u"0"_s);
+            EXPECT_EQ(logNotes(), before + QStringList{u"删除商品销售单："_s + n});
+            EXPECT_EQ(listed(), QStringList());
+        } else {
+            EXPECT_EQ(headers(), QStringList{n + u":0:50:50"_s});
+            EXPECT_EQ(value(u"select count(*) from jxc_lsxssp"_s), u"1"_s);
+            EXPECT_EQ(logNotes(), before);
+        }
+        w().close();
+    }
+}
+
 TEST_F(SpxsPendingTest, ReviewAllReviewsWhatItMayAndShowsEachRefusal)
 {
     const QString ok = makeDocument({u"XS"_s, u"2025-03-05"_s, u"C1"_s, {{u"G4"_s, 1, 50}}});

@@ -17,8 +17,10 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -949,3 +951,66 @@ TEST_F(MainWindowTest, ScreenshotsOfTheSixPages)
 } // namespace
 
 #include "test_main.moc"
+
+namespace {
+
+// How many pixels of two pictures of one widget differ.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+// Tab walks the page list and the page's command buttons, and the button
+// with the focus looks it, in every skin: an operator without a mouse sees
+// where Enter will go.
+TEST_F(MainWindowTest, TabShowsItsFocusOnThePageListAndTheCommandsInEverySkin)
+{
+    const QStringList skins = {u"iMaginary"_s, u"Blue"_s, u"DarkRoom"_s, u"Caramel"_s};
+    for (const QString &skin : skins) {
+        SCOPED_TRACE(skin.toStdString());
+        Skins::apply(skin);
+        m_main->activate();
+        m_main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+        QToolButton *page = button(Commands::pages().first().button);
+        page->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), page);
+
+        QSet<QString> kinds;
+        for (int step = 0; step < 60; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << step;
+            auto *focused = qobject_cast<QToolButton *>(focus);
+            ASSERT_NE(focused, nullptr) << step << ' ' << focus->metaObject()->className() << ' '
+                                        << focus->objectName().toStdString();
+            const QString kind = focused->property("page").toBool()   ? u"page"_s
+                : focused->property("tile").toBool()                    ? u"tile"_s
+                : focused->property("quick").toBool()                   ? u"quick"_s
+                                                                          : QString();
+            if (!kind.isEmpty()) {
+                kinds << kind;
+                const QImage withFocus = focused->grab().toImage();
+                focused->clearFocus();
+                const QImage without = focused->grab().toImage();
+                focused->setFocus(Qt::TabFocusReason);
+                // A frame round the button, not a pixel or two.
+                EXPECT_GE(differingPixels(withFocus, without), 2 * (focused->width() + focused->height()))
+                    << focused->objectName().toStdString();
+                if (skin == u"DarkRoom"_s && step == 2)
+                    saveScreenshot(*m_main, u"main_tab_focus_DarkRoom"_s);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_TRUE(kinds.contains(u"page"_s));
+        EXPECT_TRUE(kinds.contains(u"tile"_s));
+    }
+}

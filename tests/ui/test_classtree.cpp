@@ -757,6 +757,42 @@ TEST_F(ClassTreeTest, DropDownWritesTheChosenClassBack)
     EXPECT_EQ(dropDown->chosenName(), u"饮用水"_s);
 }
 
+// The keys go where the focus is: the tree has it as soon as the panel
+// drops down, Up and Down walk the classes, Enter takes the one reached.
+TEST_F(ClassTreeTest, TheDroppedDownTreeAnswersUpDownAndEnter)
+{
+    addSampleClasses();
+    QWidget host;
+    host.resize(420, 380);
+    auto *dropDown = new ClassDropDown(GoodsClassTree::fields(), {}, &host);
+    dropDown->setGeometry(90, 20, 200, 24);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    GoodsClassTree::load(*dropDown->tree());
+    ASSERT_TRUE(dropDown->tree()->selectKey(6));
+    QSignalSpy chosen(dropDown, &ClassDropDown::classChosen);
+
+    QTest::mouseClick(dropDown->dropButton(), Qt::LeftButton);
+    ASSERT_TRUE(dropDown->isPanelShown());
+    ASSERT_EQ(QApplication::focusWidget(), dropDown->tree());
+    const struct
+    {
+        Qt::Key key;
+        const char16_t *current;
+    } steps[] = {{Qt::Key_Down, u"饮用水"}, {Qt::Key_Up, u"果汁"}, {Qt::Key_Up, u"饮料"},
+                 {Qt::Key_Up, u"食品"},     {Qt::Key_Down, u"饮料"}, {Qt::Key_Down, u"果汁"}};
+    for (const auto &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(dropDown->tree()->currentName(), QString::fromUtf16(step.current));
+    }
+    EXPECT_EQ(chosen.count(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dropDown->isPanelShown());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(dropDown->lineEdit()->text(), u"果汁"_s);
+}
+
 TEST_F(ClassTreeTest, TypingInAnEditableDropDownFindsWithoutTaking)
 {
     addSampleClasses();

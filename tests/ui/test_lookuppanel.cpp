@@ -161,9 +161,9 @@ TEST_F(LookupPanelTest, KeyReleaseInTheBoxShowsThePanelUnderItFiltered)
     EXPECT_EQ(shownNames(), QStringList{u"百分百_商行"_s});
 }
 
-TEST_F(LookupPanelTest, F5DoubleClickAndOkWriteTheNameAndCodeBack)
+TEST_F(LookupPanelTest, F5EnterDoubleClickAndOkWriteTheNameAndCodeBack)
 {
-    enum class Way { F5InBox, F5InGrid, DoubleClick, OkButton };
+    enum class Way { F5InBox, F5InGrid, EnterInBox, EnterInGrid, DoubleClick, OkButton };
     struct Case
     {
         const char *what;
@@ -175,6 +175,8 @@ TEST_F(LookupPanelTest, F5DoubleClickAndOkWriteTheNameAndCodeBack)
     const Case cases[] = {
         {"F5 in the box", Way::F5InBox, u"华兴", u"华兴商贸", u"100002"},
         {"F5 in the grid", Way::F5InGrid, u"hd", u"宏达批发", u"100003"},
+        {"Enter in the box", Way::EnterInBox, u"hx", u"华兴商贸", u"100002"},
+        {"Enter in the grid", Way::EnterInGrid, u"hd", u"宏达批发", u"100003"},
         {"double click", Way::DoubleClick, u"hx", u"华兴商贸", u"100002"},
         {"OK button", Way::OkButton, u"hd", u"宏达批发", u"100003"},
         {"a department, F5", Way::F5InBox, u"生产", u"生产部", u"d100002"},
@@ -192,6 +194,13 @@ TEST_F(LookupPanelTest, F5DoubleClickAndOkWriteTheNameAndCodeBack)
             break;
         case Way::F5InGrid:
             QTest::keyClick(m_panel->grid(), Qt::Key_F5);
+            break;
+        // The release of the Enter in the box must not open the list again.
+        case Way::EnterInBox:
+            QTest::keyClick(m_box, Qt::Key_Return);
+            break;
+        case Way::EnterInGrid:
+            QTest::keyClick(m_panel->grid(), Qt::Key_Enter);
             break;
         case Way::DoubleClick: {
             QTableView *grid = m_panel->grid();
@@ -213,6 +222,11 @@ TEST_F(LookupPanelTest, F5DoubleClickAndOkWriteTheNameAndCodeBack)
     }
     // The panel used its F5; the window never saw it (it would have saved).
     EXPECT_TRUE(m_host.keys.isEmpty());
+
+    // Enter while the panel is hidden takes nothing.
+    m_panel->hidePanel();
+    QTest::keyClick(m_box, Qt::Key_Return);
+    EXPECT_EQ(chosen.count(), 1);
 
     // With no row shown, F5 takes nothing.
     m_chosenCode = u"100002"_s;
