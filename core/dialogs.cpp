@@ -72,14 +72,20 @@ Answer ScriptedMessages::question(const QString &text, const QString &title)
     return next(Shown::Kind::Question, text, title);
 }
 
+Answer ScriptedMessages::questionDefaultNo(const QString &text, const QString &title)
+{
+    return next(Shown::Kind::Question, text, title, Answer::No);
+}
+
 Answer ScriptedMessages::questionWithCancel(const QString &text, const QString &title)
 {
     return next(Shown::Kind::QuestionWithCancel, text, title);
 }
 
-Answer ScriptedMessages::next(Shown::Kind kind, const QString &text, const QString &title)
+Answer ScriptedMessages::next(Shown::Kind kind, const QString &text, const QString &title,
+                              Answer defaultAnswer)
 {
-    m_shown << Shown{kind, title, text};
+    m_shown << Shown{kind, title, text, defaultAnswer};
     if (m_answers.isEmpty())
         throw std::logic_error("no answer queued for the question: " + text.toStdString());
     return m_answers.takeFirst();

@@ -25,6 +25,10 @@ public:
     virtual void plain(const QString &text, const QString &title = noticeTitle) = 0;
     // Yes and No.
     virtual Answer question(const QString &text, const QString &title = questionTitle) = 0;
+    // Yes and No with No focused and default, so that Enter answers No: for
+    // a question whose Yes a stray key must not give (leaving the program).
+    virtual Answer questionDefaultNo(const QString &text,
+                                     const QString &title = questionTitle) = 0;
     // Yes, No and Cancel; closing the box answers Cancel.
     virtual Answer questionWithCancel(const QString &text,
                                       const QString &title = questionTitle) = 0;
@@ -56,6 +60,8 @@ struct Shown
     enum class Kind { Information, Plain, Question, QuestionWithCancel } kind;
     QString title;
     QString text;
+    // The answer a question's box gives to Enter.
+    Answer defaultAnswer = Answer::Yes;
 };
 
 class ScriptedMessages : public MessageService
@@ -72,10 +78,12 @@ public:
     // Throw std::logic_error when no answer is queued: a test must say what
     // the user answers.
     Answer question(const QString &text, const QString &title) override;
+    Answer questionDefaultNo(const QString &text, const QString &title) override;
     Answer questionWithCancel(const QString &text, const QString &title) override;
 
 private:
-    Answer next(Shown::Kind kind, const QString &text, const QString &title);
+    Answer next(Shown::Kind kind, const QString &text, const QString &title,
+                Answer defaultAnswer = Answer::Yes);
     QList<Answer> m_answers;
     QList<Shown> m_shown;
 };

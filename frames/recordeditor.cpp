@@ -324,6 +324,13 @@ void RecordEditor::formActivate()
     startRecord();
 }
 
+void RecordEditor::formClose()
+{
+    for (const Slot &s : std::as_const(m_slots))
+        if (s.field.kind == Field::Kind::Password || s.field.kind == Field::Kind::FilteredPassword)
+            static_cast<QLineEdit *>(s.widget)->clear();
+}
+
 void RecordEditor::startRecord()
 {
     loadFields();

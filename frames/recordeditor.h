@@ -178,6 +178,8 @@ public:
 
     void formActivate() override;
     bool formKeyDown(QKeyEvent *event) override;
+    // Password fields forget what was typed once the editor closes.
+    void formClose() override;
 
     // The save command (F5, "确定(F5)"): true when the record was saved.
     // With saveAndNext the editor then stays open, cleared.

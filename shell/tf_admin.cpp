@@ -111,10 +111,12 @@ RecordEditor::Descriptor editorDescriptor(bool modify)
          .items = [] {
              return Combos::codeComboItems(u"jxc_role"_s, u"r_name"_s, u"r_sn"_s, u"id"_s, {});
          }},
+        // The password fields never show the stored one (a hash): they
+        // start empty, and left empty the save keeps the stored password.
         {.label = u"用户密码："_s, .objectName = u"tpwd"_s, .kind = Field::Kind::Password,
-         .column = u"a_pwd"_s, .maxLength = 16},
+         .maxLength = 16},
         {.label = u"再次输入密码："_s, .objectName = u"tpwd1"_s, .kind = Field::Kind::Password,
-         .column = u"a_pwd"_s, .maxLength = 16},
+         .maxLength = 16},
         {.label = u"抹零金额："_s, .objectName = u"tzreoje"_s, .kind = Field::Kind::Money,
          .column = u"a_zreoje"_s, .decimals = 2},
     };

@@ -670,7 +670,10 @@ void TF_Main::keyPressEvent(QKeyEvent *event)
 
 void TF_Main::closeEvent(QCloseEvent *event)
 {
-    if (Dialogs::messages().question(Commands::Texts::exitQuestion) != Dialogs::Answer::Yes) {
+    // No is the default answer: Esc pressed once too often while closing
+    // windows, then Enter, must not end the program.
+    if (Dialogs::messages().questionDefaultNo(Commands::Texts::exitQuestion)
+        != Dialogs::Answer::Yes) {
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 #include "services/session.h"
 #include "services/users.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,11 +14,54 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A blank of one colour over the whole of a window, kept as large as the
+// window and above its other children until it is deleted.
+class LockCover : public QWidget
+{
+public:
+    explicit LockCover(QWidget *window)
+        : QWidget(window)
+    {
+        setObjectName(u"lockCover"_s);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), TF_Xtsd::coverColour());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            break;
+        case QEvent::ChildAdded:
+            // A child made while the screen is locked goes under.
+            QTimer::singleShot(0, this, [this] { raise(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 // A padlock on a blue panel.
 QPixmap lockPicture(const QSize &size)
@@ -60,7 +104,12 @@ TF_Xtsd::TF_Xtsd(QWidget *parent)
     : FormDialog(parent)
 {
     setObjectName(u"TF_Xtsd"_s);
+    // Borderless, and a dialog of its owner, so that the window manager
+    // keeps it above the main window whatever window is switched to. The
+    // title only names it where a desktop lists windows; the program's name
+    // would otherwise stand there.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(u"屏幕已锁定"_s);
     setFixedSize(504, 294);
 
     auto *frame = new QFrame;
@@ -124,6 +173,52 @@ TF_Xtsd::TF_Xtsd(QWidget *parent)
     connect(tpwd, &QLineEdit::returnPressed, this, [this] { Errors::guard([&] { btnOKClick(); }); });
 }
 
+TF_Xtsd::~TF_Xtsd()
+{
+    uncoverWindows();
+}
+
+QColor TF_Xtsd::coverColour()
+{
+    return QColor(0x16, 0x3f, 0x73);
+}
+
+void TF_Xtsd::showEvent(QShowEvent *event)
+{
+    coverWindows();
+    FormDialog::showEvent(event);
+}
+
+void TF_Xtsd::hideEvent(QHideEvent *event)
+{
+    // The window system hiding the lock (minimised with its owner, say)
+    // unlocks nothing: the covers go only when the lock itself closes.
+    if (!event->spontaneous())
+        uncoverWindows();
+    FormDialog::hideEvent(event);
+}
+
+void TF_Xtsd::coverWindows()
+{
+    uncoverWindows();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible())
+            continue;
+        // Menus and tips are not the books; they close by themselves.
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip)
+            continue;
+        m_covers << new LockCover(window);
+    }
+}
+
+void TF_Xtsd::uncoverWindows()
+{
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers))
+        delete cover.data();
+    m_covers.clear();
+}
+
 void TF_Xtsd::formActivate()
 {
     lAdmin->setText(Session::state().curOperatorName);
@@ -134,6 +229,7 @@ void TF_Xtsd::formActivate()
 void TF_Xtsd::btnOKClick()
 {
     if (Users::passwordMatches(Session::state().curOperatorName, tpwd->text())) {
+        tpwd->clear();
         accept();
         return;
     }

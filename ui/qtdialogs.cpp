@@ -98,6 +98,14 @@ Dialogs::Answer QtMessages::question(const QString &text, const QString &title)
     return b == QMessageBox::Yes ? Dialogs::Answer::Yes : Dialogs::Answer::No;
 }
 
+Dialogs::Answer QtMessages::questionDefaultNo(const QString &text, const QString &title)
+{
+    // Esc answers No as well: the box has no Cancel.
+    const auto b = show(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No);
+    return b == QMessageBox::Yes ? Dialogs::Answer::Yes : Dialogs::Answer::No;
+}
+
 Dialogs::Answer QtMessages::questionWithCancel(const QString &text, const QString &title)
 {
     return answerOf(show(QMessageBox::Question, title, text,

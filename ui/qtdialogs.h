@@ -10,6 +10,7 @@ public:
     void information(const QString &text, const QString &title) override;
     void plain(const QString &text, const QString &title) override;
     Dialogs::Answer question(const QString &text, const QString &title) override;
+    Dialogs::Answer questionDefaultNo(const QString &text, const QString &title) override;
     Dialogs::Answer questionWithCancel(const QString &text, const QString &title) override;
 };
 

@@ -15,7 +15,7 @@
 namespace Schema {
 
 // The schema version a complete new account set carries in cs_employdate.
-inline const QString latestVersion = QStringLiteral("2026-12-12");
+inline const QString latestVersion = QStringLiteral("2026-12-13");
 
 // All 52 tables of an account set in creation order.
 const QList<Table> &allTables();

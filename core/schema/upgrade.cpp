@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "schema.h"
+#include "services/passwords.h"
 #include "services/pinyin.h"
 
 #include <QSet>
@@ -326,6 +327,10 @@ QList<Step> buildSteps()
           sql(u"CREATE INDEX IF NOT EXISTS \"ix_jxc_goodsclass_gc_sn\" "
               "ON \"jxc_goodsclass\" (\"gc_sn\")"_s)},
          {}},
+
+        // Operators' passwords kept as salted hashes instead of the text
+        // typed: every password still kept as text is hashed.
+        {Passwords::hashedSince, {call(hashTextPasswords)}, {}},
     };
 }
 
@@ -542,6 +547,21 @@ void repairUnitConversion(Db::Connection &connection)
 
     for (const UnitLines &lines : unitLines())
         copyGoodsUnitToLines(lines.table, connection);
+}
+
+void hashTextPasswords(Db::Connection &connection)
+{
+    Db::requireTx(connection, "hashTextPasswords");
+    const Db::Rows operators = Db::openQuerySelect(
+        connection, u"select id,a_pwd from jxc_admin where coalesce(a_pwd,'')<>'' order by id"_s);
+    Db::Statement update(connection, u"update jxc_admin set a_pwd=? where id=?"_s);
+    for (const Db::Row &row : operators) {
+        const QString stored = row.text(u"a_pwd"_s);
+        // The text is the password as it was stored (trimmed and escaped),
+        // which is what a login hashes and compares from now on.
+        if (!Passwords::isHashed(stored))
+            update.exec({Passwords::hash(stored), row.value(u"id"_s)});
+    }
 }
 
 void recreateParameterTable(Db::Connection &connection)

@@ -102,5 +102,8 @@ void repairUnitConversion(Db::Connection &connection = Db::accountSet());
 // The parameter table re-created with every current setting column; the
 // settings the old table held are kept.
 void recreateParameterTable(Db::Connection &connection = Db::accountSet());
+// Every operator's password still kept as text is replaced by its hash
+// (Passwords::hash); empty ones stay empty, hashed ones are left alone.
+void hashTextPasswords(Db::Connection &connection = Db::accountSet());
 
 } // namespace Upgrade

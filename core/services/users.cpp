@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "services/numbering.h"
+#include "services/passwords.h"
 #include "services/session.h"
 #include "services/text.h"
 
@@ -76,6 +77,11 @@ QString storedText(const QString &typed)
     return Text::sanitizeTextLight(typed.trimmed());
 }
 
+QString storedPassword(const QString &typed)
+{
+    return Passwords::hash(storedText(typed));
+}
+
 // ---- Operators ----------------------------------------------------------------
 
 Db::Rows operatorRows()
@@ -145,7 +151,7 @@ QString addOperator(const OperatorInput &input)
     const QString sn = Numbering::getNewSN(u"jxc_admin"_s, u"a_sn"_s);
     Db::execSql(u"INSERT INTO jxc_admin (a_sn, a_name, r_sn, a_zreoje, a_pwd) VALUES (?, ?, ?, ?, ?)"_s,
                 {sn, storedText(input.name), input.roleSN, input.roundOff,
-                 storedText(input.password)});
+                 storedPassword(input.password)});
     return sn;
 }
 
@@ -154,9 +160,9 @@ void modifyOperator(qint64 id, const OperatorInput &input)
     Db::requireTx(Db::accountSet(), "modifyOperator");
     Db::execSql(u"UPDATE jxc_admin SET a_name = ?, r_sn = ?, a_zreoje = ? WHERE id = ?"_s,
                 {storedText(input.name), input.roleSN, input.roundOff, id});
-    // The editor shows the stored password; escaping it again changes
-    // nothing, since the escaper maps ASCII punctuation only.
-    const QString password = storedText(input.password);
+    // The editor starts with empty password fields: left empty, they keep
+    // the stored password.
+    const QString password = storedPassword(input.password);
     if (!password.isEmpty())
         Db::execSql(u"UPDATE jxc_admin SET a_pwd = ? WHERE id = ?"_s, {password, id});
 }
@@ -250,15 +256,39 @@ void modifyRole(qint64 id, const RoleInput &input)
 
 // ---- Passwords ------------------------------------------------------------------
 
+namespace {
+
+// True when the set still keeps passwords as text: its upgrade to hashed
+// passwords has not run yet.
+bool passwordsKeptAsText()
+{
+    return Db::getSqlValue(u"SELECT cs_employdate FROM jxc_xtcs"_s) < Passwords::hashedSince;
+}
+
+// `typed` (trimmed and escaped) against a stored password: an empty one
+// takes only an empty text; a hash takes the text it was made of; a text
+// is compared as text only until the set's passwords have been hashed.
+bool takes(const QString &stored, const QString &typed)
+{
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    if (Passwords::isHashed(stored))
+        return Passwords::verify(typed, stored);
+    return passwordsKeptAsText() && Passwords::sameText(typed, stored);
+}
+
+} // namespace
+
 std::optional<LoggedOperator> findByPassword(const QString &storedName, const QString &typed)
 {
     const Db::Rows found = Db::openQuerySelect(
-        u"SELECT a_name, r_sn FROM jxc_admin WHERE a_name = ? AND coalesce(a_pwd, '') = ?"
-        " ORDER BY id LIMIT 1"_s,
-        {storedName, storedText(typed)});
-    if (found.isEmpty())
-        return std::nullopt;
-    return LoggedOperator{found[0].text(u"a_name"_s), found[0].text(u"r_sn"_s)};
+        u"SELECT a_name, r_sn, a_pwd FROM jxc_admin WHERE a_name = ? ORDER BY id"_s, {storedName});
+    const QString text = storedText(typed);
+    for (const Db::Row &row : found) {
+        if (takes(row.text(u"a_pwd"_s), text))
+            return LoggedOperator{row.text(u"a_name"_s), row.text(u"r_sn"_s)};
+    }
+    return std::nullopt;
 }
 
 bool passwordMatches(const QString &storedName, const QString &typed)
@@ -286,7 +316,7 @@ void changePassword(const QString &storedName, const QString &newPassword)
 {
     Db::requireTx(Db::accountSet(), "changePassword");
     Db::execSql(u"UPDATE jxc_admin SET a_pwd = ? WHERE a_name = ?"_s,
-                {storedText(newPassword), storedName});
+                {storedPassword(newPassword), storedName});
 }
 
 } // namespace Users

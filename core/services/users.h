@@ -10,13 +10,15 @@
 
 // Operators, roles and passwords of the open account set.
 //
-// Names and passwords are stored trimmed and escaped with
-// Text::sanitizeTextLight, and every comparison with a stored one (the
-// duplicate tests, the login, the screen lock, the old password of a
-// change) escapes the typed text the same way. A password with a "$" is
-// therefore stored with "￥" and still taken when typed with "$". The
-// password rule is written once, in findByPassword(); the login, the screen
-// lock and the password change all go through it.
+// Names are stored trimmed and escaped with Text::sanitizeTextLight, and
+// every comparison with a stored one (the duplicate tests, the login, the
+// screen lock, the old password of a change) escapes the typed text the
+// same way. A password is trimmed and escaped the same way and then kept as
+// a salted hash (passwords.h), never as text; an empty password stays
+// empty. A password with a "$" is therefore hashed with "￥" and still taken
+// when typed with "$". The password rule is written once, in
+// findByPassword(); the login, the screen lock and the password change all
+// go through it.
 //
 // A role grants rights through six strings, one per group of the main
 // window's command pages: position n of a string is "1" when the group's
@@ -74,8 +76,12 @@ inline const QString wrongUnlockPassword = QStringLiteral("用户密码错误，
 // role and the role itself cannot be changed.
 inline const QString builtInSN = QStringLiteral("100001");
 
-// A typed name or password as it is stored: trimmed and escaped.
+// A typed name as it is stored, and a typed password as it is hashed:
+// trimmed and escaped.
 QString storedText(const QString &typed);
+// A typed password as it is stored: "" for an empty one, else the hash of
+// its storedText (Passwords::hash; slow by design).
+QString storedPassword(const QString &typed);
 
 // ---- Operators --------------------------------------------------------------
 
@@ -112,7 +118,8 @@ void deleteOperator(const QString &sn);
 // Writes a new operator (code from Numbering::getNewSN) and returns its code.
 QString addOperator(const OperatorInput &input);
 // Rewrites the operator's name, role and rounding amount, and the password
-// unless the typed one is empty (an emptied field keeps the stored one).
+// unless the typed one is empty (the editor's password fields start empty,
+// and left empty they keep the stored password).
 void modifyOperator(qint64 id, const OperatorInput &input);
 
 // The operator the operator window copied: the values as stored.
@@ -120,7 +127,7 @@ struct CopiedOperator
 {
     QString name;           // Texts::copyPrefix + the stored name
     QString roleSN;
-    QString storedPassword;
+    QString storedPassword; // the hash, so the pasted operator logs in alike
     double roundOff = 0;
 };
 // A new operator from the copy: a new code, the copied name followed by
@@ -162,9 +169,12 @@ struct LoggedOperator
 };
 
 // The password rule: the operator (by stored name) when `typed`, trimmed and
-// escaped as passwords are stored, is his stored password; an operator
-// stored without a password (NULL) takes an empty one, as the login's hint
-// calls his password empty. nullopt for a wrong password or an unknown name.
+// escaped as passwords are, is the password his stored hash was made of
+// (compared in constant time); an operator stored without a password (empty
+// or NULL) takes an empty one, as the login's hint calls his password
+// empty. A set whose passwords the upgrade has not hashed yet
+// (Passwords::hashedSince) still compares a password kept as text with the
+// escaped text. nullopt for a wrong password or an unknown name.
 std::optional<LoggedOperator> findByPassword(const QString &storedName, const QString &typed);
 // findByPassword found him.
 bool passwordMatches(const QString &storedName, const QString &typed);

@@ -93,7 +93,7 @@ TEST_F(SchemaTest, FirstStartWritesTheBuiltInRecords)
         {"select count(*) from jxc_xtcs", QStringLiteral("1")},
         {"select cs_cgdj||cs_xsdj||cs_xgdj||cs_cbjs||cs_xsws||cs_xsjgts||cs_activatets||cs_cs013 from jxc_xtcs",
          QStringLiteral("01122111")},
-        {"select cs_employdate from jxc_xtcs", QStringLiteral("2026-12-12")},
+        {"select cs_employdate from jxc_xtcs", QStringLiteral("2026-12-13")},
         {"select count(*) from jxc_xtcs where cs_ts='' and cs_mchid='' and cs_key=''", QStringLiteral("1")},
         {"select c_sn||c_name||c_jc||c_tele||ifnull(c_address,'NULL') from jxc_company",
          QStringLiteral("100001") + ProductInfo::text(Text::MakerCompanyName)

@@ -371,14 +371,14 @@ TEST_F(UpgradeTest, StepsAreInDateOrderAndTheLastIsTheVersionOfANewSet)
 TEST_F(UpgradeTest, EveryOlderVersionReachesTheLatestSchemaWithWhatItsStepsWrite)
 {
     const std::pair<QString, int> olderSets[] = {
-        {u""_s, 27},           // before the first release: every step
-        {u"2013-12-10"_s, 25}, // between two steps
-        {u"2014-01-01"_s, 22}, // on a step's date: that step is done
-        {u"2015-02-23"_s, 16}, // units done, rights not yet extended
-        {u"2015-03-01"_s, 14}, // from 2015-03-10 on
-        {u"2016-08-30"_s, 6},
-        {u"2019-04-01"_s, 2},  // the summary's id2 and the report indexes missing
-        {u"2019-04-04"_s, 1},  // only the report indexes missing
+        {u""_s, 28},           // before the first release: every step
+        {u"2013-12-10"_s, 26}, // between two steps
+        {u"2014-01-01"_s, 23}, // on a step's date: that step is done
+        {u"2015-02-23"_s, 17}, // units done, rights not yet extended
+        {u"2015-03-01"_s, 15}, // from 2015-03-10 on
+        {u"2016-08-30"_s, 7},
+        {u"2019-04-01"_s, 3},  // the summary's id2 and the report indexes missing
+        {u"2019-04-04"_s, 2},  // the report indexes missing, passwords not hashed
     };
     for (const auto &[old, stepsRun] : olderSets) {
         SCOPED_TRACE(old.isEmpty() ? std::string("empty version") : old.toStdString());
@@ -411,7 +411,7 @@ TEST_F(UpgradeTest, ACompleteSchemaWithAnEmptyVersionRunsOnlyTheUnconditionalSte
     Db::setWriteHook({});
 
     EXPECT_EQ(version(), Schema::latestVersion);
-    EXPECT_EQ(stamps(), 27);
+    EXPECT_EQ(stamps(), 28);
     EXPECT_FALSE(m_writes.join(u'\n').contains(u"ADD COLUMN"_s));
     EXPECT_EQ(shapeDifference(shape(), m_latestShape), QStringList());
     const std::pair<const char *, QString> expected[] = {

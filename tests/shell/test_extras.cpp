@@ -6,7 +6,7 @@
 #include "formregistry.h"
 #include "services/productinfo.h"
 #include "services/session.h"
-#include "services/text.h"
+#include "services/users.h"
 #include "skins.h"
 #include "smallforms.h"
 #include "tf_about.h"
@@ -439,9 +439,10 @@ TEST_F(ExtrasTest, HelpCentreOpensTheDailyTipAndTheAboutBox)
 TEST_F(ExtrasTest, LockOpensOnlyForTheOperatorsPassword)
 {
     exec(u"UPDATE jxc_admin SET a_pwd = ? WHERE a_name = 'admin'"_s,
-         {Text::sanitizeTextLight(u"pa$s.9"_s)});
+         {Users::storedPassword(u"pa$s.9"_s)});
     exec(u"INSERT INTO jxc_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje) "
-         "VALUES ('100002', '李四', '100001', 'secret', 0)"_s);
+         "VALUES ('100002', '李四', '100001', ?, 0)"_s,
+         {Users::storedPassword(u"secret"_s)});
 
     auto *f = openShown<TF_Xtsd>(u"TF_Xtsd"_s);
     EXPECT_EQ(f->lAdmin->text(), u"admin"_s);
@@ -489,7 +490,8 @@ TEST_F(ExtrasTest, LockOpensOnlyForTheOperatorsPassword)
 TEST_F(ExtrasTest, LockOfAnotherOperatorTakesThatOperatorsPassword)
 {
     exec(u"INSERT INTO jxc_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje) "
-         "VALUES ('100002', '李四', '100001', 'secret', 0)"_s);
+         "VALUES ('100002', '李四', '100001', ?, 0)"_s,
+         {Users::storedPassword(u"secret"_s)});
     Session::state().curOperatorName = u"李四"_s;
     auto *f = openShown<TF_Xtsd>(u"TF_Xtsd"_s);
     EXPECT_EQ(f->lAdmin->text(), u"李四"_s);

@@ -8,8 +8,9 @@
 #include "instancelock.h"
 #include "schema/schema.h"
 #include "services/backup.h"
+#include "services/passwords.h"
 #include "services/session.h"
-#include "services/text.h"
+#include "services/users.h"
 #include "skins.h"
 #include "startup.h"
 #include "tf_login.h"
@@ -113,7 +114,7 @@ protected:
                         u"insert into jxc_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje)"
                         u" values (?, ?, ?, ?, 0)"_s,
                         {QString::number(sn++), o.name, o.role,
-                         Text::sanitizeTextLight(o.typedPassword.trimmed())});
+                         Users::storedPassword(o.typedPassword)});
         tx.commit();
     }
     static void catalogueExec(const QString &sql, const Db::Params &params = {})
@@ -331,7 +332,7 @@ TEST_F(LoginTest, ChecksThePasswordAsItIsStored)
             exec(u"update jxc_admin set a_pwd=NULL where a_name='admin'"_s);
         else
             exec(u"update jxc_admin set a_pwd=? where a_name='admin'"_s,
-                 {Text::sanitizeTextLight(c.stored)});
+                 {Users::storedPassword(c.stored)});
 
         const QString logRows = Db::getSqlValue(u"select count(*) from jxc_log"_s);
         TF_Login &dialog = openLogin();
@@ -361,11 +362,13 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
 {
     addAccountSet(u"100002"_s, u"分店"_s, u"jxc_100002.db"_s, false, false,
                   {{u"李四"_s, u"pw"_s, u"100002"_s}});
-    // 分店: an older schema version, so the upgrade has a step to run; a
-    // company of its own; 李四 has no skin row yet.
+    // 分店: an older schema version, so the upgrade has a step to run, and
+    // 李四's password kept as text, as that version kept it; a company of
+    // its own; 李四 has no skin row yet.
     {
         Db::openAccountSet(u"jxc_100002.db"_s);
         exec(u"update jxc_xtcs set cs_employdate='2019-04-04'"_s);
+        exec(u"update jxc_admin set a_pwd='pw' where a_name='李四'"_s);
         exec(u"update jxc_company set c_name='分店公司', c_jc='分店'"_s);
         exec(u"delete from jxc_skin"_s);
     }
@@ -388,7 +391,8 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
 
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(u'|').toStdString();
     EXPECT_EQ(calls, (QStringList{u"loggedIn 李四@分店"_s, u"insert into jxc_log"_s,
-                                  u"update jxc_xtcs set"_s, u"insert into jxc_skin"_s}));
+                                  u"update jxc_xtcs set"_s, u"update jxc_xtcs set"_s,
+                                  u"insert into jxc_skin"_s}));
     EXPECT_TRUE(upgradedOffTheGuiThread);
 
     const Session::State &s = Session::state();
@@ -406,6 +410,10 @@ TEST_F(LoginTest, ALoginRunsItsStepsInOrder)
     EXPECT_EQ(log[0].text(u"a_name"_s), u"李四"_s);
     EXPECT_EQ(log[0].text(u"log_note"_s), u"登录系统"_s);
     EXPECT_EQ(Db::getSqlValue(u"select cs_employdate from jxc_xtcs"_s), Schema::latestVersion);
+    // The upgrade hashed the password the login took as text.
+    const QString kept = Db::getSqlValue(u"select a_pwd from jxc_admin where a_name='李四'"_s);
+    EXPECT_TRUE(Passwords::isHashed(kept)) << kept.toStdString();
+    EXPECT_TRUE(Users::passwordMatches(u"李四"_s, u"pw"_s));
     EXPECT_EQ(Db::getSqlValue(u"select skin_name from jxc_skin where a_name='李四'"_s),
               u"iMaginary"_s);
     EXPECT_EQ(Skins::current(), u"iMaginary"_s);

@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "edits.h"
 #include "formregistry.h"
+#include "services/passwords.h"
 #include "services/session.h"
 #include "services/users.h"
 #include "startup.h"
@@ -62,14 +63,22 @@ protected:
         exec(u"INSERT INTO jxc_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje) VALUES (?, ?, ?, ?, 0)"_s,
              {sn, storedName, role, storedPwd});
     }
+    // name|role|password|rounding amount; the password as "hash" when it is
+    // kept in the hash form, else as stored.
     static QString operatorRow(const QString &sn)
     {
         const Db::Rows rows = Db::openQuerySelect(
             u"SELECT a_name, r_sn, a_pwd, a_zreoje FROM jxc_admin WHERE a_sn = ?"_s, {sn});
         if (rows.isEmpty())
             return u"<none>"_s;
+        const QString password = rows[0].text(u"a_pwd"_s);
         return rows[0].text(u"a_name"_s) + u'|' + rows[0].text(u"r_sn"_s) + u'|'
-            + rows[0].text(u"a_pwd"_s) + u'|' + rows[0].text(u"a_zreoje"_s);
+            + (Passwords::isHashed(password) ? u"hash"_s : password) + u'|'
+            + rows[0].text(u"a_zreoje"_s);
+    }
+    static QString storedPassword(const QString &sn)
+    {
+        return Db::getSqlValue(u"SELECT a_pwd FROM jxc_admin WHERE a_sn = ?"_s, {sn});
     }
 
     TF_Admin &openWindow()
@@ -238,28 +247,33 @@ TEST_F(OperatorTest, AddEditorRefusesInOrderAndStoresEscapedTexts)
     }}});
     w.runAction(u"btn_Add"_s);
     EXPECT_TRUE(script.done());
-    EXPECT_EQ(operatorRow(u"100003"_s), u"张￥三|100002|p￥ss.(1)|12.5"_s);
+    EXPECT_EQ(operatorRow(u"100003"_s), u"张￥三|100002|hash|12.5"_s);
+    EXPECT_TRUE(Passwords::verify(u"p￥ss.(1)"_s, storedPassword(u"100003"_s)));
+    EXPECT_TRUE(Users::passwordMatches(u"张￥三"_s, u"p$ss.(1)"_s));
     EXPECT_EQ(w.grid()->currentText(u"a_sn"_s), u"100003"_s);
     EXPECT_EQ(w.grid()->currentText(u"r_name"_s), u"收银员"_s);
 }
 
 TEST_F(OperatorTest, ModifyEditorKeepsThePasswordUnlessOneIsTyped)
 {
+    // Made once: a hash takes its time by design.
+    const QString old = Users::storedPassword(u"o$ld"_s);
     struct Case
     {
         const char *name;
-        std::optional<QString> pwd; // nullopt: left as shown
-        QString stored;
+        std::optional<QString> pwd; // nullopt: left as shown, empty
+        QString takes;              // the password the operator logs in with after
+        QString refused;
     };
     const QList<Case> cases{
-        {"left as shown", std::nullopt, u"o￥ld"_s},
-        {"emptied", QString(), u"o￥ld"_s},
-        {"typed", u"n$w"_s, u"n￥w"_s},
+        {"left empty", std::nullopt, u"o$ld"_s, u"n$w"_s},
+        {"blanks typed", u"   "_s, u"o$ld"_s, u"   "_s},
+        {"typed", u"n$w"_s, u"n$w"_s, u"o$ld"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exec(u"DELETE FROM jxc_admin WHERE a_sn <> '100001'"_s);
-        addOperator(u"100002"_s, u"收银(1)"_s, u"100002"_s, u"o￥ld"_s);
+        addOperator(u"100002"_s, u"收银(1)"_s, u"100002"_s, old);
         exec(u"UPDATE jxc_admin SET a_zreoje = 3.5 WHERE a_sn = '100002'"_s);
         TF_Admin &w = openWindow();
         select(u"100002"_s);
@@ -269,8 +283,9 @@ TEST_F(OperatorTest, ModifyEditorKeepsThePasswordUnlessOneIsTyped)
             EXPECT_EQ(editor->text(u"tname"_s), u"收银(1)"_s);
             EXPECT_EQ(editor->text(u"comRole"_s), u"收银员"_s);
             EXPECT_TRUE(editor->field(u"comRole"_s)->isEnabled());
-            EXPECT_EQ(editor->text(u"tpwd"_s), u"o￥ld"_s);
-            EXPECT_EQ(editor->text(u"tpwd1"_s), u"o￥ld"_s);
+            // The stored password is never read back into the editor.
+            EXPECT_EQ(editor->text(u"tpwd"_s), QString());
+            EXPECT_EQ(editor->text(u"tpwd1"_s), QString());
             EXPECT_EQ(editor->money(u"tzreoje"_s), 3.5);
             if (c.pwd) {
                 editor->setText(u"tpwd"_s, *c.pwd);
@@ -281,7 +296,10 @@ TEST_F(OperatorTest, ModifyEditorKeepsThePasswordUnlessOneIsTyped)
         }}});
         w.runAction(u"btn_Modi"_s);
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(operatorRow(u"100002"_s), u"收银(1)|100002|"_s + c.stored + u"|3.5"_s);
+        EXPECT_EQ(operatorRow(u"100002"_s), u"收银(1)|100002|hash|3.5"_s);
+        EXPECT_EQ(storedPassword(u"100002"_s) == old, c.takes == u"o$ld"_s);
+        EXPECT_TRUE(Users::passwordMatches(u"收银(1)"_s, c.takes));
+        EXPECT_FALSE(Users::passwordMatches(u"收银(1)"_s, c.refused));
         EXPECT_TRUE(m_messages.texts().isEmpty());
     }
 }
@@ -357,7 +375,9 @@ TEST_F(OperatorTest, ModifyingTheLoggedInOperatorCarriesTheLoginStateAndPane)
 
 TEST_F(OperatorTest, PasteAddsAnOperatorFromTheCopyEachTime)
 {
-    exec(u"UPDATE jxc_admin SET a_pwd = 'pw￥', a_zreoje = 0.5 WHERE a_sn = '100001'"_s);
+    exec(u"UPDATE jxc_admin SET a_pwd = ?, a_zreoje = 0.5 WHERE a_sn = '100001'"_s,
+         {Users::storedPassword(u"pw$"_s)});
+    const QString copied = storedPassword(u"100001"_s);
     TF_Admin &w = openWindow();
     QMenu *menu = w.popupMenu();
     ASSERT_NE(menu, nullptr);
@@ -376,8 +396,13 @@ TEST_F(OperatorTest, PasteAddsAnOperatorFromTheCopyEachTime)
     EXPECT_TRUE(paste->isEnabled());
     paste->trigger();
     paste->trigger();
-    EXPECT_EQ(operatorRow(u"100002"_s), u"复制 admin100002|100001|pw￥|0.5"_s);
-    EXPECT_EQ(operatorRow(u"100003"_s), u"复制 admin100003|100001|pw￥|0.5"_s);
+    EXPECT_EQ(operatorRow(u"100002"_s), u"复制 admin100002|100001|hash|0.5"_s);
+    EXPECT_EQ(operatorRow(u"100003"_s), u"复制 admin100003|100001|hash|0.5"_s);
+    // The copy carries the hash: the pasted operators log in as admin does.
+    for (const QString &sn : {u"100002"_s, u"100003"_s})
+        EXPECT_EQ(storedPassword(sn), copied) << sn.toStdString();
+    EXPECT_TRUE(Users::passwordMatches(u"复制 admin100002"_s, u"pw$"_s));
+    EXPECT_FALSE(Users::passwordMatches(u"复制 admin100003"_s, u"pw"_s));
     EXPECT_EQ(w.grid()->currentText(u"a_sn"_s), u"100003"_s);
 
     // The next opening forgets that something was copied.

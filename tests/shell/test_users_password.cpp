@@ -1,12 +1,13 @@
 // The password change, and the one rule every password comparison keeps:
-// typed text is trimmed and escaped as the stored password was, so a
-// password with "$" (stored with "￥") is taken at the login, the screen
-// lock and the next change.
+// typed text is trimmed and escaped as the hashed password was, so a
+// password with "$" (hashed with "￥") is taken at the login, the screen
+// lock and the next change; what is stored is a hash, never the text.
 #include "test_users_support.h"
 
 #include "apppaths.h"
 #include "edits.h"
 #include "recordeditor.h"
+#include "services/passwords.h"
 #include "services/session.h"
 #include "services/users.h"
 #include "tf_admin.h"
@@ -62,6 +63,13 @@ protected:
     {
         return Db::getSqlValue(u"SELECT a_pwd FROM jxc_admin WHERE a_name = ?"_s, {name});
     }
+    // True when the operator's password is kept as the hash of `text` (the
+    // typed password as it is escaped).
+    static bool hashOf(const QString &name, const QString &text)
+    {
+        const QString s = stored(name);
+        return s.startsWith(u"pbkdf2-sha256$"_s) && Passwords::verify(text, s);
+    }
 
     TF_PwdModi &openForm()
     {
@@ -116,7 +124,8 @@ protected:
 
 TEST_F(PasswordTest, RefusalsComeInOrderAndKeepTheInput)
 {
-    exec(u"UPDATE jxc_admin SET a_pwd = 'ol.d' WHERE a_name = 'admin'"_s);
+    exec(u"UPDATE jxc_admin SET a_pwd = ? WHERE a_name = 'admin'"_s,
+         {Users::storedPassword(u"ol.d"_s)});
     TF_PwdModi &f = openForm();
     EXPECT_EQ(f.windowTitle(), u"修改密码"_s);
     EXPECT_EQ(f.aname->text(), u"admin"_s);
@@ -149,11 +158,67 @@ TEST_F(PasswordTest, RefusalsComeInOrderAndKeepTheInput)
             EXPECT_EQ(m_form->tnewpwd2->text(), c.again);
         }
     }
-    EXPECT_EQ(stored(u"admin"_s), u"n1"_s);
+    EXPECT_TRUE(hashOf(u"admin"_s, u"n1"_s));
     // The next opening starts empty.
     openForm();
     EXPECT_TRUE(m_form->tOldPwd->text().isEmpty());
     EXPECT_TRUE(m_form->tnewpwd->text().isEmpty());
+}
+
+TEST_F(PasswordTest, EachPasswordIsKeptAsAHashAndTakenAtLoginLockAndChange)
+{
+    struct Case
+    {
+        const char *what;
+        QString typed;
+        QString wrong;
+    };
+    const QList<Case> cases{
+        {"dot", u"a.b"_s, u"a.c"_s},
+        {"dollar", u"x$y"_s, u"x$"_s},
+        {"Chinese and digits", u"密码12"_s, u"密码"_s},
+        {"empty", QString(), u"x"_s},
+    };
+    QString current; // a new set's admin has none
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Set, through the password change.
+        m_messages.clear();
+        ASSERT_TRUE(change(current, c.typed, c.typed));
+        EXPECT_EQ(m_messages.texts(), QStringList{T::passwordChanged});
+        const QString kept = stored(u"admin"_s);
+        if (c.typed.isEmpty()) {
+            EXPECT_EQ(kept, QString());
+        } else {
+            EXPECT_TRUE(hashOf(u"admin"_s, Users::storedText(c.typed))) << kept.toStdString();
+            EXPECT_FALSE(kept.contains(Users::storedText(c.typed))) << kept.toStdString();
+        }
+
+        // The old password and a wrong one no longer pass the change.
+        for (const QString &old : {current, c.wrong}) {
+            m_messages.clear();
+            EXPECT_FALSE(change(old, u"n"_s, u"n"_s)) << old.toStdString();
+            EXPECT_EQ(m_messages.texts(), QStringList{T::wrongOldPassword});
+        }
+        m_form->hide();
+        EXPECT_EQ(stored(u"admin"_s), kept);
+
+        // Lock and unlock.
+        m_messages.clear();
+        EXPECT_FALSE(unlockWith(c.wrong));
+        EXPECT_EQ(m_messages.texts(), QStringList{T::wrongUnlockPassword});
+        EXPECT_TRUE(unlockWith(c.typed));
+
+        // Log in; the hint tells an empty password only.
+        m_messages.clear();
+        EXPECT_FALSE(loginWith(u"admin"_s, c.wrong));
+        EXPECT_EQ(m_messages.texts(), QStringList{T::wrongLoginPassword});
+        EXPECT_EQ(child<QLabel>(m_login.get(), u"lMsg"_s)->text(),
+                  c.typed.isEmpty() ? u"初始密码为空"_s : QString());
+        EXPECT_TRUE(loginWith(u"admin"_s, c.typed));
+        EXPECT_EQ(Session::state().curOperatorName, u"admin"_s);
+        current = c.typed;
+    }
 }
 
 TEST_F(PasswordTest, NewPasswordEditsDropTheCharactersTypedTextNeverCarries)
@@ -174,7 +239,7 @@ TEST_F(PasswordTest, NewPasswordEditsDropTheCharactersTypedTextNeverCarries)
 TEST_F(PasswordTest, DollarPasswordIsStoredEscapedAndTakenAtLoginLockAndChange)
 {
     ASSERT_TRUE(change(QString(), u" a$b.1 "_s, u"a$b.1"_s));
-    EXPECT_EQ(stored(u"admin"_s), u"a￥b.1"_s);
+    EXPECT_TRUE(hashOf(u"admin"_s, u"a￥b.1"_s));
 
     EXPECT_TRUE(unlockWith(u"a$b.1"_s));
     EXPECT_FALSE(unlockWith(u"a￥b.1x"_s));
@@ -189,7 +254,7 @@ TEST_F(PasswordTest, DollarPasswordIsStoredEscapedAndTakenAtLoginLockAndChange)
     m_messages.clear();
     EXPECT_TRUE(change(u"a$b.1"_s, u"c$"_s, u"c$"_s));
     EXPECT_EQ(m_messages.texts(), QStringList{T::passwordChanged});
-    EXPECT_EQ(stored(u"admin"_s), u"c￥"_s);
+    EXPECT_TRUE(hashOf(u"admin"_s, u"c￥"_s));
 }
 
 TEST_F(PasswordTest, OperatorEditorPasswordWithDollarLogsIn)
@@ -206,7 +271,7 @@ TEST_F(PasswordTest, OperatorEditorPasswordWithDollarLogsIn)
     }}});
     window.runAction(u"btn_Add"_s);
     EXPECT_TRUE(script.done());
-    EXPECT_EQ(stored(u"出纳"_s), u"￥9"_s);
+    EXPECT_TRUE(hashOf(u"出纳"_s, u"￥9"_s));
     EXPECT_TRUE(loginWith(u"出纳"_s, u"$9"_s));
     EXPECT_EQ(Session::state().curOperatorName, u"出纳"_s);
     EXPECT_TRUE(unlockWith(u" $9"_s));
