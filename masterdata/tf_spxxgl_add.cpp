@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,7 +134,12 @@ void TF_Spxxgl_Add::setOpening(const QString &origin, qint64 goodsId)
 void TF_Spxxgl_Add::build()
 {
     auto *layout = new QVBoxLayout(this);
-    QWidget *basic = buildBasicPage();
+    // The entry scrolls on a screen too low for it, the buttons stay below.
+    auto *basic = new QScrollArea(this);
+    basic->setObjectName(u"basicScroll"_s);
+    basic->setWidgetResizable(true);
+    basic->setFrameShape(QFrame::NoFrame);
+    basic->setWidget(buildBasicPage());
     if (m_mode == Mode::QuickAdd) {
         layout->addWidget(basic);
     } else {

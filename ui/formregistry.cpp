@@ -35,6 +35,13 @@ void FormRegistry::remove(const QString &key)
     m_entries.erase(it);
 }
 
+QStringList FormRegistry::keys() const
+{
+    QStringList out = m_entries.keys();
+    out.sort();
+    return out;
+}
+
 bool FormRegistry::isCreated(const QString &key) const
 {
     const auto it = m_entries.constFind(key);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -46,6 +47,8 @@ public:
     // Forgets the key and frees its kept form.
     void remove(const QString &key);
     bool contains(const QString &key) const { return m_entries.contains(key); }
+    // Every registered key, sorted.
+    QStringList keys() const;
     // True when the kept form of the key has been made.
     bool isCreated(const QString &key) const;
 
