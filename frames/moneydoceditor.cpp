@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "ledger/moneydocs.h"
 #include "services/numbering.h"
+#include "services/text.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -103,7 +104,7 @@ void MoneyDocEditor::formActivate()
     m_amount->useSessionDecimals();
     if (m_adding) {
         setWindowTitle(m_d.addCaption);
-        m_balance->setText(MoneyDocs::latestBalance(m_d.kind, m_party));
+        showBalance();
         m_name->setText(MoneyDocs::partyName(m_d.kind, m_party));
         m_note->clear();
         m_amount->setValue(0);
@@ -116,7 +117,7 @@ void MoneyDocEditor::formActivate()
             return;
         const Db::Row row = doc.rows[0];
         m_party = row.text(u"k_ghskh"_s);
-        m_balance->setText(MoneyDocs::latestBalance(m_d.kind, m_party));
+        showBalance();
         m_name->setText(MoneyDocs::partyName(m_d.kind, m_party));
         m_storedNumber = row.text(u"gl_djh"_s);
         m_number->setText(m_storedNumber);
@@ -125,6 +126,13 @@ void MoneyDocEditor::formActivate()
         m_amount->setValue(row.number(MoneyDocs::member(m_d.kind).amountColumn));
     }
     m_amount->applyFormat();
+}
+
+// The party's balance in the money format, as the windows show amounts.
+void MoneyDocEditor::showBalance()
+{
+    const QString balance = MoneyDocs::latestBalance(m_d.kind, m_party);
+    m_balance->setText(balance.isEmpty() ? balance : Text::formatMoney(balance.toDouble()));
 }
 
 void MoneyDocEditor::dateChanged()

@@ -53,6 +53,7 @@ public:
 private:
     MoneyDocEditor(const MoneyDocEditorDescriptor &d, QWidget *parent);
     void dateChanged();
+    void showBalance();
 
     MoneyDocEditorDescriptor m_d;
     bool m_adding = true;

@@ -3,6 +3,7 @@
 #include "balancerecalcdialog.h"
 #include "documentpreview.h"
 #include "errors.h"
+#include "griddisplay.h"
 #include "gridlayout.h"
 
 #include <QCheckBox>
@@ -96,6 +97,7 @@ PartyLedgerDescriptor receivables()
     d.amountCaptions = {u"期初应收"_s, u"本期应收"_s, u"本期已收"_s, u"期末应收"_s};
     d.prefixes = {u"XS"_s, u"XT"_s};
     d.discountColumn = true;
+    d.linePriceRight = Grid::SalePriceRight;
     d.layoutName = u"yskgl"_s;
     d.detailTemplate = u"yskmxb"_s;
     d.summaryTemplate = u"yshzb"_s;
@@ -115,6 +117,7 @@ PartyLedgerDescriptor payables()
     d.nameCaption = u"供货商名称"_s;
     d.amountCaptions = {u"期初应付"_s, u"本期应付"_s, u"本期已付"_s, u"期末应付"_s};
     d.prefixes = {u"CJ"_s, u"CT"_s};
+    d.linePriceRight = Grid::CostRight;
     d.layoutName = u"yfkgl"_s;
     d.detailTemplate = u"yfkmxb"_s;
     d.summaryTemplate = u"yfkhzb"_s;
@@ -218,13 +221,17 @@ PartyLedgerWindow::PartyLedgerWindow(PartyLedgerDescriptor descriptor, QWidget *
     Grid::Column discount = column(u"gl_dzl"_s, u"打折率"_s, 70, Grid::Format::Fixed);
     discount.decimals = 4;
     discount.visible = m_d.discountColumn;
+    Grid::Column price = column(u"gl_dj"_s, u"单价"_s, 80, Grid::Format::Money);
+    price.rights = m_d.linePriceRight;
+    Grid::Column amount = summed(u"gl_zje"_s, u"总金额"_s, 90);
+    amount.rights = m_d.linePriceRight;
     m_lines->setColumns({counted(u"g_sn"_s, u"商品编号"_s, 100),
                          column(u"g_name"_s, u"商品名称"_s, 160),
                          column(u"dw_name"_s, u"单位"_s, 50),
-                         column(u"gl_dj"_s, u"单价"_s, 80, Grid::Format::Money),
+                         price,
                          discount,
                          summed(u"gl_sl"_s, u"数量"_s, 80, Grid::Format::Quantity),
-                         summed(u"gl_zje"_s, u"总金额"_s, 90),
+                         amount,
                          column(u"gg_name"_s, u"规格型号"_s, 90),
                          column(u"a_name"_s, u"操作员"_s, 80)});
     linesLayout->addWidget(m_lines);
@@ -270,6 +277,7 @@ void PartyLedgerWindow::openWindow()
     m_zero->setChecked(false);
     m_all->setChecked(false);
     m_all->setVisible(false);
+    m_lines->setDisplay(GridDisplay::ofLogin());
     GridLayout::loadGridLayout(m_d.layoutName, *grid(0));
 }
 

@@ -37,6 +37,9 @@ struct PartyLedgerDescriptor
     QStringList amountCaptions;
     QStringList prefixes;         // the source documents with lines and a preview
     bool discountColumn = false;  // the lines grid shows 打折率
+    // The right the lines' 单价 and 总金额 need (Grid::Right): the cost right
+    // for purchases, the sale price right for sales.
+    int linePriceRight = 0;
     QString layoutName;           // the detail grid's layout file
     QString detailTemplate;       // its print and dataset
     QString summaryTemplate;      // printed over "frxDBDataset2"

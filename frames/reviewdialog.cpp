@@ -8,6 +8,7 @@
 #include "ledger/kinds.h"
 #include "services/goods.h"
 #include "services/session.h"
+#include "services/text.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -117,7 +118,7 @@ void ReviewDialog::formActivate()
     m_party->setText(row.text(k.partnerNameColumn));
     m_author->setText(row.text(u"a_name"_s));
     // Amounts as the user thinks of them: a return's are stored negative.
-    m_due->setText(Db::numberText(k.storedSign * row.number(k.dueColumn)));
+    m_due->setText(Text::formatMoney(k.storedSign * row.number(k.dueColumn)));
     m_paid->setValue(k.storedSign * row.number(k.paidColumn));
     if (m_settlement)
         m_settlement->setCurrentIndex(row.text(k.settlementColumn) == u"0"_s ? 0 : 1);

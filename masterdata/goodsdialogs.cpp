@@ -5,6 +5,7 @@
 #include "edits.h"
 #include "errors.h"
 #include "formregistry.h"
+#include "griddisplay.h"
 #include "ledger/commands.h"
 #include "lookuppickers.h"
 #include "services/session.h"
@@ -93,9 +94,9 @@ TF_Spxxgl_Dw::TF_Spxxgl_Dw(QWidget *parent)
     m_barcode->setMaxLength(64);
     addRow(u"商品条码："_s, m_barcode);
     m_purchase = moneyEdit(this, u"g_jj"_s);
-    addRow(u"预设进价："_s, m_purchase);
+    m_costRow << addRow(u"预设进价："_s, m_purchase) << m_purchase;
     m_sale = moneyEdit(this, u"g_sj"_s);
-    addRow(u"预设售价："_s, m_sale);
+    m_saleRow << addRow(u"预设售价："_s, m_sale) << m_sale;
     const QStringList levels{u"一级批发价："_s, u"二级批发价："_s, u"三级批发价："_s, u"四级批发价："_s,
                              u"五级批发价："_s};
     for (int i = 0; i < levels.size(); ++i) {
@@ -104,7 +105,7 @@ TF_Spxxgl_Dw::TF_Spxxgl_Dw(QWidget *parent)
         m_levels << edit;
     }
     m_retail = moneyEdit(this, u"g_lsj"_s);
-    addRow(u"零售价："_s, m_retail);
+    m_saleRow << addRow(u"零售价："_s, m_retail) << m_retail;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -126,9 +127,16 @@ void TF_Spxxgl_Dw::setContext(const GoodsEditorContext *editor, GoodsParts::Mode
 void TF_Spxxgl_Dw::formActivate()
 {
     Combos::fillComboBox(m_unit, u"jxc_dw"_s, u"dw_name"_s, u"id desc"_s, u"0"_s, GoodsParts::Texts::newUnitItem);
+    // Prices by the operator's rights; hidden ones are saved as they were.
+    const int rights = GridDisplay::ofLogin().rights;
+    const bool sales = rights & Grid::SalePriceRight;
+    for (QWidget *w : std::as_const(m_costRow))
+        w->setVisible(rights & Grid::CostRight);
+    for (QWidget *w : std::as_const(m_saleRow))
+        w->setVisible(sales);
     const bool levels = Session::isTrue(Session::state().paramLevelPrices);
     for (QWidget *w : std::as_const(m_levelRow))
-        w->setVisible(levels);
+        w->setVisible(levels && sales);
     GoodsParts::Unit unit;
     if (m_mode == GoodsParts::Mode::Modi || m_mode == GoodsParts::Mode::Modi2)
         unit = GoodsParts::unitRow(m_mode, m_rowId).value_or(GoodsParts::Unit{});

@@ -64,6 +64,8 @@ private:
     MoneyEdit *m_sale = nullptr;
     QList<MoneyEdit *> m_levels;
     QList<QWidget *> m_levelRow;
+    QList<QWidget *> m_costRow;  // 预设进价 with its caption
+    QList<QWidget *> m_saleRow;  // 预设售价 and 零售价 with their captions
     MoneyEdit *m_retail = nullptr;
 };
 

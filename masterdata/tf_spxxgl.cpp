@@ -46,8 +46,9 @@ QList<Grid::Column> goodsColumns()
         return Grid::Column{.field = field, .caption = caption, .width = 80, .format = Format::Money,
                             .rights = rights};
     };
-    const auto hidden = [](const QString &field, const QString &caption) {
-        return Grid::Column{.field = field, .caption = caption, .width = 80, .visible = false};
+    const auto hidden = [](const QString &field, const QString &caption, int rights = Grid::NoRight) {
+        return Grid::Column{.field = field, .caption = caption, .width = 80, .visible = false,
+                            .rights = rights};
     };
     Grid::Column stock{.field = u"g_kc"_s, .caption = u"当前库存"_s, .width = 80,
                        .format = Format::Quantity};
@@ -67,13 +68,13 @@ QList<Grid::Column> goodsColumns()
             Grid::Column{.field = u"g_iszp"_s, .caption = u"赠品"_s, .width = 40, .format = Format::Tick},
             Grid::Column{.field = u"g_jy"_s, .caption = u"禁用"_s, .width = 40, .format = Format::Tick},
             money(u"g_jj"_s, u"预设进价"_s, Grid::CostRight),
-            money(u"g_sj"_s, u"预设售价"_s),
+            money(u"g_sj"_s, u"预设售价"_s, Grid::SalePriceRight),
             text(u"g_sptm"_s, u"商品条码"_s, 110),
-            money(u"g_sj1"_s, u"一级价格"_s),
-            money(u"g_sj2"_s, u"二级价格"_s),
-            money(u"g_sj3"_s, u"三级价格"_s),
-            money(u"g_sj4"_s, u"四级价格"_s),
-            money(u"g_sj5"_s, u"五级价格"_s),
+            money(u"g_sj1"_s, u"一级价格"_s, Grid::SalePriceRight),
+            money(u"g_sj2"_s, u"二级价格"_s, Grid::SalePriceRight),
+            money(u"g_sj3"_s, u"三级价格"_s, Grid::SalePriceRight),
+            money(u"g_sj4"_s, u"四级价格"_s, Grid::SalePriceRight),
+            money(u"g_sj5"_s, u"五级价格"_s, Grid::SalePriceRight),
             text(u"color_name"_s, u"颜色"_s),
             text(u"g_sccs"_s, u"产品产地"_s),
             text(u"g_bz"_s, u"备注"_s, 120),
@@ -87,7 +88,13 @@ QList<Grid::Column> goodsColumns()
             hidden(u"g_jm"_s, u"名称简码"_s),
             hidden(u"g_clxs"_s, u"拆零系数"_s),
             hidden(u"g_dzll"_s, u"打折率"_s),
-            hidden(u"g_tcje"_s, u"提成金额"_s)};
+            hidden(u"g_tcje"_s, u"提成金额"_s),
+            // The goods' costs have no caption of their own; declared so that
+            // no layout or print shows them without the cost right.
+            hidden(u"g_scjj"_s, u"g_scjj"_s, Grid::CostRight),
+            hidden(u"g_cbj"_s, u"g_cbj"_s, Grid::CostRight),
+            hidden(u"g_pjjj"_s, u"g_pjjj"_s, Grid::CostRight),
+            hidden(u"g_hyj"_s, u"g_hyj"_s, Grid::CostRight)};
 }
 
 // A parameter that hides a column reads "0" or "False".
@@ -96,14 +103,22 @@ bool parameterOff(const QString &value)
     return value == u"0"_s || value.compare(u"False"_s, Qt::CaseInsensitive) == 0;
 }
 
-Report::Dataset rowsDataset(const Db::Rows &rows, const QString &name)
+// The rows' fields but those the grid keeps from the operator.
+Report::Dataset rowsDataset(const Db::Rows &rows, const QString &name, const DataGrid &grid)
 {
     Report::Dataset dataset;
     dataset.name = name;
-    dataset.columns = rows.columns();
+    QList<int> kept;
+    for (int c = 0; c < rows.columns().size(); ++c) {
+        const QString field = rows.columns().at(c);
+        if (grid.hasColumn(field) && !grid.isColumnAllowed(field))
+            continue;
+        kept << c;
+        dataset.columns << field;
+    }
     for (int r = 0; r < rows.count(); ++r) {
         QVariantList values;
-        for (int c = 0; c < rows.columns().size(); ++c)
+        for (const int c : std::as_const(kept))
             values << rows.cell(r, c);
         dataset.rows << values;
     }
@@ -565,7 +580,7 @@ void TF_Spxxgl::previewTags(const Db::Rows &rows)
 {
     const Session::State &s = Session::state();
     Report::Inputs inputs;
-    inputs.datasets << rowsDataset(rows, u"frxDBDataset1"_s);
+    inputs.datasets << rowsDataset(rows, u"frxDBDataset1"_s, *m_grid);
     inputs.moneyDecimals = s.paramMoneyDecimals;
     inputs.qtyDecimals = s.paramQtyDecimals;
     Report::showReport(u"goodsprice"_s, inputs, Report::Mode::Preview, this);

@@ -11,6 +11,7 @@
 #include "formregistry.h"
 #include "goodsclasstree.h"
 #include "goodsimportdialogs.h"
+#include "griddisplay.h"
 #include "goodspictures.h"
 #include "ledger/commands.h"
 #include "lookuppanel.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,7 +135,12 @@ void TF_Spxxgl_Add::setOpening(const QString &origin, qint64 goodsId)
 void TF_Spxxgl_Add::build()
 {
     auto *layout = new QVBoxLayout(this);
-    QWidget *basic = buildBasicPage();
+    // The entry scrolls on a screen too low for it, the buttons stay below.
+    auto *basic = new QScrollArea(this);
+    basic->setObjectName(u"basicScroll"_s);
+    basic->setWidgetResizable(true);
+    basic->setFrameShape(QFrame::NoFrame);
+    basic->setWidget(buildBasicPage());
     if (m_mode == Mode::QuickAdd) {
         layout->addWidget(basic);
     } else {
@@ -212,8 +219,10 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     grid->addWidget(label(u"规格型号："_s), 1, 0);
     grid->addWidget(m_model, 1, 1);
     m_sale = moneyEdit(group, u"g_sj"_s);
-    grid->addWidget(label(u"预设售价："_s), 1, 2);
+    QLabel *saleLabel = label(u"预设售价："_s);
+    grid->addWidget(saleLabel, 1, 2);
     grid->addWidget(m_sale, 1, 3);
+    m_saleWidgets << saleLabel << m_sale;
 
     // Row 2: name with the alert, unit.
     m_name = lineEdit(group, u"g_name"_s, 50);
@@ -236,8 +245,10 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     m_gift->setObjectName(u"chkZp"_s);
     grid->addWidget(m_gift, 3, 1);
     m_purchase = moneyEdit(group, u"g_jj"_s);
-    grid->addWidget(label(u"预设进价："_s), 3, 2);
+    QLabel *purchaseLabel = label(u"预设进价："_s);
+    grid->addWidget(purchaseLabel, 3, 2);
     grid->addWidget(m_purchase, 3, 3);
+    m_costWidgets << purchaseLabel << m_purchase;
 
     // Rows 4-6: level prices.
     const QStringList levels{u"一级批发价："_s, u"二级批发价："_s, u"三级批发价："_s, u"四级批发价："_s,
@@ -280,14 +291,18 @@ QWidget *TF_Spxxgl_Add::buildBasicPage()
     grid->addWidget(stockLabel, row, 0);
     grid->addWidget(m_stock, row, 1);
     m_average = moneyEdit(group, u"g_pjjj"_s);
-    grid->addWidget(label(u"商品均价："_s), row, 2);
+    QLabel *averageLabel = label(u"商品均价："_s);
+    grid->addWidget(averageLabel, row, 2);
     grid->addWidget(m_average, row, 3);
+    m_costWidgets << averageLabel << m_average;
     ++row;
 
     // Cost total, note.
     m_costTotal = moneyEdit(group, u"tcbze"_s);
-    grid->addWidget(label(u"成本总额："_s), row, 0);
+    QLabel *costTotalLabel = label(u"成本总额："_s);
+    grid->addWidget(costTotalLabel, row, 0);
     grid->addWidget(m_costTotal, row, 1);
+    m_costWidgets << costTotalLabel << m_costTotal;
     m_note = lineEdit(group, u"g_bz"_s, 100);
     grid->addWidget(label(u"备注说明："_s), row, 2);
     grid->addWidget(m_note, row, 3);
@@ -464,20 +479,21 @@ QWidget *TF_Spxxgl_Add::buildUnitsPage()
             &TF_Spxxgl_Add::addUnit, &TF_Spxxgl_Add::modifyUnit, &TF_Spxxgl_Add::deleteUnit);
     groupOf(u"一品多码设置"_s, u"条码不能重复，否则保存时将自动删除。"_s, u"tm"_s, m_extras,
             &TF_Spxxgl_Add::addBarcode, &TF_Spxxgl_Add::modifyBarcode, &TF_Spxxgl_Add::deleteBarcode);
-    const auto money = [](const QString &field, const QString &caption) {
-        return Grid::Column{.field = field, .caption = caption, .width = 70, .format = Format::Money};
+    const auto money = [](const QString &field, const QString &caption, int rights) {
+        return Grid::Column{.field = field, .caption = caption, .width = 70, .format = Format::Money,
+                            .rights = rights};
     };
     m_units->setColumns({
         Grid::Column{.field = u"dw_name"_s, .caption = u"单位名称"_s, .width = 70, .format = Format::Text},
         Grid::Column{.field = u"g_zhxs"_s, .caption = u"转换系数"_s, .width = 70, .format = Format::Quantity},
         Grid::Column{.field = u"g_sptm"_s, .caption = u"商品条码"_s, .width = 100, .format = Format::Text},
-        money(u"g_jj"_s, u"预设进价"_s),
-        money(u"g_sj"_s, u"预设售价"_s),
-        money(u"g_sj1"_s, u"一级价格"_s),
-        money(u"g_sj2"_s, u"二级价格"_s),
-        money(u"g_sj3"_s, u"三级价格"_s),
-        money(u"g_sj4"_s, u"四级价格"_s),
-        money(u"g_sj5"_s, u"五级价格"_s),
+        money(u"g_jj"_s, u"预设进价"_s, Grid::CostRight),
+        money(u"g_sj"_s, u"预设售价"_s, Grid::SalePriceRight),
+        money(u"g_sj1"_s, u"一级价格"_s, Grid::SalePriceRight),
+        money(u"g_sj2"_s, u"二级价格"_s, Grid::SalePriceRight),
+        money(u"g_sj3"_s, u"三级价格"_s, Grid::SalePriceRight),
+        money(u"g_sj4"_s, u"四级价格"_s, Grid::SalePriceRight),
+        money(u"g_sj5"_s, u"五级价格"_s, Grid::SalePriceRight),
     });
     m_extras->setColumns({Grid::Column{.field = u"g_sptm"_s, .caption = u"商品条码"_s, .width = 160,
                                        .format = Format::Text}});
@@ -569,13 +585,31 @@ void TF_Spxxgl_Add::selectSecondClass()
     tree->selectKey(node.data(ClassTreeModel::KeyRole).toInt());
 }
 
+bool TF_Spxxgl_Add::showsCosts() const
+{
+    return GridDisplay::ofLogin().rights & Grid::CostRight;
+}
+
+bool TF_Spxxgl_Add::showsSalePrices() const
+{
+    return GridDisplay::ofLogin().rights & Grid::SalePriceRight;
+}
+
 void TF_Spxxgl_Add::applyVisibility()
 {
     const Session::State &s = Session::state();
+    // Prices follow the operator's rights, as in every list of the goods.
+    const bool costs = showsCosts();
+    const bool sales = showsSalePrices();
+    for (QWidget *w : std::as_const(m_costWidgets))
+        w->setVisible(costs);
+    for (QWidget *w : std::as_const(m_saleWidgets))
+        w->setVisible(sales);
     const bool levels = m_mode != Mode::QuickAdd && Session::isTrue(s.paramLevelPrices);
     for (QWidget *w : std::as_const(m_levelWidgets))
-        w->setVisible(levels);
+        w->setVisible(levels && sales);
     if (m_units) {
+        m_units->setDisplay(GridDisplay::ofLogin());
         for (int i = 1; i <= 5; ++i)
             m_units->setColumnVisible(u"g_sj%1"_s.arg(i), levels);
     }
@@ -887,6 +921,8 @@ GoodsRecords::GoodsEntry TF_Spxxgl_Add::entry() const
     e.costTotal = m_costTotal->value();
     e.kit = m_kit->isChecked();
     e.gift = m_gift->isChecked();
+    e.costsShown = showsCosts();
+    e.salePricesShown = showsSalePrices();
     return e;
 }
 

@@ -111,6 +111,9 @@ private:
     void selectSecondClass();
     void setValue();
     void applyVisibility();
+    // The operator's rights to see cost prices and sale prices.
+    bool showsCosts() const;
+    bool showsSalePrices() const;
     void copyGoods(qint64 id);
     void loadGoods(qint64 id);
     void classChosen();
@@ -150,6 +153,8 @@ private:
     QComboBox *m_unit = nullptr;
     QList<MoneyEdit *> m_levels;
     QList<QWidget *> m_levelWidgets;
+    QList<QWidget *> m_costWidgets;  // 预设进价, 商品均价, 成本总额 with their captions
+    QList<QWidget *> m_saleWidgets;  // 预设售价 with its caption
     MoneyEdit *m_purchase = nullptr;
     QLineEdit *m_barcode = nullptr;
     NumberEdit *m_minStock = nullptr;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,7 +21,16 @@ TF_Bbsj::TF_Bbsj(QWidget *parent)
     setObjectName(u"TF_Bbsj"_s);
     setWindowTitle(u"报表设计"_s);
     resize(974, 632);
-    auto *layout = new QGridLayout(this);
+    // The groups scroll on a screen too low for all of them.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"groupsScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *groups = new QWidget(scroll);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto *layout = new QGridLayout(groups);
     // Seven groups in two columns: the long lists of the stock-in and
     // stock-out reports on the left and right, the rest beside them.
     QGroupBox *box = nullptr;
@@ -29,7 +39,7 @@ TF_Bbsj::TF_Bbsj(QWidget *parent)
     int boxes = 0;
     for (const TemplateButton &row : templateButtons()) {
         if (!box || box->title() != row.group) {
-            box = new QGroupBox(row.group, this);
+            box = new QGroupBox(row.group, groups);
             box->setObjectName(u"gb"_s + QString::number(boxes));
             grid = new QGridLayout(box);
             grid->setSpacing(4);
@@ -53,4 +63,5 @@ TF_Bbsj::TF_Bbsj(QWidget *parent)
     }
     for (int r = 0; r < 3; ++r)
         layout->setRowStretch(r, 1);
+    scroll->setWidget(groups);
 }

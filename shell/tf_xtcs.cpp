@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -399,6 +400,13 @@ void TF_Xtcs::formActivate()
     cxPage->setCurrentWidget(cxTab1);
     comXsjgts->setEnabled(true);
     loadValues();
+    // Every opening starts at the top of the page, whatever was scrolled to
+    // last time.
+    if (auto *scroll = findChild<QScrollArea *>(u"cxScroll"_s)) {
+        scroll->verticalScrollBar()->setValue(0);
+        scroll->horizontalScrollBar()->setValue(0);
+    }
+    tname->setFocus();
 }
 
 void TF_Xtcs::loadValues()

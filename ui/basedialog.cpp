@@ -156,33 +156,94 @@ FormDialog::~FormDialog() = default;
 int FormDialog::openModal()
 {
     formActivate();
+    keepOnScreen();
     return exec();
 }
+
+// Room for the frame a window system draws around a form not shown yet: a
+// title bar and thin borders.
+QMargins FormDialog::frameAllowance()
+{
+    return {4, 32, 4, 4};
+}
+
+QMargins FormDialog::frameMargins() const
+{
+    if (windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame == client)
+        return frameAllowance();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect FormDialog::clientArea() const
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return {};
+    return screen->availableGeometry().marginsRemoved(frameMargins());
+}
+
+namespace {
+
+// The frame rectangle moved inside the free area, the title bar first.
+QRect inside(QRect frame, const QRect &free)
+{
+    frame.moveRight(qMin(frame.right(), free.right()));
+    frame.moveBottom(qMin(frame.bottom(), free.bottom()));
+    frame.moveLeft(qMax(frame.left(), free.left()));
+    frame.moveTop(qMax(frame.top(), free.top()));
+    return frame;
+}
+
+} // namespace
 
 void FormDialog::centreOnOwner()
 {
     QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     if (owner == this)
         owner = nullptr;
-    const QScreen *screen = owner ? owner->screen() : this->screen();
-    const QRect free = screen ? screen->availableGeometry() : QRect();
-    if (free.isValid() && testAttribute(Qt::WA_Resized)
-        && (width() > free.width() || height() > free.height()))
-        resize(qMax(minimumWidth(), qMin(width(), free.width())),
-               qMax(minimumHeight(), qMin(height(), free.height())));
-    // A form that sizes itself is as large as Qt will show it.
-    QRect place(QPoint(), testAttribute(Qt::WA_Resized) ? size()
-                                                        : sizeHint().expandedTo(minimumSize()));
-    place.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center()
-                                                 : free.center());
-    if (free.isValid()) {
-        // Within the free area: the title bar never goes under a panel.
-        place.moveRight(qMin(place.right(), free.right()));
-        place.moveBottom(qMin(place.bottom(), free.bottom()));
-        place.moveLeft(qMax(place.left(), free.left()));
-        place.moveTop(qMax(place.top(), free.top()));
-    }
-    move(place.topLeft());
+    const QRect client = clientArea();
+    if (client.isValid() && testAttribute(Qt::WA_Resized)
+        && (width() > client.width() || height() > client.height()))
+        resize(qMax(minimumWidth(), qMin(width(), client.width())),
+               qMax(minimumHeight(), qMin(height(), client.height())));
+    // A form that sizes itself is as large as Qt will show it. The place is
+    // that of the frame, which move() positions.
+    const QMargins margins = frameMargins();
+    QRect frame(QPoint(), (testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSize()))
+                              .grownBy(margins));
+    const QRect free = client.marginsAdded(margins);
+    frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : free.center());
+    if (client.isValid())
+        frame = inside(frame, free);
+    move(frame.topLeft());
+}
+
+void FormDialog::keepOnScreen()
+{
+    const QRect client = clientArea();
+    if (!client.isValid())
+        return;
+    // What the opening routine showed or hid may have made the form taller
+    // than when it was placed; one that sizes itself is shrunk the same way.
+    const QSize now = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSize());
+    if (now.width() > client.width() || now.height() > client.height())
+        resize(qMax(minimumWidth(), qMin(now.width(), client.width())),
+               qMax(minimumHeight(), qMin(now.height(), client.height())));
+    if (!testAttribute(Qt::WA_Moved))
+        return;
+    const QMargins margins = frameMargins();
+    const QRect frame(pos(), (testAttribute(Qt::WA_Resized) ? size() : now).grownBy(margins));
+    const QRect placed = inside(frame, client.marginsAdded(margins));
+    if (placed.topLeft() != pos())
+        move(placed.topLeft());
 }
 
 bool FormDialog::formKeyDown(QKeyEvent *)

@@ -35,7 +35,8 @@ public:
     explicit FormDialog(QWidget *parent = nullptr);
     ~FormDialog() override;
 
-    // Runs the opening routine, then shows the form modally.
+    // Runs the opening routine, then shows the form modally, kept within
+    // the screen's free area (see clientArea()).
     int openModal();
 
     // Places the form over the middle of its owner's window (the active
@@ -44,6 +45,13 @@ public:
     // allows. Openers call it before every showing, because the window
     // system keeps the place of a form shown before, which may be anywhere.
     void centreOnOwner();
+
+    // The part of the form's screen that its client area may take: the
+    // screen's free area (without panels and taskbars) less the window
+    // frame, the frame the window system drew last or, before the first
+    // showing, room for a title bar (frameAllowance()).
+    QRect clientArea() const;
+    static QMargins frameAllowance();
 
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
@@ -78,6 +86,9 @@ protected:
 
 private:
     friend class KeyPreview;
+    QMargins frameMargins() const;
+    // Shrinks the form to clientArea() where it is larger, and moves it in.
+    void keepOnScreen();
     // The form's handling of a key before (preview) or after (no preview)
     // its controls: formKeyDown, then Esc and Enter. True when taken.
     bool handleKey(QKeyEvent *event, QWidget *target);

@@ -180,6 +180,11 @@ struct GoodsEntry
     double costTotal = 0;               // 成本总额 g_hyj
     bool kit = false;                   // g_tssp: made of ingredients
     bool gift = false;                  // g_iszp
+    // False when the editor hid the fields from an operator without the
+    // right: the cost prices (预设进价, 商品均价, 成本总额) or the sale prices
+    // (预设售价, the level prices). A change then keeps what the goods holds.
+    bool costsShown = true;
+    bool salePricesShown = true;
 };
 
 enum class EditorKind { Add, QuickAdd, Modify };
@@ -264,6 +269,9 @@ Db::Rows goodsChoices(bool kitsOnly);
 //   Nothing else is recomputed: a later recomputation walking that row
 //   replaces the value from the rows before it, except on a goods' first
 //   row when it is its "qc" row, whose average the ledger keeps as input.
+// Prices the entry did not show are the stored ones: without costsShown
+// g_jj, g_scjj, g_pjjj and g_hyj stay (g_hyj follows a changed opening stock
+// at the stored average), without salePricesShown g_sj and g_sj1 .. g_sj5.
 void modifyGoods(qint64 id, const GoodsEntry &entry);
 
 } // namespace GoodsRecords

@@ -296,16 +296,31 @@ void modifyGoods(qint64 id, const GoodsEntry &entry)
 {
     Db::Tx tx;
     refuseIfChanged(EditorKind::Modify, entry, id);
-    const Db::Rows before = Db::openQuerySelect(u"select g_sn, g_pjjj from jxc_goods where id=?"_s, {id});
+    const Db::Rows before = Db::openQuerySelect(u"select * from jxc_goods where id=?"_s, {id});
     if (before.isEmpty())
         throw Ledger::Refusal(GoodsParts::Texts::rowGone);
-    const QString oldSN = before[0].text(u"g_sn"_s);
-    const double oldAverage = before[0].number(u"g_pjjj"_s);
+    const Db::Row &was = before[0];
+    const QString oldSN = was.text(u"g_sn"_s);
+    const double oldAverage = was.number(u"g_pjjj"_s);
     const QString sn = entry.sn.trimmed();
     const bool stockEditable = openingStockEditable(oldSN);
-    const double purchase = stored(entry.purchasePrice);
-    const double average = storedAverage(entry);
-    const double stock = stored(entry.stock);
+    const double stock = stockEditable ? stored(entry.stock) : was.number(u"g_kc"_s);
+    const bool costs = entry.costsShown;
+    const double purchase = costs ? stored(entry.purchasePrice) : was.number(u"g_jj"_s);
+    const double lastPurchase = costs ? purchase : was.number(u"g_scjj"_s);
+    const double average = costs ? storedAverage(entry) : oldAverage;
+    const double costTotal = costs                               ? stored(entry.costTotal)
+                             : stock == was.number(u"g_kc"_s) ? was.number(u"g_hyj"_s)
+                                                                : stored(stock * oldAverage);
+    double salePrice = stored(entry.salePrice);
+    std::array<double, 5> levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = stored(entry.levelPrices[i]);
+    if (!entry.salePricesShown) {
+        salePrice = was.number(u"g_sj"_s);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] = was.number(u"g_sj"_s + QString::number(i + 1));
+    }
 
     Db::Params params{sn,
                       entry.name.trimmed(),
@@ -319,12 +334,12 @@ void modifyGoods(qint64 id, const GoodsEntry &entry)
                       entry.shelf,
                       entry.minStock,
                       purchase,
-                      purchase,
+                      lastPurchase,
                       average,
-                      stored(entry.salePrice)};
-    for (const double level : entry.levelPrices)
-        params << stored(level);
-    params << entry.origin.trimmed() << entry.note.trimmed() << stored(entry.costTotal) << (entry.kit ? 1 : 0)
+                      salePrice};
+    for (const double level : levels)
+        params << level;
+    params << entry.origin.trimmed() << entry.note.trimmed() << costTotal << (entry.kit ? 1 : 0)
            << (entry.gift ? 1 : 0);
     QString stockColumn;
     if (stockEditable) {

@@ -192,6 +192,23 @@ TEST_F(MoneyDocWindowTest, AddThroughTheEditorReviewsOnSaveByItsId)
     EXPECT_EQ(partyBalanceField(u"kh"_s, u"200001"_s), -40);
 }
 
+TEST_F(MoneyDocWindowTest, EditorShowsThePartysBalanceAsMoney)
+{
+    const QString a = makeMoneyDocument(u"YS"_s, u"2026-12-01"_s, u"200001"_s, 92.4);
+    Ledger::review(u"YS"_s, idOf(a));
+    TF_Ysksk w;
+    open(w);
+    chooseParty(w, u"200001"_s);
+    QString shown;
+    w.openEditor = [&](MoneyDocEditor &editor) {
+        editor.formActivate();
+        shown = editor.findChild<QLabel *>(u"lblBalance"_s)->text();
+        return editor.result();
+    };
+    w.add();
+    EXPECT_EQ(shown, u"￥92.40"_s);
+}
+
 TEST_F(MoneyDocWindowTest, ModifyAndVoucherOfTheCurrentDocument)
 {
     const QString a = makeMoneyDocument(u"YF"_s, u"2026-12-01"_s, u"300001"_s, 100, u"旧"_s);

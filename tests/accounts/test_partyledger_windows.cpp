@@ -345,6 +345,57 @@ TEST_F(PartyLedgerWindowTest, PayablesPreviewByTheCostRightPrintBothViewsAndExpo
     EXPECT_EQ(m_files.captions().size(), asked);
 }
 
+// The lines of a purchase show their prices with the cost right, those of
+// a sale with the sale price right, as the query tabs of their windows do;
+// the other right changes nothing. What is hidden is neither on screen nor
+// in an export of the lines.
+TEST_F(PartyLedgerWindowTest, LinePricesFollowTheRightOfTheirSide)
+{
+    makeSupplier(u"300001"_s, u"纸厂"_s);
+    const QString cj = makeDocument({u"CJ"_s, u"2024-03-06"_s, u"300001"_s, {{u"G1"_s, 4, 15}}});
+    addPartyRow(u"ghs"_s, u"300001"_s, u"2024-03-06"_s, 60, 0, 0, cj);
+    addLedgerRow(u"cj"_s, u"2024-03-06"_s, u"G1"_s, 4, 15, cj);
+    {
+        Db::Tx tx;
+        Ledger::recalcPartyBalances(u"300001"_s, u"ghs"_s, u"2000-01-01"_s);
+        tx.commit();
+    }
+    const struct
+    {
+        const char *name;
+        bool cost, sale;
+    } rights[] = {{"without the cost right", false, true},
+                  {"without the sale price right", true, false},
+                  {"with both", true, true}};
+    for (const auto &r : rights) {
+        Session::state().rightShowCost = r.cost ? u"1"_s : u"0"_s;
+        Session::state().rightShowSalePrice = r.sale ? u"1"_s : u"0"_s;
+        TF_Yskgl receivables;
+        TF_Yfkgl payables;
+        const struct
+        {
+            const char *window;
+            PartyLedgerWindow *w;
+            QString number;
+            bool allowed;
+        } windows[] = {{"应收款管理", &receivables, m_xs, r.sale}, {"应付款管理", &payables, cj, r.cost}};
+        for (const auto &c : windows) {
+            SCOPED_TRACE(std::string(r.name) + " " + c.window);
+            openMarch(*c.w);
+            c.w->grid(0)->setCurrentRow(rowOf(*c.w->grid(0), c.number));
+            DataGrid *lines = c.w->linesGrid();
+            ASSERT_GE(lines->rowCount(), 1);
+            EXPECT_EQ(lines->isColumnShown(u"gl_dj"_s), c.allowed);
+            EXPECT_EQ(lines->isColumnShown(u"gl_zje"_s), c.allowed);
+            EXPECT_TRUE(lines->isColumnShown(u"gl_sl"_s));
+            const QStringList exported = lines->exportGrid().titles;
+            EXPECT_EQ(exported.contains(u"单价"_s), c.allowed);
+            EXPECT_EQ(exported.contains(u"总金额"_s), c.allowed);
+            EXPECT_TRUE(exported.contains(u"数量"_s));
+        }
+    }
+}
+
 TEST_F(PartyLedgerWindowTest, CheckBoxesQueryAgainAndResetByViewAndOpening)
 {
     // 100003 has only a receivable before March, 100004 a balance of 0.

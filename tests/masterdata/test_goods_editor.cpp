@@ -77,6 +77,8 @@ protected:
         Session::state() = {};
         Session::State &s = Session::state();
         s.curOperatorName = u"张三"_s;
+        s.rightShowCost = u"1"_s;
+        s.rightShowSalePrice = u"1"_s;
         s.paramMoneyDecimals = 2;
         s.paramQtyDecimals = 2;
         s.paramAutoGoodsSN = u"1"_s;

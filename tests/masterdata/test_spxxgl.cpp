@@ -46,6 +46,7 @@ protected:
         Session::state().paramMoneyDecimals = 2;
         Session::state().paramQtyDecimals = 2;
         Session::state().rightShowCost = u"1"_s;
+        Session::state().rightShowSalePrice = u"1"_s;
         MasterData::registerForms();
         Db::Tx tx;
         Db::execSql(u"insert into jxc_goodsclass (gc_name, gc_pid, gc_key, gc_sn, gc_jm, gc_cid) "

@@ -170,7 +170,7 @@ TEST_F(CgthFlowTest, AReturnGoesFromTheEntryThroughTheReviewDialogToCancelReview
                          }}});
     w().runCommand(u"reviewOne"_s);
     EXPECT_TRUE(script.done());
-    EXPECT_EQ(due, u"30"_s);
+    EXPECT_EQ(due, u"￥30.00"_s);
     EXPECT_EQ(paidShown, 30);
     EXPECT_EQ(headers(), QStringList{n + u":1:-30:-25:1"_s});
     EXPECT_EQ(grid(u"cxGrid21View"_s)->rowCount(), 0);

@@ -73,7 +73,7 @@ TEST_F(PurchaseDialogsTest, ReceiptReviewStoresWhatTheDialogHolds)
         dialog.formActivate();
         EXPECT_EQ(in<QLabel>(dialog, u"gl_djh"_s)->text(), n);
         EXPECT_EQ(in<QLabel>(dialog, u"ghs_name"_s)->text(), u"五金厂"_s);
-        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"30"_s);
+        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"￥30.00"_s);
         auto *combo = in<QComboBox>(dialog, u"comJsfs"_s);
         EXPECT_EQ(combo->itemText(0), u"按实付款结算"_s);
         EXPECT_EQ(combo->currentIndex(), 1);
@@ -90,6 +90,29 @@ TEST_F(PurchaseDialogsTest, ReceiptReviewStoresWhatTheDialogHolds)
         EXPECT_EQ(headerRow(u"select k_yfje, k_sfje from jxc_ysyfk where gl_djh=?"_s, n), c.ledger);
     }
     EXPECT_EQ(m_messages.texts(), QStringList());
+}
+
+// The amounts read as in the windows: the set's money decimals, with the
+// currency sign unless the set hides it.
+TEST_F(PurchaseDialogsTest, ReviewShowsTheAmountsInTheMoneyFormatOfTheSet)
+{
+    const QString n = makeDocument({u"CJ"_s, u"2019-04-05"_s, u"200001"_s, {{u"G1"_s, 2, 46.2}}});
+    const struct
+    {
+        int decimals;
+        const char *hideSign;
+        QString shown;
+    } cases[] = {{2, "0", u"￥92.40"_s}, {2, "1", u"92.40"_s}, {3, "0", u"￥92.400"_s}, {0, "1", u"92"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        Session::state().paramMoneyDecimals = c.decimals;
+        Session::state().paramHideCurrencySign = QString::fromLatin1(c.hideSign);
+        TF_Cgjh_Check dialog;
+        dialog.setHeaderId(headerIdOf(n));
+        dialog.formActivate();
+        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), c.shown);
+        EXPECT_EQ(in<MoneyEdit>(dialog, u"tsfje"_s)->text(), c.shown);
+    }
 }
 
 TEST_F(PurchaseDialogsTest, ReturnReviewShowsAmountsPositiveAndAsksTheShortage)
@@ -118,7 +141,7 @@ TEST_F(PurchaseDialogsTest, ReturnReviewShowsAmountsPositiveAndAsksTheShortage)
         TF_Cgth_Check dialog;
         dialog.setHeaderId(returnIdOf(ct));
         dialog.formActivate();
-        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"30"_s);
+        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"￥30.00"_s);
         EXPECT_EQ(in<MoneyEdit>(dialog, u"tsfje"_s)->value(), 30);
         EXPECT_EQ(dialog.findChild<QComboBox *>(u"comJsfs"_s), nullptr);
         in<MoneyEdit>(dialog, u"tsfje"_s)->setValue(25);

@@ -306,7 +306,7 @@ TEST_F(SpxsPendingTest, TheReviewDialogSettlesAtThePaidAmountChosenThere)
         EXPECT_EQ(dialog.windowTitle(), u"单据审核确认"_s);
         EXPECT_EQ(in<QLabel>(dialog, u"gl_djh"_s)->text(), n);
         EXPECT_EQ(in<QLabel>(dialog, u"ghs_name"_s)->text(), u"零售甲"_s);
-        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"200"_s);
+        EXPECT_EQ(in<QLabel>(dialog, u"sh_yfje"_s)->text(), u"￥200.00"_s);
         auto *combo = in<QComboBox>(dialog, u"comJsfs"_s);
         EXPECT_EQ(combo->currentIndex(), 1);
         EXPECT_EQ(in<QPlainTextEdit>(dialog, u"tnote"_s)->toPlainText().size(), 150);

@@ -688,9 +688,9 @@ TEST_F(XsthDialogsTest, ReviewShowsTheAmountsPositiveAndStoresTheRefundNegated)
         QString balance;
     };
     const Case cases[] = {
-        {"refund below the due", {{u"G1"_s, 3, 3.3}}, 9.9, u"9.9 9.9"_s, 5, u"1 -9.9 -5 1"_s,
+        {"refund below the due", {{u"G1"_s, 3, 3.3}}, 9.9, u"￥9.90 9.9"_s, 5, u"1 -9.9 -5 1"_s,
          u"XT -9.9 -5"_s, u"-4.9"_s},
-        {"nothing refunded when saved", {{u"G4"_s, 1, 50}}, 0, u"50 0"_s, 30, u"1 -50 -30 1"_s,
+        {"nothing refunded when saved", {{u"G4"_s, 1, 50}}, 0, u"￥50.00 0"_s, 30, u"1 -50 -30 1"_s,
          u"XT -50 -30"_s, u"-20"_s},
     };
     for (const Case &c : cases) {
@@ -872,7 +872,7 @@ TEST_F(XsthWindowDialogsTest, ThePendingTabAddsEditsAndReviewsThroughTheDialogs)
                          }}});
     x().runCommand(u"reviewOne"_s);
     ASSERT_TRUE(review.done());
-    EXPECT_EQ(shown, u"66.4 66.4"_s);
+    EXPECT_EQ(shown, u"￥66.40 66.4"_s);
     EXPECT_EQ(returnHeaders(), QStringList{n + u":1:-66.4:-40:1"_s});
     EXPECT_EQ(Db::numberText(partyBalanceField(u"kh"_s, u"C2"_s)), u"-26.4"_s);
     EXPECT_EQ(xgrid(u"cxGrid21View"_s)->rowCount(), 0);

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -573,6 +575,43 @@ TEST_F(SettingsTest, FitsASmallScreenWithATaskbar)
     m_form->cxPage->setCurrentWidget(m_form->cxTab2);
     EXPECT_TRUE(m_form->btnOK->isVisibleTo(m_form.get()));
     saveScreenshot(*m_form, u"tf_xtcs_1366x768"_s);
+}
+
+// On a low screen the pages scroll: each opening starts at the top whatever
+// was scrolled to before, and the scroll bar always tells where the page is.
+TEST_F(SettingsTest, OpensAtTheTopAndItsScrollBarFollowsThePage)
+{
+    m_form->resize(1350, 560);
+    open();
+    auto *scroll = control<QScrollArea>(u"cxScroll"_s);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    m_form->cxPage->setCurrentWidget(m_form->cxTab2);
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0) << "the page fits; nothing to scroll";
+    const auto pageAtBar = [&] { return scroll->widget()->y() == -bar->value(); };
+
+    // Scrolled by the bar, by its steps and to show a control.
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(pageAtBar());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_TRUE(pageAtBar());
+    bar->setValue(0);
+    scroll->ensureWidgetVisible(m_form->tCbjs);
+    EXPECT_TRUE(pageAtBar());
+    bar->setValue(bar->maximum());
+    m_form->hide();
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        open();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(scroll->widget()->y(), 0);
+        EXPECT_EQ(m_form->cxPage->currentWidget(), m_form->cxTab1);
+        bar->setValue(bar->maximum() / 2);
+        EXPECT_TRUE(pageAtBar());
+        m_form->hide();
+    }
 }
 
 } // namespace
