@@ -34,17 +34,57 @@ public:
                                       const QString &title = questionTitle) = 0;
 };
 
+// The file dialogs as every caller asks for them. The service shows the
+// filter as Qt's dialogs read it (see qtFilter) and starts where the
+// operator last took or put that kind of file (see startPath), then
+// remembers the folder of what was chosen; its implementations only show
+// the dialog.
 class FileDialogService
 {
 public:
     virtual ~FileDialogService() = default;
-    // An empty text when the user cancels.
-    virtual QString openFileName(const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
-    virtual QString existingDirectory(const QString &caption, const QString &dir) = 0;
+    // An empty text when the user cancels. `dir` may be empty, a folder, or
+    // a suggested file name (with or without a folder); `filter` a filter
+    // in either form qtFilter() reads.
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter);
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter);
+    QString existingDirectory(const QString &caption, const QString &dir);
+
+protected:
+    // What the dialog shows: the start folder or file, and Qt filters.
+    virtual QString showOpen(const QString &caption, const QString &start,
+                             const QString &filter) = 0;
+    virtual QString showSave(const QString &caption, const QString &start,
+                             const QString &filter) = 0;
+    virtual QString showDirectory(const QString &caption, const QString &start) = 0;
 };
+
+// A filter in the two-part form "(*.xlsx)|*.xlsx|(*.xls)|*.xls" (a name
+// and its patterns, ';' between patterns) as Qt's file dialogs read it:
+// one entry for every pattern at once, named by the kind of file ("Excel
+// 文件 (*.xlsx *.xls)"), then one per part, named by its own words or else
+// by the kind ("Excel 文件 (*.xlsx)"), ";;" between entries. A filter that is
+// not in the two-part form is already Qt's and stays as it is.
+QString qtFilter(const QString &filter);
+
+// The kind of file a filter asks for, which keeps its own last folder:
+// "excel" (.xls, .xlsx), "picture" (.bmp, .jpg, .jpeg, .png, .gif), else its
+// extensions in order joined by ',' ("pdf"); "folder" for a folder chooser
+// (an empty filter is "").
+QString fileKind(const QString &filter);
+
+// Where a dialog for `kind` starts when its caller gave `dir`: a folder
+// given is kept; otherwise the folder the operator last used for the kind,
+// else the user's documents folder (never the program's working folder),
+// followed by the suggested file name, if any. A suggestion placed in the
+// user's home folder or in no folder counts as a file name alone.
+QString startPath(const QString &kind, const QString &dir);
+
+// The last folder the logged-in operator used for `kind` ("" when none, or
+// when it is gone), and remembering one. Kept per account set and operator
+// in the program folder's folders.ini.
+QString lastFolder(const QString &kind);
+void rememberFolder(const QString &kind, const QString &folder);
 
 // The installed services. Until one is installed a scripted service answers
 // (and throws on any question, since nobody queued an answer).
@@ -88,22 +128,34 @@ private:
     QList<Shown> m_shown;
 };
 
+// A dialog as it was shown.
+struct FileRequest
+{
+    enum class Kind { Open, Save, Directory } kind;
+    QString caption;
+    QString start;  // the start folder or file the dialog was given
+    QString filter; // as Qt's dialog reads it
+};
+
 class ScriptedFileDialogs : public FileDialogService
 {
 public:
     // The next path any dialog returns; "" is a cancel.
     void queue(const QString &path) { m_paths << path; }
     const QStringList &captions() const { return m_captions; }
+    const QList<FileRequest> &requests() const { return m_requests; }
     bool allAnswered() const { return m_paths.isEmpty(); }
 
-    QString openFileName(const QString &caption, const QString &, const QString &) override;
-    QString saveFileName(const QString &caption, const QString &, const QString &) override;
-    QString existingDirectory(const QString &caption, const QString &) override;
+protected:
+    QString showOpen(const QString &caption, const QString &start, const QString &filter) override;
+    QString showSave(const QString &caption, const QString &start, const QString &filter) override;
+    QString showDirectory(const QString &caption, const QString &start) override;
 
 private:
-    QString next(const QString &caption);
+    QString next(const FileRequest &request);
     QStringList m_paths;
     QStringList m_captions;
+    QList<FileRequest> m_requests;
 };
 
 } // namespace Dialogs

@@ -395,6 +395,64 @@ QString formatValue(const QVariant &value, const QString &format, const Report::
     return time.isValid() ? time.toString(format) : plainText(value);
 }
 
+// The number pattern a text object's format shows numbers with; "" for a
+// format that shows no plain number (none, dates, capitals).
+QString numberPattern(const QString &format, const Report::Inputs &inputs)
+{
+    if (format == u"money"_s)
+        return Text::moneySummaryFormat(inputs.moneyDecimals);
+    if (format == u"qty"_s)
+        return Text::qtyFormat(inputs.qtyDecimals);
+    if (format == u"capitals"_s)
+        return QString();
+    if (format.contains(u'0') || format.contains(u'#'))
+        return format;
+    return QString();
+}
+
+// The dataset as the report shows it, for the spreadsheet export: a field
+// that its data band shows as a number in an object of its own ("[d.field]"
+// under a number format) holds each value rounded as it is shown, so the
+// sheet holds 92.4 where the page shows 92.40, not the 92.40000000000001 a
+// sum or product left.
+Report::Dataset shownDataset(const Report::Dataset &dataset, const QList<Report::Band> &bands,
+                             const Report::Inputs &inputs)
+{
+    QHash<int, QString> patterns; // column -> number pattern
+    const QString name = dataset.name.trimmed().toLower();
+    for (const Report::Band &b : bands) {
+        if (b.type != Report::BandType::MasterData || b.dataset.trimmed().toLower() != name)
+            continue;
+        for (const Report::Object &o : b.objects) {
+            const QString text = o.text.trimmed();
+            if (o.type != Report::ObjectType::Text || !text.startsWith(u'[') || !text.endsWith(u']'))
+                continue;
+            const QString expression = text.mid(1, text.size() - 2).trimmed().toLower();
+            const QString pattern = numberPattern(o.format, inputs);
+            if (pattern.isEmpty() || !expression.startsWith(name + u'.'))
+                continue;
+            const QString field = expression.mid(name.size() + 1).trimmed();
+            for (int c = 0; c < dataset.columns.size(); ++c) {
+                if (dataset.columns.at(c).trimmed().toLower() == field && !patterns.contains(c))
+                    patterns.insert(c, pattern);
+            }
+        }
+    }
+    Report::Dataset shown = dataset;
+    if (patterns.isEmpty())
+        return shown;
+    for (QVariantList &row : shown.rows) {
+        for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
+            if (it.key() >= row.size())
+                continue;
+            QVariant &value = row[it.key()];
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                value = Text::roundAsShown(it.value(), value.toDouble());
+        }
+    }
+    return shown;
+}
+
 // Everything an expression may look at for one placed band.
 struct Context
 {
@@ -777,7 +835,7 @@ Report::Document Report::render(const Template &report, const Inputs &inputs)
         const bool listed = std::any_of(document.dataRows.cbegin(), document.dataRows.cend(),
                                         [&](const Dataset &e) { return e.name == d.name; });
         if (!listed)
-            document.dataRows.append(d);
+            document.dataRows.append(shownDataset(d, report.bands, inputs));
     }
 
     int primarySource = -1;

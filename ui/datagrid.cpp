@@ -1872,8 +1872,9 @@ Sheet::Cell exportCell(const GridModel &model, int row, int column)
     case Grid::Format::Auto:
     case Grid::Format::Icon:
     case Grid::Format::Tick:
+        // Shown as its text of at most 15 significant digits, and stored so.
         if (isNumberType(v))
-            return Sheet::Cell::number(v.toDouble());
+            return Sheet::Cell::number(Db::numberText(v.toDouble()).toDouble());
         return Sheet::Cell::text(Db::valueText(v));
     }
     return {};

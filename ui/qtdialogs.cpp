@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,17 +64,26 @@ void setChineseLabels(QFileDialog &dialog, const QString &accept)
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
 }
 
+// `start` is a folder, or a folder and the file name to suggest.
 QString runFileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
-                      const QString &caption, const QString &dir, const QString &filter,
+                      const QString &caption, const QString &start, const QString &filter,
                       const QString &accept)
 {
-    QFileDialog dialog(QApplication::activeWindow(), caption.isEmpty() ? accept : caption, dir,
-                       filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption.isEmpty() ? accept : caption);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
     setChineseLabels(dialog, accept);
+    if (!filter.isEmpty())
+        dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        dialog.setDirectory(start);
+    } else if (!start.isEmpty()) {
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -113,22 +123,20 @@ Dialogs::Answer QtMessages::questionWithCancel(const QString &text, const QStrin
                          QMessageBox::Yes));
 }
 
-QString QtFileDialogs::openFileName(const QString &caption, const QString &dir,
-                                    const QString &filter)
+QString QtFileDialogs::showOpen(const QString &caption, const QString &start, const QString &filter)
 {
-    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter,
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, start, filter,
                          QStringLiteral("打开"));
 }
 
-QString QtFileDialogs::saveFileName(const QString &caption, const QString &dir,
-                                    const QString &filter)
+QString QtFileDialogs::showSave(const QString &caption, const QString &start, const QString &filter)
 {
-    return runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter,
+    return runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, start, filter,
                          QStringLiteral("保存"));
 }
 
-QString QtFileDialogs::existingDirectory(const QString &caption, const QString &dir)
+QString QtFileDialogs::showDirectory(const QString &caption, const QString &start)
 {
-    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, dir, QString(),
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, start, QString(),
                          QStringLiteral("选择"));
 }

@@ -16,10 +16,8 @@ public:
 
 class QtFileDialogs : public Dialogs::FileDialogService
 {
-public:
-    QString openFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString existingDirectory(const QString &caption, const QString &dir) override;
+protected:
+    QString showOpen(const QString &caption, const QString &start, const QString &filter) override;
+    QString showSave(const QString &caption, const QString &start, const QString &filter) override;
+    QString showDirectory(const QString &caption, const QString &start) override;
 };

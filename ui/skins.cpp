@@ -524,7 +524,14 @@ QString apply(const QString &name)
         qApp->setStyle(fusion);
     }
     const QString sheet = styleSheet(name);
-    qApp->setPalette(paletteOf(sheet));
+    // Setting a sheet or a palette restyles every widget made so far, the
+    // hidden windows kept for the run included: seconds after a day's work.
+    // A login with the skin already on screen (the same operator, or one of
+    // the same skin) changes nothing and so sets nothing.
+    const QPalette palette = paletteOf(sheet);
+    if (qApp->styleSheet() == sheet && QApplication::palette() == palette)
+        return sheet.isEmpty() ? QString() : resolve(name);
+    qApp->setPalette(palette);
     qApp->setStyleSheet(sheet);
     return sheet.isEmpty() ? QString() : resolve(name);
 }

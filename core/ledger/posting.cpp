@@ -42,6 +42,20 @@ struct LedgerValue
     QString expression;
 };
 
+// The discount rate a ledger row shows beside its price: a sale line's own
+// rate, so that price × quantity × rate reads as the row's amount. A gift was
+// given away, not discounted, and every other kind moves at its full price:
+// their rows carry 1 (no discount).
+QString discountRate(const Kind &k)
+{
+    if (k.movement != Movement::Issue || k.lineDiscountColumn.isEmpty())
+        return u"1"_s;
+    const QString rate = u"coalesce(b.%1,1)"_s.arg(k.lineDiscountColumn);
+    if (k.lineGiftColumn.isEmpty())
+        return rate;
+    return u"case when coalesce(b.%1,'')='' then %2 else 1 end"_s.arg(k.lineGiftColumn, rate);
+}
+
 // The ledger row of a line moved at the line's own price and quantity (every
 // kind but the stock taking). Quantities and amounts take the kind's ledger
 // sign; prices are per base unit. The sales kinds also carry the line's cost,
@@ -71,6 +85,7 @@ QList<LedgerValue> lineValues(const Kind &k)
         {u"t_ph"_s, u"b."_s + k.lineNoteColumn},
         {u"id2"_s, u"b.id2"_s},
     };
+    values << LedgerValue{u"gl_dzl"_s, discountRate(k)};
     if (k.lineCostColumn.isEmpty()) {
         values << LedgerValue{u"gl_lr"_s, u"0"_s};
     } else {
@@ -100,6 +115,7 @@ QList<LedgerValue> countValues(const Kind &k)
         {u"gl_dj"_s, u"coalesce(d.g_pjjj,0)"_s},
         {u"gl_sl"_s, moved},
         {u"gl_zje"_s, u"round(coalesce(d.g_pjjj,0)*(%1),p.money)"_s.arg(moved)},
+        {u"gl_dzl"_s, u"1"_s},
         {u"gl_lr"_s, u"0"_s},
         {u"gl_sysl"_s, moved},
         {u"ghs_sn"_s, u"d.ghs_sn"_s},

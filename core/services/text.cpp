@@ -406,6 +406,20 @@ QString Text::formatFloat(const QString &pattern, double value)
     return applySection(s, magnitude, negative && !hasNegative);
 }
 
+double Text::roundAsShown(const QString &pattern, double value)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return value;
+    const QStringList sections = splitSections(pattern);
+    const bool negative = value < 0;
+    const bool hasNegative = sections.size() > 1 && !sections.at(1).isEmpty();
+    const Section s = parseSection(negative && hasNegative ? sections.at(1) : sections.at(0));
+    const double magnitude = Db::round(std::fabs(value), s.maxDecimals);
+    if (magnitude == 0)
+        return 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
 QString Text::formatMoney(double value, int decimals, bool hideCurrencySign)
 {
     return formatFloat(moneyFormat(decimals, hideCurrencySign), value);

@@ -74,6 +74,10 @@ QString qtyFormat(int decimals);
 // decimal places first (Db::round), and a value that rounds to zero uses the
 // positive section. An empty pattern gives Db::numberText(value).
 QString formatFloat(const QString &pattern, double value);
+// The number formatFloat shows: the value rounded to the decimal places of
+// the pattern's section that applies to it (a value that rounds to zero is
+// 0). An empty pattern leaves the value as it is.
+double roundAsShown(const QString &pattern, double value);
 
 QString formatMoney(double value, int decimals, bool hideCurrencySign);
 QString formatMoneySummary(double value, int decimals);

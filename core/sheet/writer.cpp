@@ -11,11 +11,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace Sheet {
 
@@ -76,6 +80,131 @@ bool fitsDateSystem(const QDate &date)
     return date >= QDate(1900, 3, 1) && date.year() <= 9999;
 }
 
+// libxlsxwriter stores a number as printf's "%.16G" prints it, which for
+// many numbers is the digits of a neighbour: 92.4 is stored as
+// "92.40000000000001", and a spreadsheet program shows those digits. The
+// shortest text that reads back as the same number is what the cell should
+// hold; it is the writer's own text wherever the two differ (a cell not
+// noted keeps libxlsxwriter's text, which already is that).
+QByteArray shortestNumberText(double value)
+{
+    char text[40];
+    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
+    return QByteArray(text, end - text);
+}
+
+bool storedAsShortest(double value, const QByteArray &shortest)
+{
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "%.16G", value);
+    return shortest == printed;
+}
+
+// The worksheet part with the value texts of the noted number cells
+// replaced. libxlsxwriter writes a number cell as <c r="B2" s="3"><v>…</v></c>;
+// a cell of another shape is left as it is.
+QByteArray replaceNumberTexts(const QByteArray &xml, const QHash<QByteArray, QByteArray> &texts)
+{
+    static const QByteArray cellStart = QByteArrayLiteral("<c r=\"");
+    QByteArray out;
+    out.reserve(xml.size() + texts.size() * 8);
+    qsizetype from = 0;
+    qsizetype at = 0;
+    while ((at = xml.indexOf(cellStart, at)) >= 0) {
+        const qsizetype nameStart = at + cellStart.size();
+        const qsizetype nameEnd = xml.indexOf('"', nameStart);
+        if (nameEnd < 0)
+            break;
+        at = nameEnd;
+        const auto text = texts.constFind(xml.mid(nameStart, nameEnd - nameStart));
+        if (text == texts.cend())
+            continue;
+        const qsizetype cellEnd = xml.indexOf("</c>", nameEnd);
+        const qsizetype valueStart = xml.indexOf("<v>", nameEnd);
+        const qsizetype valueEnd = valueStart < 0 ? -1 : xml.indexOf("</v>", valueStart);
+        if (valueEnd < 0 || cellEnd < valueEnd)
+            continue; // defensive: not the number cell libxlsxwriter writes
+        out.append(xml.constData() + from, valueStart + 3 - from);
+        out.append(*text);
+        from = valueEnd;
+        at = valueEnd;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
+struct UnzipCloser
+{
+    void operator()(void *zip) const { unzClose(zip); }
+};
+struct ZipCloser
+{
+    void operator()(void *zip) const { zipClose(zip, nullptr); }
+};
+
+// Copies the package `from` to `to` part by part, every part as it is stored
+// (compressed bytes, dates and checksums unchanged) but the worksheet, whose
+// noted number texts are replaced. Returns "" or what failed.
+QString copyWithNumberTexts(const QString &from, const QString &to,
+                            const QHash<QByteArray, QByteArray> &texts)
+{
+    std::unique_ptr<void, UnzipCloser> in(unzOpen64(QFile::encodeName(from).constData()));
+    if (!in)
+        return QStringLiteral("cannot reopen the written package");
+    std::unique_ptr<void, ZipCloser> out(zipOpen64(QFile::encodeName(to).constData(), APPEND_STATUS_CREATE));
+    if (!out)
+        return QStringLiteral("cannot create the package");
+
+    constexpr int ChunkBytes = 1 << 16;
+    std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
+    int rc = unzGoToFirstFile(in.get());
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(in.get())) {
+        unz_file_info64 info{};
+        char name[512];
+        if (unzGetCurrentFileInfo64(in.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return QStringLiteral("cannot read the package's list of parts");
+        zip_fileinfo stamp{};
+        stamp.dosDate = info.dosDate;
+        stamp.internal_fa = info.internal_fa;
+        stamp.external_fa = info.external_fa;
+        const bool sheet = std::strcmp(name, "xl/worksheets/sheet1.xml") == 0;
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile2(in.get(), &method, &level, sheet ? 0 : 1) != UNZ_OK)
+            return QStringLiteral("cannot read the part %1").arg(QString::fromUtf8(name));
+        QByteArray bytes;
+        int n = 0;
+        while ((n = unzReadCurrentFile(in.get(), buffer.get(), ChunkBytes)) > 0)
+            bytes.append(buffer.get(), n);
+        if (unzCloseCurrentFile(in.get()) != UNZ_OK || n < 0)
+            return QStringLiteral("cannot read the part %1").arg(QString::fromUtf8(name));
+
+        if (sheet) {
+            bytes = replaceNumberTexts(bytes, texts);
+            const int zip64 = bytes.size() >= 0xffffffffLL ? 1 : 0;
+            if (zipOpenNewFileInZip64(out.get(), name, &stamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, zip64)
+                    != ZIP_OK
+                || zipWriteInFileInZip(out.get(), bytes.constData(), unsigned(bytes.size())) != ZIP_OK
+                || zipCloseFileInZip(out.get()) != ZIP_OK)
+                return QStringLiteral("cannot write the worksheet");
+        } else {
+            const int zip64 = info.uncompressed_size >= 0xffffffffULL ? 1 : 0;
+            if (zipOpenNewFileInZip2_64(out.get(), name, &stamp, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                        1, zip64)
+                    != ZIP_OK
+                || zipWriteInFileInZip(out.get(), bytes.constData(), unsigned(bytes.size())) != ZIP_OK
+                || zipCloseFileInZipRaw64(out.get(), info.uncompressed_size, info.crc) != ZIP_OK)
+                return QStringLiteral("cannot copy the part %1").arg(QString::fromUtf8(name));
+        }
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return QStringLiteral("cannot read the package's list of parts");
+    if (zipClose(out.release(), nullptr) != ZIP_OK)
+        return QStringLiteral("cannot finish the package");
+    return QString();
+}
+
 // Owns the workbook until it is closed, and the temporary file it is written
 // to until that is renamed over the target.
 class Writer
@@ -101,6 +230,7 @@ public:
         if (m_workbook)
             lxw_workbook_free(m_workbook);
         QFile::remove(m_temporary);
+        QFile::remove(m_rewritten);
     }
 
     void write()
@@ -253,6 +383,7 @@ private:
             if (!std::isfinite(value))
                 return;
             noteWidth(column, Db::numberText(value));
+            noteNumberText(row, column, value);
             check(worksheet_write_number(sheet, row, lxw_col_t(column), value, numberFormat(cell.format())),
                   QStringLiteral("cannot write the number at %1").arg(cellName(row, column)));
             return;
@@ -273,6 +404,16 @@ private:
             return;
         }
         }
+    }
+
+    void noteNumberText(lxw_row_t row, int column, double value)
+    {
+        const QByteArray shortest = shortestNumberText(value);
+        if (storedAsShortest(value, shortest))
+            return;
+        char name[LXW_MAX_CELL_NAME_LENGTH];
+        lxw_rowcol_to_cell(name, row, lxw_col_t(column));
+        m_numberTexts.insert(QByteArray(name), shortest);
     }
 
     void noteWidth(int column, const QString &text)
@@ -304,12 +445,20 @@ private:
                 what += QStringLiteral(" [") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(']');
             fail(what, error);
         }
-        if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        QString written = m_temporary;
+        if (!m_numberTexts.isEmpty()) {
+            const QString reason = copyWithNumberTexts(m_temporary, m_rewritten, m_numberTexts);
+            if (!reason.isEmpty())
+                fail(reason);
+            written = m_rewritten;
+        }
+        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(m_target).constData()) != 0)
             fail(QStringLiteral("cannot replace the file: ") + QString::fromLocal8Bit(std::strerror(errno)));
     }
 
     const QString m_target;
     const QString m_temporary;
+    const QString m_rewritten = m_temporary + QStringLiteral(".n");
     const Grid &m_grid;
     // libxlsxwriter's scratch files go into a folder of their own under the
     // system temporary folder, removed with it.
@@ -322,6 +471,7 @@ private:
     lxw_format *m_text = nullptr;
     QHash<QString, lxw_format *> m_numberFormats;
     QList<int> m_widths;
+    QHash<QByteArray, QByteArray> m_numberTexts; // cell name -> shortest text
 };
 
 } // namespace

@@ -298,6 +298,73 @@ TEST_F(PostingTest, DiscountGoodsIsCopiedButNeverWalked)
     EXPECT_EQ(partyRow(number), u"kh 100001 XS 商品销售单 15 15 0 1 2026-12-02"_s);
 }
 
+TEST_F(PostingTest, LedgerRowsCarryTheSaleLinesDiscountRateAndOneElsewhere)
+{
+    // Rows read "g_sn gl_dj gl_sl gl_zje gl_dzl", in line order.
+    struct Case
+    {
+        const char *name;
+        Document document;
+        QStringList rows;
+    };
+    makeGoods(u"G1"_s, u"可乐"_s, u"瓶"_s);
+    addUnit(u"G1"_s, u"箱"_s, 24);
+    posted({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 100, 1.5}}});
+    const Case cases[] = {
+        {"sale of boxes at a rate",
+         {u"XS"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 2, 48, 24, u"箱"_s, 0.9}}},
+         {u"G1 2 48 86.4 0.9"_s}},
+        {"sale lines keep their own rates",
+         {u"XS"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 1, 3, 1, {}, 0.85}, {u"G1"_s, 2, 3}}},
+         {u"G1 3 1 2.55 0.85"_s, u"G1 3 2 6 1"_s}},
+        {"a gift is not a discount",
+         {u"XS"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 1, 0, 1, {}, 0.5, unset, u"(赠品)"_s}}},
+         {u"G1 0 1 0 1"_s}},
+        {"sales return", {u"XT"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 1, 3}}}, {u"G1 3 -1 -3 1"_s}},
+        {"purchase receipt", {u"CJ"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 24, 36, 24, u"箱"_s}}},
+         {u"G1 1.5 576 864 1"_s}},
+        {"purchase return", {u"CT"_s, u"2026-12-02"_s, {}, {{u"G1"_s, 1, 1.5}}},
+         {u"G1 1.5 -1 -1.5 1"_s}},
+        {"requisition", {u"LY"_s, u"2026-12-02"_s, u"100002"_s, {{u"G1"_s, 1, 1.5}}},
+         {u"G1 1.5 1 1.5 1"_s}},
+    };
+    for (const Case &c : cases) {
+        const QString number = makeDocument(c.document);
+        if (c.document.kind == u"LY"_s)
+            reviewStock(c.document.kind, number);
+        else
+            review(c.document.kind, number);
+        QStringList rows;
+        for (const Db::Row &r : Db::openQuerySelect(
+                 u"select g_sn, gl_dj, gl_sl, gl_zje, gl_dzl from jxc_goodslist where gl_djh=? "
+                 "order by id"_s,
+                 {number})) {
+            QStringList values;
+            for (int i = 0; i < 5; ++i)
+                values << Db::valueText(r.value(i));
+            rows << values.join(u' ');
+        }
+        EXPECT_EQ(rows, c.rows) << c.name;
+    }
+}
+
+TEST_F(PostingTest, BackDatedPostingLeavesTheRatesOfLaterRows)
+{
+    makeGoods(u"G1"_s, u"可乐"_s);
+    posted({u"CJ"_s, u"2026-12-01"_s, {}, {{u"G1"_s, 10, 2}}});
+    const QString later = posted({u"XS"_s, u"2026-12-05"_s, {}, {{u"G1"_s, 1, 3, 1, {}, 0.9}}});
+    // A row written before sales carried their rate has none; a walk over
+    // it to recompute the stock must not make one up.
+    exec(u"update jxc_goodslist set gl_dzl=null where gl_djh=?"_s, {later});
+
+    posted({u"XS"_s, u"2026-12-03"_s, {}, {{u"G1"_s, 2, 3, 1, {}, 0.8}}});
+    EXPECT_EQ(ledgerText(u"G1"_s),
+              u"cj 10@2: 0/0 -> 10 x 2 = 20\nxs 2@3: 10/20 -> 8 x 2 = 16\n"
+              u"xs 1@3: 8/16 -> 7 x 2 = 14"_s);
+    EXPECT_EQ(value(u"select coalesce(gl_dzl,'none') from jxc_goodslist where gl_djh=?"_s, {later}),
+              u"none"_s);
+}
+
 TEST_F(PostingTest, MissingPartnerIsJoinedAsEmpty)
 {
     makeGoods(u"G1"_s, u"螺丝"_s);

@@ -12,6 +12,7 @@
 //   under the rest of its merge) and the real titles as data row 0.
 
 #include "fixture.h"
+#include "xlsxparts.h"
 #include "sheet/sheet.h"
 #include "sheet/templates.h"
 #include "sheet/writer.h"
@@ -172,6 +173,45 @@ TEST_F(SheetWriterTest, RoundTripKeepsEveryCell)
             EXPECT_EQ(table.cell(row, column), expected[row][column]) << "row " << row << ", column " << column;
     }
     EXPECT_EQ(entries(home()).filter(QStringLiteral(".palvex-")), QStringList());
+}
+
+TEST_F(SheetWriterTest, NumbersAreStoredAsTheirShortestExactText)
+{
+    // Each number in column B of its own row, stored as the shortest text
+    // that reads back as the very same double.
+    struct Case
+    {
+        const char *name;
+        double value;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"two decimals", 92.4, "92.4"},
+        {"a product not rounded", 4.35 * 100, "434.99999999999994"},
+        {"negative", -1234.56, "-1234.56"},
+        {"tiny", 0.000001, "1e-06"},
+        {"whole", 6901234567890, "6901234567890"},
+        {"sum of tenths", 0.1 + 0.2, "0.30000000000000004"},
+        {"seventeen digits", 0.1 + 0.7, "0.7999999999999999"},
+    };
+    Grid grid;
+    grid.titles = QStringList{QStringLiteral("名称"), QStringLiteral("金额")};
+    for (const Case &c : cases)
+        grid.rows << QList<Cell>{Cell::text(QString::fromLatin1(c.name)),
+                                 Cell::number(c.value, QStringLiteral("\"￥\"#,##0.00;-\"￥\"#,##0.00"))};
+    const QString written = Sheet::writeXlsx(path(QStringLiteral("金额.xlsx")), grid);
+
+    const Sheet::Table table = Sheet::readFirstSheet(written);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        const QString stored = XlsxParts::storedValue(written, QStringLiteral("B%1").arg(i + 2));
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.name;
+        EXPECT_EQ(stored.toDouble(), c.value) << c.name;
+        EXPECT_EQ(table.cell(i, 0), QString::fromLatin1(c.name));
+    }
+    // The display format is kept, and the texts around the numbers too.
+    EXPECT_TRUE(XlsxParts::part(written, "xl/styles.xml").contains("&quot;￥&quot;#,##0.00"));
+    EXPECT_EQ(entries(home()), QStringList{QStringLiteral("金额.xlsx")});
 }
 
 TEST_F(SheetWriterTest, TrailingEmptyRowsAreNotWritten)

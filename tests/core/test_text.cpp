@@ -292,6 +292,31 @@ TEST(DisplayFormats, GeneralPatterns)
             << QString::fromUtf16(c.pattern).toStdString() << " " << c.value;
 }
 
+TEST(DisplayFormats, NumberAsShownIsTheShownDigits)
+{
+    struct Case
+    {
+        const char16_t *pattern;
+        double value;
+        double shown;
+    };
+    const Case cases[] = {
+        {u"\"￥\"#,##0.00;-\"￥\"#,##0.00", 92.40000000000001, 92.4},
+        {u"#,0.00;-#,0.00", 4.35 * 100, 435},         // 434.99999999999994 as computed
+        {u"#,0.00;-#,0.00", -0.125, -0.13},           // half away from zero
+        {u"#0.000;-#.000", 0.0004, 0},                // rounds to zero: no negative zero
+        {u"#0.000;-#.000", -0.0004, 0},
+        {u"0;(0.0)", -2.25, -2.3},                    // the negative section's decimals
+        {u"0.##", 2.345, 2.35},
+        {u"", 0.1 + 0.2, 0.1 + 0.2},                  // no pattern: the value as it is
+    };
+    for (const Case &c : cases) {
+        const double shown = Text::roundAsShown(QString::fromUtf16(c.pattern), c.value);
+        EXPECT_EQ(shown, c.shown) << QString::fromUtf16(c.pattern).toStdString() << " " << c.value;
+        EXPECT_FALSE(std::signbit(shown) && shown == 0) << "negative zero for " << c.value;
+    }
+}
+
 class DisplayFormatsFromSession : public ::testing::Test
 {
 protected:

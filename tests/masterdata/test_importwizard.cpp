@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -151,6 +152,34 @@ TEST_F(ImportWizardTest, TheFieldDropDownFollowsTheTickRulesOfGoodsAndSuppliersO
         EXPECT_EQ(wizard->mapping()[0].fieldId.isEmpty(), c.rules);
         EXPECT_EQ(fieldEditable(*wizard, 0), !c.rules);
     }
+}
+
+TEST_F(ImportWizardTest, TheOpenDialogOffersExcelFilesFromTheFolderLastUsed)
+{
+    // The goods, then the customers, are imported from a folder of the
+    // operator's; the next goods import starts there, another operator's
+    // in the documents folder.
+    QDir().mkpath(home() + u"/进货表"_s);
+    const QString goods = sheet(u"进货表/商品.xlsx"_s, {u"商品编号"_s}, {{u"1"_s}});
+    auto wizard = wizardOf(Target::Goods);
+    toMapping(*wizard, goods);
+    toMapping(*wizardOf(Target::Customers), goods);
+    m_files.queue(QString());
+    wizard->openFile();
+    loginAs(u"李四"_s);
+    m_files.queue(QString());
+    wizard->openFile();
+
+    const QList<Dialogs::FileRequest> &shown = m_files.requests();
+    ASSERT_EQ(shown.size(), 4);
+    for (const Dialogs::FileRequest &r : shown) {
+        EXPECT_EQ(r.kind, Dialogs::FileRequest::Kind::Open);
+        EXPECT_EQ(r.filter, u"Excel 文件 (*.xlsx *.xls);;Excel 文件 (*.xlsx);;Excel 文件 (*.xls)"_s);
+    }
+    EXPECT_NE(shown[0].start, QDir::currentPath());
+    EXPECT_EQ(shown[1].start, home() + u"/进货表"_s);
+    EXPECT_EQ(shown[2].start, home() + u"/进货表"_s);
+    EXPECT_EQ(shown[3].start, shown[0].start);
 }
 
 TEST_F(ImportWizardTest, PanelTitlesAndTheInlineTemplateLinks)

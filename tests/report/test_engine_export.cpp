@@ -2,6 +2,7 @@
 #include "test_engine_support.h"
 
 #include "sheet/sheet.h"
+#include "xlsxparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,45 @@ TEST_F(ReportExport, SpreadsheetHoldsTheDataRows)
 
     Report::Document noData = Report::render(Report::Template(), Report::Inputs());
     EXPECT_THROW(Report::exportXlsx(noData, out(u"空.xlsx"_s)), Report::ReportError);
+}
+
+TEST_F(ReportExport, SpreadsheetHoldsEachNumberAsTheDataBandShowsIt)
+{
+    // Columns: B shown as money (2 decimals), C as qty (3), D under a fixed
+    // pattern, E only inside a longer text, F not shown at all: the last
+    // two keep the value as it is.
+    Report::Template t;
+    t.bands = {band(BandType::MasterData, 7,
+                    {text({0, 0, 30, 7}, u"[Lines.name]"_s), text({30, 0, 30, 7}, u"[ lines.AMOUNT ]"_s, u"money"_s),
+                     text({60, 0, 30, 7}, u"[Lines.qty]"_s, u"qty"_s),
+                     text({90, 0, 30, 7}, u"[Lines.rate]"_s, u"0.0###"_s),
+                     text({120, 0, 30, 7}, u"单价：[Lines.price]"_s, u"#,0.00"_s)},
+                    u"Lines"_s)};
+    Report::Inputs inputs;
+    inputs.moneyDecimals = 2;
+    inputs.qtyDecimals = 3;
+    Report::Dataset d{u"Lines"_s, {u"name"_s, u"amount"_s, u"qty"_s, u"rate"_s, u"price"_s, u"cost"_s}, {}};
+    d.rows = {
+        {u"一"_s, 4.35 * 100, 24 * 0.1 * 3, 0.3 * 3, 4.35 * 100, 0.1 + 0.2},
+        {u"二"_s, -1.005, 1.00049, 0.123456, 1.005, 7},
+        {u"三"_s, u"不是数"_s, 4, QVariant(), 0.5, -0.25},
+    };
+    inputs.datasets = {d};
+    const QString path = out(u"明细.xlsx"_s);
+    Report::exportXlsx(Report::render(t, inputs), path);
+
+    const QStringList expected[] = {
+        {u"435"_s, u"7.2"_s, u"0.9"_s, u"434.99999999999994"_s, u"0.30000000000000004"_s},
+        {u"-1.01"_s, u"1"_s, u"0.1235"_s, u"1.005"_s, u"7"_s},
+        {u"(text)"_s, u"4"_s, u"(none)"_s, u"0.5"_s, u"-0.25"_s},
+    };
+    for (int r = 0; r < int(std::size(expected)); ++r) {
+        QStringList stored;
+        for (const QString &column : {u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s})
+            stored << XlsxParts::storedValue(path, column + QString::number(r + 2));
+        EXPECT_EQ(stored, expected[r]) << "row " << r;
+    }
+    EXPECT_EQ(Sheet::readFirstSheet(path).cell(2, u"amount"_s), u"不是数"_s);
 }
 
 TEST_F(ReportExport, FailuresAreReportedAndLeaveNoFile)

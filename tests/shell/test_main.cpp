@@ -7,6 +7,7 @@
 #include "formregistry.h"
 #include "services/session.h"
 #include "skins.h"
+#include "smallforms.h"
 #include "tf_login.h"
 #include "tf_main.h"
 #include "tf_xtsd.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -188,12 +190,16 @@ protected:
         s.curDbFileName = u"jxc.db"_s;
         s.curAccountSetName = u"总店"_s;
         Session::loadSettings();
+        // Addresses go to the desktop services, where a test installs its
+        // URL handlers; no launcher is run unless a test gives its own.
+        Shell::setUrlLauncher({});
         m_main = std::make_unique<TF_Main>();
         m_main->setFormRegistry(m_forms);
     }
 
     void TearDown() override
     {
+        Shell::setUrlLauncher(u"xdg-open"_s);
         m_main.reset();
         m_forms.clear();
         Session::handOver() = {};
@@ -810,6 +816,80 @@ TEST_F(MainWindowTest, WithoutABrowserTheAddressIsShown)
               texts.at(0).section(u'\n', -1));
     EXPECT_EQ(u"https://www.brellis.example"_s, texts.at(1).section(u'\n', -1));
     EXPECT_TRUE(texts.at(1).contains(u"浏览器"_s));
+}
+
+TEST_F(MainWindowTest, ALauncherThatFailsLeavesTheAddressShown)
+{
+    // A stand-in for xdg-open: notes each address it is given, then exits
+    // with the code of the case (xdg-open exits 3 when no browser or
+    // program for the file is found, 4 when the action failed).
+    struct Case
+    {
+        const char *name;
+        int exitCode;
+        bool addressShown;
+    };
+    const Case cases[] = {
+        {"a program took the address", 0, false},
+        {"no program for it", 3, true},
+        {"the program failed", 4, true},
+    };
+    const QString readme = AppPaths::path(u"readme.htm"_s);
+    const QString web = u"https://www.brellis.example"_s;
+    m_main->activate();
+    QWidget *focus = button(u"btn_Menu1_Btn1"_s);
+    for (const Case &c : cases) {
+        const QString notes = home() + u"/launched.txt"_s;
+        QFile::remove(notes);
+        const QString launcher = home() + u"/launcher.sh"_s;
+        {
+            QFile script(launcher);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(u"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n"_s.arg(notes).arg(c.exitCode).toUtf8());
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        Shell::setUrlLauncher(launcher);
+        m_messages.clear();
+
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+        button(u"RzStatusPane_Help"_s)->click();
+
+        // The launcher's end is awaited without blocking the window.
+        const auto launched = [&notes] {
+            QFile f(notes);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+        };
+        const int expectedBoxes = c.addressShown ? 2 : 0;
+        QElapsedTimer waited;
+        waited.start();
+        while ((launched().size() < 2 || m_messages.texts().size() < expectedBoxes) && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        QTest::qWait(100); // a box that should not come has had its time
+        // The two launchers run side by side and may end in either order.
+        QStringList seen = launched();
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{readme, web})) << c.name;
+        QStringList texts = m_messages.texts();
+        ASSERT_EQ(texts.size(), expectedBoxes) << c.name;
+        if (c.addressShown) {
+            if (texts.value(0).contains(u"浏览器"_s))
+                texts.swapItemsAt(0, 1);
+            EXPECT_EQ(texts.value(0).section(u'\n', -1), QDir::toNativeSeparators(readme)) << c.name;
+            EXPECT_TRUE(texts.value(0).contains(u"没有找到可以打开该文件的程序"_s)) << c.name;
+            EXPECT_EQ(texts.value(1).section(u'\n', -1), web) << c.name;
+            EXPECT_TRUE(texts.value(1).contains(u"浏览器"_s)) << c.name;
+        }
+    }
+
+    // A launcher that is not there at all leaves it to the desktop services.
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(u"https"_s, &recorder, "open");
+    Shell::setUrlLauncher(u"palvex-no-such-launcher"_s);
+    button(u"RzStatusPane_Help"_s)->click();
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(web)});
 }
 
 TEST_F(MainWindowTest, TheLockShowsCentredOnTheMainWindowEachTime)

@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "services/text.h"
 #include "sheet/sheet.h"
+#include "xlsxparts.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -803,6 +804,54 @@ TEST_F(DataGridTest, ExportKeepsCodesAsTextAndTheBandRow)
     // Hiding a banded column narrows its band.
     grid.setColumnVisible(u"sqje"_s, false);
     EXPECT_EQ(grid.exportGrid().bands[1].span, 1);
+}
+
+TEST_F(DataGridTest, ExportStoresEachNumberAsItIsShown)
+{
+    // Values as sums and products leave them; each column stores what it
+    // shows, under its own display format.
+    DataGrid grid;
+    grid.setDisplay(bothRights);
+    grid.setColumns({{.field = u"name"_s, .caption = u"名称"_s, .format = Format::Text},
+                     {.field = u"amount"_s, .caption = u"金额"_s, .format = Format::Money},
+                     {.field = u"qty"_s, .caption = u"数量"_s, .format = Format::Quantity},
+                     {.field = u"rate"_s, .caption = u"折扣"_s, .format = Format::Fixed, .decimals = 4},
+                     {.field = u"plain"_s, .caption = u"数"_s}});
+    struct Case
+    {
+        const char *name;
+        double amount, qty, rate, plain;
+        const char *shownAmount;
+        // as stored in the sheet
+        const char *amountText, *qtyText, *rateText, *plainText;
+    };
+    const Case cases[] = {
+        {"two decimals", 92.4, 1, 0.9, 92.4, "￥92.40", "92.4", "1", "0.9", "92.4"},
+        {"a product", 4.35 * 100, 24 * 0.1 * 3, 0.3 * 3, 4.35 * 100, "￥435.00", "435", "7.2",
+         "0.9", "435"},
+        {"a sum", 0.1 + 0.2, 0.1 + 0.7, 0.85, 0.1 + 0.2, "￥0.30", "0.3", "0.8", "0.85", "0.3"},
+        {"more decimals than shown", -1.005, 2.0049, 0.12345, 1.23456789012345678, "-￥1.01", "-1.01",
+         "2", "0.1235", "1.23456789012346"},
+    };
+    QList<QVariantList> data;
+    for (const Case &c : cases)
+        data << QVariantList{QString::fromLatin1(c.name), c.amount, c.qty, c.rate, c.plain};
+    grid.setRows(rowsOf({u"name"_s, u"amount"_s, u"qty"_s, u"rate"_s, u"plain"_s}, data));
+
+    const QString path = grid.exportXlsx(home() + u"/金额.xlsx"_s);
+    const Sheet::Table table = Sheet::readFirstSheet(path);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        EXPECT_EQ(grid.displayText(i, u"amount"_s), QString::fromUtf8(c.shownAmount)) << c.name;
+        EXPECT_EQ(table.cell(i, u"金额"_s), QString::fromLatin1(c.amountText)) << c.name;
+        const QString row = QString::number(i + 2);
+        EXPECT_EQ(XlsxParts::storedValue(path, u"B"_s + row), QString::fromLatin1(c.amountText)) << c.name;
+        EXPECT_EQ(XlsxParts::storedValue(path, u"C"_s + row), QString::fromLatin1(c.qtyText)) << c.name;
+        EXPECT_EQ(XlsxParts::storedValue(path, u"D"_s + row), QString::fromLatin1(c.rateText)) << c.name;
+        EXPECT_EQ(XlsxParts::storedValue(path, u"E"_s + row), QString::fromLatin1(c.plainText)) << c.name;
+    }
+    // The money format the grid shows stays the cell's format.
+    EXPECT_TRUE(XlsxParts::part(path, "xl/styles.xml").contains("&quot;￥&quot;#,##0.00"));
 }
 
 TEST_F(DataGridTest, ExportAsksForTheFileAndACancelWritesNothing)

@@ -306,6 +306,62 @@ TEST_F(SkinsTest, ApplyPutsSheetAndPaletteOnTheApplication)
               qApp->style()->standardPalette().color(QPalette::Window));
 }
 
+TEST_F(SkinsTest, TheSkinOnScreenAppliedAgainRestylesNothing)
+{
+    // A login applies the operator's skin; when it is on screen already,
+    // no widget of the program is restyled (that took seconds with every
+    // window of a day's work kept). Rows: the skin on screen before ("" for
+    // a plain application), the skin applied, whether a shown widget is
+    // restyled.
+    struct Case
+    {
+        const char *name;
+        QString before;
+        QString skin;
+        bool restyled;
+    };
+    const Case cases[] = {
+        {"the skin on screen", u"Blue"_s, u"Blue"_s, false},
+        {"a name wearing the sheet on screen", u"iMaginary"_s, u"NoSuchSkin"_s, false},
+        {"a name with colours of its own over that sheet", u"Blue"_s, u"Office2010Blue"_s, true},
+        {"another skin", u"Blue"_s, u"DarkRoom"_s, true},
+        {"a plain application", QString(), u"DarkRoom"_s, true},
+    };
+    struct StyleChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)
+                ++count;
+            return false;
+        }
+    };
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit;
+    layout->addWidget(edit);
+    layout->addWidget(new QPushButton(u"确定"_s));
+    window.show();
+    StyleChanges changes;
+    edit->installEventFilter(&changes);
+    for (const Case &c : cases) {
+        if (c.before.isEmpty()) {
+            qApp->setStyleSheet(QString());
+            qApp->setPalette(qApp->style()->standardPalette());
+        } else {
+            Skins::apply(c.before);
+        }
+        QApplication::processEvents();
+        changes.count = 0;
+        Skins::apply(c.skin);
+        QApplication::processEvents();
+        EXPECT_EQ(changes.count > 0, c.restyled) << c.name;
+        EXPECT_EQ(Skins::current(), c.skin) << c.name;
+        EXPECT_EQ(qApp->styleSheet(), Skins::styleSheet(c.skin)) << c.name;
+    }
+}
+
 TEST_F(SkinsTest, EverySkinsSheetIsDistinctAndParses)
 {
     QSet<QString> texts;
