@@ -55,6 +55,10 @@ public:
     void information(const QString &, const QString &) override {}
     void plain(const QString &, const QString &) override {}
     Dialogs::Answer question(const QString &, const QString &) override { return Dialogs::Answer::No; }
+    Dialogs::Answer questionDefaultNo(const QString &, const QString &) override
+    {
+        return Dialogs::Answer::No;
+    }
     Dialogs::Answer questionWithCancel(const QString &, const QString &) override
     {
         return Dialogs::Answer::Cancel;

@@ -89,6 +89,11 @@ public:
         texts << text;
         return Dialogs::Answer::No;
     }
+    Dialogs::Answer questionDefaultNo(const QString &text, const QString &) override
+    {
+        texts << text;
+        return Dialogs::Answer::No;
+    }
     Dialogs::Answer questionWithCancel(const QString &text, const QString &) override
     {
         texts << text;

@@ -49,14 +49,15 @@ public:
     }
 };
 
-// Every file under `folder` but the books, by path, with its bytes.
+// Every file under `folder` but the books and the file dialogs' remembered
+// folders, by path, with its bytes.
 QMap<QString, QByteArray> filesUnder(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.contains(u"/data/"_s))
+        if (path.contains(u"/data/"_s) || path.endsWith(u"/folders.ini"_s))
             continue;
         QFile f(path);
         files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());

@@ -620,13 +620,14 @@ class ProposedNames : public Dialogs::FileDialogService
 public:
     QStringList proposed;
 
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &dir, const QString &) override
+protected:
+    QString showOpen(const QString &, const QString &, const QString &) override { return {}; }
+    QString showSave(const QString &, const QString &start, const QString &) override
     {
-        proposed << QFileInfo(dir).fileName();
+        proposed << QFileInfo(start).fileName();
         return {};
     }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
+    QString showDirectory(const QString &, const QString &) override { return {}; }
 };
 
 TEST(ReportNames, APreviewIsCalledAsTheTemplateWindowCallsItsReport)
