@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,12 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
+namespace Frames {
+class EntryTab;
+class PendingTab;
+class QueryTab;
+}
+
 // The window of one kind of stock document, in three tabs on `cxPage`:
 //
 //   entry   (cxTab1) the document being entered: its lines are the current
@@ -46,6 +53,13 @@ class QWidget;
 //           deleted, the document re-dated, deleted, reviewed.
 //   query   (cxTab3) the reviewed documents of a date range in two or three
 //           views; previews, cancel review, list prints, exports.
+//
+// The frame (this class) builds the window from the descriptor and keeps
+// what the tabs share: the party panels, keys, the forms opened by key, the
+// hooks of the members. Each tab is a class of its own (entrytab.h,
+// pendingtab.h, querytab.h) that reads the same descriptor; the public
+// methods of a tab below forward to it (defined in the tab's source), and
+// a tab reaches the members' hooks through the window.
 //
 // One class serves every member; the descriptor (documentdescriptor.h) and
 // the kind table say what differs, and a member subclass overrides the few
@@ -118,9 +132,9 @@ public:
     bool commandEnabled(const QString &objectName) const;
 
     // ---- Entry tab ----------------------------------------------------------
-    QString entryNumber() const { return m_number; }
+    QString entryNumber() const;
     QString entryDate() const;
-    QString partyCode() const { return m_partyCode; }
+    QString partyCode() const;
     void setParty(const QString &code, const QString &name);
     // Shows the operator's lines of the number.
     void openGridViewData(const QString &number);
@@ -192,7 +206,7 @@ public:
     void btnSearch1Click();
     // Shows view `index` of the descriptor's views and runs the query.
     void setView(int index);
-    int currentView() const { return m_view; }
+    int currentView() const;
     void setDjDetailList();
     void setGoodsList();
     void btn_Chakan3Click();
@@ -207,14 +221,13 @@ public:
     QAbstractButton *button(const QString &objectName) const;
     LookupPanel *partyPanel() const { return m_partyPanel; }
     LookupPanel *secondPartyPanel() const { return m_partyPanel2; }
-    QFrame *barcodePanel() const { return m_barcodePanel; }
-    MoneyEdit *paidEdit() const { return m_paid; }
-    MoneyEdit *dueEdit() const { return m_due; }
-    DateEdit *dateEdit() const { return m_date; }
+    QFrame *barcodePanel() const;
+    MoneyEdit *paidEdit() const;
+    MoneyEdit *dueEdit() const;
+    DateEdit *dateEdit() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // ---- Hooks of the members -----------------------------------------------
     // The party a new document starts with: {code, name}.
@@ -274,14 +287,17 @@ protected:
                                     std::function<void()> slot);
 
 private:
+    // The tabs build their parts with the frame's makers and reach the
+    // members' hooks through the window.
+    friend class Frames::EntryTab;
+    friend class Frames::PendingTab;
+    friend class Frames::QueryTab;
+
     void build();
     // The frame's name of a part the member may have renamed ("" when the
     // name was given to another part).
     QString frameName(const QString &objectName) const;
     void runFrameCommand(const QString &objectName);
-    QWidget *buildEntryTab();
-    QWidget *buildPendingTab();
-    QWidget *buildQueryTab();
     void buildPartyPanels();
     QAbstractButton *makeButton(const QString &objectName, const QString &caption,
                                 void (DocumentWindow::*slot)());
@@ -290,51 +306,27 @@ private:
                      DataGrid *grid);
     void applyColumnSettings();
     void addExtraCommands(QBoxLayout *row, int tab);
-    void setEntryDateNow();
     void applyPriceRight();
-    void placeBarcodePanel();
 
     // Runs a command: a refusal is shown, any other error goes to the
     // program's handler. False when it threw.
-    template<class F>
-    bool command(F &&f);
-    // The kept form of the key as a T once it has been made (the picker's
-    // and line editor's results), else nullptr.
-    template<class T>
-    T *keptForm(const QString &key) const;
+    bool command(const std::function<void()> &f);
     // Opens a form by key (or tells that it is not part of the program yet).
     // `properties` are set on the form besides the frame's own.
     std::optional<int> openForm(const QString &key, qint64 headerId = 0, qint64 lineId = 0,
                                 const Db::Rows &record = {},
                                 const QVariantMap &properties = {});
 
-    // Entry.
-    void startEntry();
-    void reloadEntry();
+    // The party panels.
     void reloadPartyList();
     void partyChosen(const QString &code, const QString &name);
     void partyAdd();
     void partyModify();
-    bool saveCommand();
-
-    // Pending.
-    void reloadPending(qint64 keepHeaderId);
-    QString pendingPartyText() const;
-
-    // Query.
-    QString queryPartyText() const;
-    DataGrid *viewGrid(int view) const;
-    DataGrid *lowerGrid(int view) const;
     void secondPanelAll();
     void secondPanelCurrent();
     void secondPanelChosen();
-    void applyPreset();
 
     Frames::DocumentDescriptor m_d;
-    QString m_number;
-    QString m_partyCode;
-    int m_futureDateState = 0;
-    int m_view = 0;
 
     QTabWidget *m_page = nullptr;
     QHash<QString, QAbstractButton *> m_buttons;
@@ -343,52 +335,9 @@ private:
     // Commands without a button of their own (the popup's review of one).
     QHash<QString, void (DocumentWindow::*)()> m_commandsByName;
 
-    // Entry tab.
-    QWidget *m_entryTab = nullptr;
-    QLabel *m_numberLabel = nullptr;
-    FilteredLineEdit *m_partyBox = nullptr;
-    QToolButton *m_partyButton = nullptr;
-    DateEdit *m_date = nullptr;
-    DataGrid *m_entryGrid = nullptr;
-    FilteredLineEdit *m_note = nullptr;
-    QLabel *m_dueLabel = nullptr;
-    MoneyEdit *m_due = nullptr;
-    QLabel *m_paidLabel = nullptr;
-    MoneyEdit *m_paid = nullptr;
-    QComboBox *m_settlement = nullptr;
-    QHBoxLayout *m_entryButtons = nullptr;
-    QComboBox *m_department = nullptr;
-    QComboBox *m_queryDepartment = nullptr;
-    QFrame *m_barcodePanel = nullptr;
-    QLineEdit *m_barcode = nullptr;
-    QLabel *m_barcodeImage = nullptr;
-    QLabel *m_moveImage = nullptr;
-    // The user dragged the panel: it stays there (within the entry tab)
-    // until the window's size changes.
-    bool m_barcodeMoved = false;
-    bool m_barcodeDragging = false;
-    QPoint m_dragStartGlobal;
-    QPoint m_dragStartPos;
-    QAction *m_barcodeToggle = nullptr;
+    std::unique_ptr<Frames::EntryTab> m_entry;
+    std::unique_ptr<Frames::PendingTab> m_pending;
+    std::unique_ptr<Frames::QueryTab> m_query;
     LookupPanel *m_partyPanel = nullptr;
-
-    // Pending tab.
-    FilteredLineEdit *m_key = nullptr;
-    FilteredLineEdit *m_pendingParty = nullptr;
-    DataGrid *m_pendingGrid = nullptr;
-    DataGrid *m_pendingLines = nullptr;
-    QLabel *m_pendingPartyLabel = nullptr;
-    QWidget *m_pendingLower = nullptr;
-
-    // Query tab.
-    DateEdit *m_from = nullptr;
-    DateEdit *m_to = nullptr;
-    DatePresetButton *m_presets = nullptr;
-    FilteredLineEdit *m_queryParty = nullptr;
-    QStackedWidget *m_views = nullptr;
-    QList<QRadioButton *> m_viewRadios;
-    QList<QWidget *> m_lowerPanels;
-    QList<QLabel *> m_lowerLabels;
-    QLabel *m_queryKeyLabel = nullptr;
     LookupPanel *m_partyPanel2 = nullptr;
 };
