@@ -98,14 +98,8 @@ protected:
     {
         AccountSetTest::SetUp();
         AppPaths::installShipped(u":/shipped"_s);
-        Session::initProductInfo();
-        Session::handOver() = {};
+        signInAsAdmin();
         Session::State &s = Session::state();
-        s.curOperatorName = u"admin"_s;
-        s.curRoleSN = u"100001"_s;
-        s.curDbFileName = u"jxc.db"_s;
-        s.curAccountSetName = u"总店"_s;
-        Session::loadSettings();
         // Every optional field shown: the tallest each form gets.
         s.paramLevelPrices = u"1"_s;
         s.paramAuxUnits = u"1"_s;

@@ -182,14 +182,7 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        Session::initProductInfo();
-        Session::handOver() = {};
-        Session::State &s = Session::state();
-        s.curOperatorName = u"admin"_s;
-        s.curRoleSN = u"100001"_s;
-        s.curDbFileName = u"jxc.db"_s;
-        s.curAccountSetName = u"总店"_s;
-        Session::loadSettings();
+        signInAsAdmin();
         // Addresses go to the desktop services, where a test installs its
         // URL handlers; no launcher is run unless a test gives its own.
         Shell::setUrlLauncher({});

@@ -27,14 +27,7 @@ protected:
     {
         AccountSetTest::SetUp();
         AppPaths::installShipped(u":/shipped"_s);
-        Session::initProductInfo();
-        Session::handOver() = {};
-        Session::State &s = Session::state();
-        s.curOperatorName = u"admin"_s;
-        s.curRoleSN = u"100001"_s;
-        s.curDbFileName = u"jxc.db"_s;
-        s.curAccountSetName = u"总店"_s;
-        Session::loadSettings();
+        signInAsAdmin();
         m_main = std::make_unique<TF_Main>();
         m_main->setFormRegistry(m_forms);
     }

@@ -77,14 +77,7 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        Session::initProductInfo();
-        Session::handOver() = {};
-        Session::State &s = Session::state();
-        s.curOperatorName = u"admin"_s;
-        s.curRoleSN = u"100001"_s;
-        s.curDbFileName = u"jxc.db"_s;
-        s.curAccountSetName = u"总店"_s;
-        Session::loadSettings();
+        signInAsAdmin();
         m_form = std::make_unique<TF_Xtcs>();
     }
 

@@ -8,6 +8,7 @@
 #include "db/tx.h"
 #include "errors.h"
 #include "schema/firststart.h"
+#include "services/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,18 @@ void AccountSetTest::SetUp()
 {
     HomeTest::SetUp();
     FirstStart::openBuiltInSet();
+}
+
+void AccountSetTest::signInAsAdmin()
+{
+    Session::initProductInfo();
+    Session::handOver() = {};
+    Session::State &s = Session::state();
+    s.curOperatorName = QStringLiteral("admin");
+    s.curRoleSN = QStringLiteral("100001");
+    s.curDbFileName = QStringLiteral("jxc.db");
+    s.curAccountSetName = QStringLiteral("总店");
+    Session::loadSettings();
 }
 
 namespace TestDb {

@@ -57,6 +57,9 @@ class AccountSetTest : public HomeTest
 {
 protected:
     void SetUp() override;
+    // The session of admin (role 100001) on the built-in set 总店, as after
+    // a login: product info, no hand-over values, the set's settings read.
+    void signInAsAdmin();
 };
 
 namespace TestDb {
