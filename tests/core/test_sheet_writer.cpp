@@ -25,7 +25,6 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
 
 namespace {
 
@@ -49,24 +48,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// One part of the written ZIP package.
-QByteArray zipPart(const QString &path, const char *name)
-{
-    QByteArray bytes;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return bytes;
-    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[16384];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return bytes;
 }
 
 int columnOfReference(const QString &reference)
@@ -94,7 +75,7 @@ TitleStyles titleStyles(const QString &path, int titleRow)
     QList<bool> xfRed;
     QList<bool> xfText;
     {
-        QXmlStreamReader xml(zipPart(path, "xl/styles.xml"));
+        QXmlStreamReader xml(XlsxParts::part(path, "xl/styles.xml"));
         QString section;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -116,7 +97,7 @@ TitleStyles titleStyles(const QString &path, int titleRow)
         }
     }
     TitleStyles styles;
-    QXmlStreamReader xml(zipPart(path, "xl/worksheets/sheet1.xml"));
+    QXmlStreamReader xml(XlsxParts::part(path, "xl/worksheets/sheet1.xml"));
     int row = -1;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -252,7 +233,7 @@ TEST_F(SheetWriterTest, BandRowIsReadAsTheTitles)
     EXPECT_EQ(table.cell(1, 0), QStringLiteral("0001"));
     EXPECT_EQ(table.cell(1, 3), QStringLiteral("4.5"));
 
-    const QByteArray sheetXml = zipPart(written, "xl/worksheets/sheet1.xml");
+    const QByteArray sheetXml = XlsxParts::part(written, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheetXml.contains("<mergeCell ref=\"A1:B1\"/>")) << sheetXml.constData();
     EXPECT_TRUE(sheetXml.contains("<mergeCell ref=\"C1:D1\"/>"));
     EXPECT_FALSE(sheetXml.contains("ref=\"E1"));
