@@ -4,10 +4,14 @@
 
 #include "clock.h"
 #include "dialogs.h"
+#include "documentwindow.h"
+#include "edits.h"
+#include "lookuppanel.h"
 #include "services/session.h"
 
 #include <QDate>
 #include <QLabel>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +20,25 @@ namespace Frames::DocumentFrame {
 QLabel *label(const QString &text)
 {
     return new QLabel(text);
+}
+
+QToolButton *partyChooserButton(const QString &objectName, DocumentWindow &window,
+                                FilteredLineEdit *box, bool keepFilter)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(QStringLiteral("…"));
+    button->setFocusPolicy(Qt::NoFocus);
+    // The panel is made after the tabs, so it is looked up at the click.
+    QObject::connect(button, &QToolButton::clicked, box, [&window, box, keepFilter] {
+        LookupPanel *panel = window.secondPartyPanel();
+        panel->setBox(box);
+        if (keepFilter)
+            panel->showPanel();
+        else
+            panel->showAll();
+    });
+    return button;
 }
 
 bool granted(const Ledger::Right &right)

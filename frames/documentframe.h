@@ -10,6 +10,10 @@
 #include <QString>
 #include <optional>
 
+class FilteredLineEdit;
+class DocumentWindow;
+class QToolButton;
+
 class QDate;
 class QLabel;
 
@@ -19,6 +23,10 @@ namespace Frames::DocumentFrame {
 inline const QString numberColumn = QStringLiteral("gl_djh");
 
 QLabel *label(const QString &text);
+// The "…" button beside a tab's party box: it opens the window's second party
+// panel for that box, with every party or, when `keepFilter`, filtered by the box.
+QToolButton *partyChooserButton(const QString &objectName, DocumentWindow &window,
+                                FilteredLineEdit *box, bool keepFilter = false);
 
 // A command without a right of its own (position 0) is open to everyone.
 bool granted(const Ledger::Right &right);

@@ -41,14 +41,8 @@ QWidget *PendingTab::build()
     m_key->setObjectName(u"tchkKey"_s);
     m_party = new FilteredLineEdit;
     m_party->setObjectName(u"tGhsName"_s);
-    auto *partyButton = new QToolButton;
-    partyButton->setObjectName(u"btnSeleGhs2"_s);
-    partyButton->setText(u"…"_s);
-    partyButton->setFocusPolicy(Qt::NoFocus);
-    connect(partyButton, &QToolButton::clicked, this, [this] {
-        m_w.secondPartyPanel()->setBox(m_party);
-        m_w.secondPartyPanel()->showAll();
-    });
+    QToolButton *partyButton =
+        partyChooserButton(u"btnSeleGhs2"_s, m_w, m_party);
     auto *search = new QHBoxLayout;
     search->addWidget(label(DocumentTexts::searchLabel));
     search->addWidget(m_key);

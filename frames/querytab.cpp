@@ -54,18 +54,8 @@ QWidget *QueryTab::build()
             [this] { m_w.command([&] { btnSearch1Click(); }); });
     m_party = new FilteredLineEdit;
     m_party->setObjectName(u"tGhsname3"_s);
-    auto *partyButton = new QToolButton;
-    partyButton->setObjectName(u"btnSeleGhs3"_s);
-    partyButton->setText(u"…"_s);
-    partyButton->setFocusPolicy(Qt::NoFocus);
-    connect(partyButton, &QToolButton::clicked, this, [this] {
-        LookupPanel *panel = m_w.secondPartyPanel();
-        panel->setBox(m_party);
-        if (m_d.queryChooserKeepsFilter)
-            panel->showPanel();
-        else
-            panel->showAll();
-    });
+    QToolButton *partyButton = partyChooserButton(u"btnSeleGhs3"_s, m_w, m_party,
+                                                  m_d.queryChooserKeepsFilter);
 
     auto *selection = new QHBoxLayout;
     selection->addWidget(
