@@ -65,6 +65,14 @@ QString path(const QString &fileName)
     return AppPaths::pictureFile(fileName);
 }
 
+bool canStore(const QString &name)
+{
+    if (!path(name).isEmpty())
+        return true;
+    Dialogs::messages().information(codeNotAFileName);
+    return false;
+}
+
 QString savePic(const QString &source, const QString &name)
 {
     const QString target = path(name);
@@ -265,9 +273,10 @@ void TF_Spxxgl_Pic::capture()
 
 void TF_Spxxgl_Pic::save()
 {
-    if (m_captured) {
-        const QString target = GoodsPictures::path(m_baseName + u".jpg"_s);
-        if (!target.isEmpty() && GoodsPictures::writeAtomically(target, GoodsPictures::jpegOf(*m_captured)))
+    const QString name = m_baseName + u".jpg"_s;
+    if (m_captured && GoodsPictures::canStore(name)) {
+        const QString target = GoodsPictures::path(name);
+        if (GoodsPictures::writeAtomically(target, GoodsPictures::jpegOf(*m_captured)))
             m_stored = target;
     }
     accept();

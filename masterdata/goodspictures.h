@@ -21,6 +21,14 @@ namespace GoodsPictures {
 QString folder();
 QString path(const QString &fileName);
 
+inline const QString codeNotAFileName =
+    QStringLiteral("商品编号中有不能用于文件名的字符，图片没有保存。");
+
+// True when a picture can be stored as picture/<name>; otherwise tells the
+// operator (codeNotAFileName), who would else believe his picture kept, and
+// returns false.
+bool canStore(const QString &name);
+
 // Stores the picture file `source` as picture/<name>, by the source's
 // extension without case: ".jpg" copied byte for byte; ".bmp", ".gif" and
 // ".png" converted to JPEG; any other extension, a file that cannot be

@@ -971,15 +971,22 @@ bool TF_Spxxgl_Add::saveValue()
 
 // The browsed file, then a photo taken before the goods had a code (the
 // photo wins when both were given). A code that cannot be a file name
-// stores nothing; the photo then stays under its temporary name, which is
-// deleted only once its copy under the code is written.
+// stores nothing and says so once; the photo then stays under its
+// temporary name, which is deleted only once its copy under the code is
+// written.
 void TF_Spxxgl_Add::storePictures(const QString &sn)
 {
     if (m_mode == Mode::QuickAdd)
         return;
-    if (!m_tpic->text().isEmpty())
+    const bool browsed = !m_tpic->text().isEmpty();
+    const bool photo = m_mode == Mode::Add && !m_pendingPicture.isEmpty();
+    if ((browsed || photo) && !GoodsPictures::canStore(sn + u".jpg"_s)) {
+        m_pendingPicture.clear();
+        return;
+    }
+    if (browsed)
         GoodsPictures::savePic(m_tpic->text(), sn + u".jpg"_s);
-    if (m_mode == Mode::Add && !m_pendingPicture.isEmpty()) {
+    if (photo) {
         const QString temporary = GoodsPictures::path(m_pendingPicture);
         if (!temporary.isEmpty() && QFile::exists(temporary)
             && !GoodsPictures::savePic(temporary, sn + u".jpg"_s).isEmpty())

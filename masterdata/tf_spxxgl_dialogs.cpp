@@ -5,6 +5,7 @@
 #include "edits.h"
 #include "errors.h"
 #include "goodsclasstree.h"
+#include "services/session.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -222,8 +223,6 @@ TF_Spxxgl_Pfj::TF_Spxxgl_Pfj(QWidget *parent)
     m_range->setObjectName(u"comFw"_s);
     for (const GoodsRecords::PriceColumn &c : GoodsRecords::wholesaleTargets())
         m_target->addItem(c.caption, c.column);
-    for (const GoodsRecords::PriceColumn &c : GoodsRecords::wholesaleBases())
-        m_base->addItem(c.caption, c.column);
     m_ratio->setDecimals(4);
     m_ratio->setRange(0, 1000);
     m_range->addItems({u"当前类别"_s, u"全部商品"_s});
@@ -253,6 +252,15 @@ void TF_Spxxgl_Pfj::formActivate()
 {
     m_saved = false;
     m_target->setCurrentIndex(0);
+    // The bases follow the operator of this opening: without the cost right
+    // no cost can be copied into a price he may read. Each item carries its
+    // column, so the list's order means nothing to the save.
+    const bool showCost = Session::isTrue(Session::state().rightShowCost);
+    m_base->clear();
+    for (const GoodsRecords::PriceColumn &c : GoodsRecords::wholesaleBases()) {
+        if (showCost || !c.cost)
+            m_base->addItem(c.caption, c.column);
+    }
     m_base->setCurrentIndex(0);
     m_range->setCurrentIndex(0);
     m_ratio->setValue(1);

@@ -787,7 +787,8 @@ void TF_Design::changed()
 
 void TF_Design::updateCaption()
 {
-    setWindowTitle(u"报表设计 - "_s + m_name + (m_model.isModified() ? u" *"_s : QString()));
+    setWindowTitle(u"报表设计 - "_s + TemplateNames::reportTitle(m_name)
+                   + (m_model.isModified() ? u" *"_s : QString()));
 }
 
 void TF_Design::fillProperties()

@@ -6,10 +6,12 @@
 #include <QFrame>
 
 #include "dialogs.h"
+#include "services/backupsettings.h"
 #include "services/session.h"
 #include "startup.h"
 #include "tf_main.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace BackupForms {
@@ -24,7 +26,14 @@ void chooseFolder(QLineEdit &edit)
 
 void chooseFile(QLineEdit &edit, const QString &caption)
 {
-    const QString file = Dialogs::fileDialogs().openFileName(caption, edit.text().trimmed(), {});
+    QString start = edit.text().trimmed();
+    if (start.isEmpty() && Dialogs::lastFolder(Dialogs::fileKind(Texts::backupFilter)).isEmpty()) {
+        const std::optional<BackupSettings::Settings> stored = BackupSettings::load();
+        // A folder that is gone is no start: the dialog's own fallback is.
+        if (stored && QFileInfo(stored->path.trimmed()).isDir())
+            start = stored->path.trimmed();
+    }
+    const QString file = Dialogs::fileDialogs().openFileName(caption, start, Texts::backupFilter);
     if (!file.isEmpty())
         edit.setText(file);
 }

@@ -19,6 +19,8 @@ inline const QString done = QStringLiteral("备份完成！");
 inline const QString failed = QStringLiteral("备份失败：");
 inline const QString folderMissing = QStringLiteral("备份失败，文件夹不存在！");
 inline const QString chooseFolder = QStringLiteral("选择备份目录");
+// The restore's file dialog: backup files first, any file second.
+inline const QString backupFilter = QStringLiteral("备份文件 (*.DAT);;所有文件 (*)");
 inline const QString explanationTitle = QStringLiteral("说明：");
 // The line breaks fall where the panel wraps the text.
 inline const QString explanation = QStringLiteral(
@@ -31,7 +33,11 @@ inline const QString explanation = QStringLiteral(
 // The folder chooser "选择备份目录" starting at the edit's folder; a chosen
 // folder replaces the edit's text, a cancel leaves it.
 void chooseFolder(QLineEdit &edit);
-// The file open dialog without a filter, for a backup file to restore.
+// The file open dialog for a backup file to restore, offering backup files
+// first. It starts at the edit's file; without one, in the folder last used
+// for backup files, and when none is remembered, in the backup folder of
+// the backup settings (where the backups are). A chosen file replaces the
+// edit's text, a cancel leaves it.
 void chooseFile(QLineEdit &edit, const QString &caption);
 
 // The explanation of the backup interval, a hidden panel over `parent` with

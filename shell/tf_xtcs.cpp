@@ -159,11 +159,14 @@ QString discountText(double value)
     return QString::number(value, 'f', discountDecimals);
 }
 
+// As wide as its digit and arrows need under the skin worn, which gives
+// the box its padding and buttons: a width fixed in pixels cuts the digit
+// under some skins.
 QSpinBox *digitBox()
 {
     auto *box = new QSpinBox;
     box->setRange(0, 9);
-    box->setFixedWidth(48);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
 

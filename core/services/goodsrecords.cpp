@@ -115,7 +115,8 @@ const QList<PriceColumn> &bases()
     static const QList<PriceColumn> list = {
         {u"g_sj"_s, u"预设售价"_s},    {u"g_sj1"_s, u"一级批发价"_s}, {u"g_sj2"_s, u"二级批发价"_s},
         {u"g_sj3"_s, u"三级批发价"_s}, {u"g_sj4"_s, u"四级批发价"_s}, {u"g_sj5"_s, u"五级批发价"_s},
-        {u"g_jj"_s, u"预设进价"_s},    {u"g_scjj"_s, u"上次进价"_s},  {u"g_pjjj"_s, u"成本均价"_s},
+        {u"g_jj"_s, u"预设进价"_s, true}, {u"g_scjj"_s, u"上次进价"_s, true},
+        {u"g_pjjj"_s, u"成本均价"_s, true},
     };
     return list;
 }

@@ -96,10 +96,12 @@ void changeClass(const QList<qint64> &ids, const QString &classCode);
 QString setShortCode(qint64 id, const QString &typed);
 
 // The price columns the wholesale command sets and reads, with captions.
+// A cost column is shown only to an operator with the cost right.
 struct PriceColumn
 {
     QString column;
     QString caption;
+    bool cost = false;
 };
 QList<PriceColumn> wholesaleTargets(); // 一级批发价 .. 五级批发价, 预设售价
 QList<PriceColumn> wholesaleBases();   // 预设售价, 一级 .. 五级, 预设进价, 上次进价, 成本均价

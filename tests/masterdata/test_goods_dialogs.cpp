@@ -350,7 +350,9 @@ TEST_F(GoodsDialogsTest, ACodeThatCannotBeAFileNameHasNoPictureToStoreFindOrShow
         viewer->setPictureFile(code + u".jpg"_s);
         viewer->formActivate();
         EXPECT_FALSE(viewer->hasPicture());
-        EXPECT_EQ(m_messages.texts(), QStringList{u"图片不存在！"_s});
+        // The capture says that it cannot be saved; the viewer that there
+        // is nothing to show.
+        EXPECT_EQ(m_messages.texts(), (QStringList{GoodsPictures::codeNotAFileName, u"图片不存在！"_s}));
 
         EXPECT_EQ(filesUnder(home()), before);
     }

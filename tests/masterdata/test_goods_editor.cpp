@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -400,7 +401,7 @@ TEST_F(GoodsEditorTest, AGoodsWhoseCodeCannotBeAFileNameShowsClearsAndStoresNoPi
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(source, "JPG"));
 
-    for (const QString &code : {u"../../x"_s, u"../x"_s, u"sub/x"_s}) {
+    for (const QString &code : {u"../../x"_s, u"../x"_s, u"sub/x"_s, u"a/b"_s}) {
         SCOPED_TRACE(code.toStdString());
         {
             Db::Tx tx;
@@ -425,6 +426,7 @@ TEST_F(GoodsEditorTest, AGoodsWhoseCodeCannotBeAFileNameShowsClearsAndStoresNoPi
             EXPECT_TRUE(editor->saveValue());
         }});
         EXPECT_FALSE(m_messages.allAnswered()) << "the question to delete the picture was asked";
+        EXPECT_EQ(m_messages.texts(), QStringList{GoodsPictures::codeNotAFileName});
         EXPECT_EQ(filesUnder(home()), before);
     }
 }
@@ -443,12 +445,14 @@ TEST_F(GoodsEditorTest, APhotoOfANewGoodsGoesOnlyOnceItIsStoredUnderTheCode)
     } cases[] = {
         {u"G7"_s, true},
         {u"../../x"_s, false},
+        {u"a/b"_s, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         QFile::remove(waiting);
         pictureWhereTheCodePoints(c.code);
         QMap<QString, QByteArray> before = filesUnder(home());
+        m_messages.clear();
 
         open(u"TF_Spxxgl_Add"_s, u"spxxgl"_s, 0,
              {u"TF_Spxxgl_Add"_s, [&](QWidget *form) {
@@ -468,6 +472,7 @@ TEST_F(GoodsEditorTest, APhotoOfANewGoodsGoesOnlyOnceItIsStoredUnderTheCode)
                  form->close();
              }});
         ASSERT_EQ(value(u"select count(*) from jxc_goods where g_sn=?"_s, {c.code}), u"1"_s);
+        EXPECT_EQ(m_messages.texts(), c.stored ? QStringList() : QStringList{GoodsPictures::codeNotAFileName});
         EXPECT_EQ(QFile::exists(waiting), !c.stored);
         const QString stored = GoodsPictures::path(c.code + u".jpg"_s);
         EXPECT_EQ(!stored.isEmpty() && QFile::exists(stored), c.stored);
@@ -478,6 +483,82 @@ TEST_F(GoodsEditorTest, APhotoOfANewGoodsGoesOnlyOnceItIsStoredUnderTheCode)
             after.remove(file);
         }
         EXPECT_EQ(after, before);
+    }
+}
+
+// A picture that cannot be stored under the goods code is not dropped
+// without a word: the operator is told once, the goods itself is saved, and
+// no file appears anywhere, whichever way the picture came.
+TEST_F(GoodsEditorTest, APictureTheCodeCannotNameIsReportedAndTheGoodsSaved)
+{
+    const QString root = nestProgramFolder();
+    setCameraFactory([] { return std::make_unique<StillCamera>(); });
+    const QString source = home() + u"/src/photo.png"_s;
+    QDir().mkpath(home() + u"/src"_s);
+    QImage photo(80, 60, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(source, "PNG"));
+    const QString waiting = AppPaths::path(u"picture/jxc.jpg"_s);
+    const QString code = u"a/b"_s;
+
+    // How the picture comes: chosen as a file or taken with the camera.
+    const auto browse = [&](TF_Spxxgl_Add *editor) {
+        m_files.queue(source);
+        editor->browsePicture();
+    };
+    const auto camera = [](TF_Spxxgl_Add *editor) {
+        ModalScript script({{u"TF_Spxxgl_Pic"_s, [](QWidget *w) {
+            auto *pic = static_cast<TF_Spxxgl_Pic *>(w);
+            pic->capture();
+            pic->save();
+        }}});
+        editor->takePhoto();
+        EXPECT_TRUE(script.done());
+    };
+    const struct
+    {
+        const char *name;
+        Mode mode;
+        std::function<void(TF_Spxxgl_Add *)> picture;
+    } cases[] = {
+        {"add, a file", Mode::Add, browse},
+        {"add, a photo", Mode::Add, camera},
+        {"modify, a file", Mode::Modify, browse},
+        {"modify, a photo", Mode::Modify, camera},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run({u"delete from jxc_goods where g_sn='a/b'"_s});
+        if (c.mode == Mode::Modify)
+            run({u"insert into jxc_goods (g_sn, g_name, g_jm, dw_name, gc_sn, gc_cid, g_jy, g_tssp, g_jj, g_sj) "
+                 u"values ('a/b', '斜杠', 'X', '个', '1000', 2, 0, 0, 1, 2)"_s});
+        QFile::remove(waiting);
+        const QMap<QString, QByteArray> before = filesUnder(home());
+        m_messages.clear();
+        const bool add = c.mode == Mode::Add;
+        open(add ? u"TF_Spxxgl_Add"_s : u"TF_Spxxgl_Modi"_s, u"spxxgl"_s, add ? 0 : goodsId(code),
+             {add ? u"TF_Spxxgl_Add"_s : u"TF_Spxxgl_Modi"_s, [&](QWidget *form) {
+                  auto *editor = static_cast<TF_Spxxgl_Add *>(form);
+                  if (add) {
+                      ASSERT_TRUE(editor->classField()->confirm());
+                  }
+                  typeName(form, u"斜杠商品"_s);
+                  // Typed after the name, whose initials would replace it.
+                  field(form, u"g_sn"_s)->setText(code);
+                  c.picture(editor);
+                  EXPECT_TRUE(editor->saveValue());
+                  form->close();
+              }});
+        EXPECT_EQ(m_messages.texts(), QStringList{GoodsPictures::codeNotAFileName});
+        EXPECT_EQ(m_messages.shown().value(0).title, u"系统提示"_s);
+        EXPECT_EQ(value(u"select g_name from jxc_goods where g_sn=?"_s, {code}), u"斜杠商品"_s);
+        // Nothing written in the program folder, its tmp/ or beside it; only
+        // a photo of a new goods waits in picture/ under its temporary name.
+        QMap<QString, QByteArray> after = filesUnder(home());
+        after.remove(waiting);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::path(u"picture/a"_s)));
+        EXPECT_FALSE(QFileInfo::exists(root + u"/tmp/a"_s));
     }
 }
 

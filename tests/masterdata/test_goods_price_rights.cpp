@@ -14,7 +14,10 @@
 #include "sheet/sheet.h"
 #include "tf_spxxgl.h"
 #include "tf_spxxgl_add.h"
+#include "tf_spxxgl_dialogs.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
@@ -235,6 +238,54 @@ TEST_F(GoodsPriceRightsTest, GoodsListShowsExportsAndPrintsOnlyThePricesTheRight
         }
         EXPECT_TRUE(exported.contains(u"商品名称"_s));
         EXPECT_TRUE(grid->isColumnShown(u"g_kc"_s));
+    }
+}
+
+// 批量定义批发价 offers a cost as the base only with the cost right, so no
+// cost can be copied into a price the operator may read; the save takes the
+// column of the chosen item whatever the list holds.
+TEST_F(GoodsPriceRightsTest, WholesaleBasesLeaveOutTheCostsWithoutTheCostRight)
+{
+    const QStringList salePrices{u"预设售价"_s, u"一级批发价"_s, u"二级批发价"_s,
+                                 u"三级批发价"_s, u"四级批发价"_s, u"五级批发价"_s};
+    const QStringList costs{u"预设进价"_s, u"上次进价"_s, u"成本均价"_s};
+    const struct
+    {
+        const char *name;
+        bool cost;
+        QString base;
+        double result; // g_sj1 after base × 2
+    } cases[] = {
+        {"WithoutTheCostRight", false, u"三级批发价"_s, 18},
+        {"WithoutTheCostRightTheLastSalePrice", false, u"五级批发价"_s, 16.5},
+        {"WithTheCostRight", true, u"上次进价"_s, 15},
+        {"WithTheCostRightASalePrice", true, u"四级批发价"_s, 17},
+    };
+    // One dialog for every case, as the program keeps it: each opening
+    // lists the bases of the operator of that opening.
+    TF_Spxxgl_Pfj dialog;
+    dialog.setCurrentClass(u"1000"_s, u"默认类别"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grant({c.name, c.cost, true});
+        dialog.formActivate();
+        QStringList bases;
+        for (int i = 0; i < dialog.baseBox()->count(); ++i)
+            bases << dialog.baseBox()->itemText(i);
+        EXPECT_EQ(bases, c.cost ? salePrices + costs : salePrices);
+        EXPECT_EQ(dialog.targetBox()->count(), 6);
+        EXPECT_EQ(dialog.baseBox()->currentIndex(), 0);
+
+        dialog.targetBox()->setCurrentIndex(dialog.targetBox()->findText(u"一级批发价"_s));
+        const int base = dialog.baseBox()->findText(c.base);
+        ASSERT_GE(base, 0);
+        dialog.baseBox()->setCurrentIndex(base);
+        dialog.ratioBox()->setValue(2);
+        if (!c.cost && c.base == u"三级批发价"_s)
+            saveScreenshot(dialog, u"spxxgl_pfj_without_cost_right"_s);
+        dialog.save();
+        EXPECT_TRUE(dialog.saved());
+        EXPECT_DOUBLE_EQ(stored(u"g_sj1"_s).toDouble(), c.result);
     }
 }
 

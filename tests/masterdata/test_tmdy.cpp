@@ -298,7 +298,7 @@ TEST_F(TmdyTest, LabelSettingsOpenTheSheetInTheDesigner)
                          }}});
     m_window->runAction(u"btnDesign"_s);
     EXPECT_TRUE(script.done());
-    EXPECT_TRUE(opened.endsWith(u"txm"_s)) << opened.toStdString();
+    EXPECT_EQ(opened, u"报表设计 - 商品条码标签"_s);
 }
 
 } // namespace

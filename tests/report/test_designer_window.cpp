@@ -71,7 +71,7 @@ TEST_F(DesignerWindowTest, SalesSlipWithATextSelectedFillsThePanel)
     const Object &o = f->model().report().bands[data].objects[1];
     EXPECT_EQ(f->memText->toPlainText(), o.text);
     EXPECT_EQ(f->edWidth->value(), o.rectMm.width());
-    EXPECT_EQ(f->windowTitle(), u"报表设计 - spxs"_s);
+    EXPECT_EQ(f->windowTitle(), u"报表设计 - 商品销售单"_s);
 
     // The panel edits the object; the caption shows the unsaved change.
     f->chkBold->setChecked(!o.bold);
@@ -79,6 +79,27 @@ TEST_F(DesignerWindowTest, SalesSlipWithATextSelectedFillsThePanel)
     EXPECT_TRUE(f->windowTitle().endsWith(u" *"_s));
     f->undo();
     saveScreenshot(*f, u"designer_spxs_text_selected"_s);
+}
+
+// The caption names the report as its preview does: its Chinese name, or
+// the file's own name for a template the program has no name for.
+TEST_F(DesignerWindowTest, TheCaptionNamesTheReportAsItsPreviewDoes)
+{
+    const struct
+    {
+        QString name;
+        QString title;
+    } cases[] = {
+        {u"cgjh"_s, u"报表设计 - 采购入库单"_s},
+        {u"txm"_s, u"报表设计 - 商品条码标签"_s},
+        {u"mine"_s, u"报表设计 - mine"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        saveTemplate(Templates::byName(u"spxs"_s), templatePath(c.name));
+        auto f = open(c.name);
+        EXPECT_EQ(f->windowTitle(), c.title);
+    }
 }
 
 TEST_F(DesignerWindowTest, MouseDragMovesAndKeysStepOnTheGrid)

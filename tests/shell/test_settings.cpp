@@ -1,4 +1,5 @@
 #include "adminforms.h"
+#include "apppaths.h"
 #include "commands.h"
 #include "db/dberror.h"
 #include "db/numbers.h"
@@ -10,10 +11,12 @@
 #include "schema/schema.h"
 #include "services/session.h"
 #include "services/settings.h"
+#include "skins.h"
 #include "startup.h"
 #include "tf_main.h"
 #include "tf_xtcs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -22,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -605,6 +610,43 @@ TEST_F(SettingsTest, OpensAtTheTopAndItsScrollBarFollowsThePage)
         EXPECT_TRUE(pageAtBar());
         m_form->hide();
     }
+}
+
+// The digit boxes (合计金额保留 [n] 位小数 and the two decimals of the
+// lists) show their digit whole beside their arrows under every skin, at
+// the size the window takes on a 1366×768 screen.
+TEST_F(SettingsTest, TheDigitBoxesShowTheirDigitWholeUnderEverySkin)
+{
+    AppPaths::installShipped(u":/shipped"_s);
+    open();
+    m_form->resize(1366 - 16, 768 - 48 - 32);
+    m_form->cxPage->setCurrentWidget(m_form->cxTab2);
+    for (const QString &skin : Skins::names()) {
+        Skins::apply(skin);
+        QApplication::processEvents();
+        for (QSpinBox *box : {m_form->tzjews, m_form->tXsws, m_form->tCbjs}) {
+            SCOPED_TRACE(skin.toStdString() + ' ' + box->objectName().toStdString());
+            box->setValue(0);
+            EXPECT_GE(box->width(), box->sizeHint().width());
+            // The room the box's line edit leaves its text, as it paints.
+            auto *edit = box->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.rect = edit->rect();
+            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                               &option, edit)
+                                                : 0;
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            const QMargins margins = edit->textMargins();
+            const int room = contents.width() - margins.left() - margins.right() - 2 * 2;
+            EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(u"0"_s) + 1);
+        }
+        if (skin == Skins::defaultSkin || skin == u"DarkRoom"_s)
+            saveScreenshot(*m_form->tzjews->parentWidget(), u"tf_xtcs_decimals_row_"_s + skin);
+    }
+    qApp->setStyleSheet(QString());
+    qApp->setPalette(qApp->style()->standardPalette());
 }
 
 } // namespace

@@ -399,6 +399,62 @@ TEST_F(BackupWindowTest, BrowseButtonsShowTheirDotsInEverySkin)
     qApp->setPalette(qApp->style()->standardPalette());
 }
 
+// The restore's file dialogs start where the backups are and offer them
+// first: in the backup folder of the settings until the operator has taken
+// a backup file from a folder of his own, then in that folder.
+TEST_F(BackupWindowTest, TheRestoreDialogsStartInTheBackupFolderWithBackupFilesFirst)
+{
+    const QString elsewhere = home() + u"/别处"_s;
+    QDir().mkpath(elsewhere);
+    const QString fallback = Dialogs::startPath(u"none yet"_s, {});
+    TF_Backup backup;
+    backup.formActivate();
+    TF_Ztgl_Restore restore;
+    restore.setAccountSet(u"分店"_s, {}, u"jxc_100002.db"_s);
+    restore.formActivate();
+    const struct
+    {
+        const char *name;
+        QPushButton *browse;
+        QLineEdit *file;
+    } dialogs[] = {
+        {"TF_Backup", backup.btnRestore, backup.tPath1},
+        {"TF_Ztgl_Restore", restore.btnBack, restore.tPath},
+    };
+    // Where the dialog starts after the settings' folder was set as given
+    // ("" for no settings row), with the remembered folders as they are.
+    const auto startWith = [this](QPushButton *browse, const std::optional<QString> &folder) {
+        if (folder)
+            storeBackup({0, 1, 7, *folder, 0});
+        else
+            exec(u"delete from jxc_backup"_s);
+        m_files.queue(QString());
+        browse->click();
+        EXPECT_TRUE(m_files.allAnswered());
+        const Dialogs::FileRequest request = m_files.requests().last();
+        EXPECT_EQ(request.kind, Dialogs::FileRequest::Kind::Open);
+        EXPECT_EQ(request.filter, u"备份文件 (*.DAT);;所有文件 (*)"_s);
+        return request.start;
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.name);
+        QFile::remove(AppPaths::path(u"folders.ini"_s));
+        EXPECT_EQ(startWith(d.browse, m_folder), m_folder);
+        // No folder to start in: the dialog's own start.
+        EXPECT_EQ(startWith(d.browse, home() + u"/不在了"_s), fallback);
+        EXPECT_EQ(startWith(d.browse, std::nullopt), fallback);
+        EXPECT_EQ(d.file->text(), QString());
+
+        // A backup file taken from a folder of his own is remembered.
+        storeBackup({0, 1, 7, m_folder, 0});
+        m_files.queue(elsewhere + u"/总店.DAT"_s);
+        d.browse->click();
+        EXPECT_EQ(d.file->text(), elsewhere + u"/总店.DAT"_s);
+        d.file->clear();
+        EXPECT_EQ(startWith(d.browse, m_folder), elsewhere);
+    }
+}
+
 TEST_F(BackupWindowTest, SavingTheSettingsSwitchesTheTimerAtOnceAndPrunes)
 {
     oldCopy(m_folder, u"总店26_10_01_10_00_00.DAT"_s, 72);
