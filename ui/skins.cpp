@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -447,9 +448,9 @@ QString colourSheet(const Skin &skin, const QString &shapeSheet)
 
 // ---- Tones ----------------------------------------------------------------
 
-// Each tone in its two variants: for light windows (dark enough to reach
-// 4.5:1 on the palest blue window of the list) and for dark windows (light
-// enough on the mid-grey ones).
+// Each tone in its two variants, both reaching 4.5:1 on every window of the
+// list: the one for light windows even on the deepest of them (Xmas2008Blue's
+// blue), the one for dark windows even on the palest (Office2010Black's grey).
 struct ToneColours
 {
     const char16_t *property; // the value of the "tone" property
@@ -464,6 +465,8 @@ const ToneColours tones[] = {
     {u"hotLink", 0x0a3fa0, 0x9fd0ff},
     {u"hint", 0x4a4a4a, 0xc4c4c4},
 };
+
+static_assert(std::size(tones) == std::size_t(Tone::Hint) + 1, "a colour pair for every tone");
 
 const ToneColours &colours(Tone tone)
 {

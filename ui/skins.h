@@ -30,8 +30,9 @@ const QStringList &names();
 QString resolve(const QString &name);
 
 // The whole style sheet a name wears: its file's text, followed by the
-// name's colours when the file is a shape the name shares. Empty when there
-// is no file to read.
+// name's colours when the file is a shape the name shares, and by the
+// colours of the tones (see setTone) for its windows, unless the file gives
+// them itself. Empty when there is no file to read.
 QString styleSheet(const QString &name);
 
 // Puts the Fusion style and the skin's style sheet on the application.
