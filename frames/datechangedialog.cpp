@@ -8,6 +8,7 @@
 #include "ledger/documents.h"
 #include "ledger/kinds.h"
 #include "services/numbering.h"
+#include "skins.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,8 @@ DateChangeDialog::DateChangeDialog(DateChangeMember member, QWidget *parent)
     auto *form = new QFormLayout;
     m_number = new QLabel(this);
     m_number->setObjectName(u"gldjh"_s);
-    m_number->setStyleSheet(u"color: red; font-weight: bold;"_s);
+    m_number->setStyleSheet(u"font-weight: bold;"_s);
+    Skins::setTone(m_number, Skins::Tone::Warning);
     form->addRow(u"单号："_s, m_number);
     if (!m_m.partyCaption.isEmpty()) {
         m_party = new CodeCombo(this);

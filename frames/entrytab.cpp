@@ -2,6 +2,7 @@
 // methods that forward to it; the frame, panels and hooks are documentwindow.cpp's.
 #include "entrytab.h"
 
+#include "barcodehandles.h"
 #include "clock.h"
 #include "combos.h"
 #include "datagrid.h"
@@ -18,6 +19,7 @@
 #include "services/numbering.h"
 #include "services/session.h"
 #include "services/text.h"
+#include "skins.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,8 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPolygonF>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
@@ -39,44 +39,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace Frames {
 
 using namespace DocumentFrame;
-
-namespace {
-
-// The barcode panel's handles: a few bars of a barcode, and a cross of four
-// arrows that says the panel moves.
-QPixmap barcodePicture()
-{
-    QPixmap picture(24, 18);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    int x = 1;
-    for (int width : {2, 1, 1, 3, 1, 2, 1, 1, 2, 1, 3, 1}) {
-        p.fillRect(x, 1, width, 16, Qt::black);
-        x += width + 1;
-        if (x > 22)
-            break;
-    }
-    return picture;
-}
-
-QPixmap movePicture()
-{
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x1d, 0x4f, 0x91), 1.5));
-    p.drawLine(QPointF(9, 2), QPointF(9, 16));
-    p.drawLine(QPointF(2, 9), QPointF(16, 9));
-    p.setBrush(QColor(0x1d, 0x4f, 0x91));
-    p.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(6, 4), QPointF(12, 4)}));
-    p.drawPolygon(QPolygonF({QPointF(9, 18), QPointF(6, 14), QPointF(12, 14)}));
-    p.drawPolygon(QPolygonF({QPointF(0, 9), QPointF(4, 6), QPointF(4, 12)}));
-    p.drawPolygon(QPolygonF({QPointF(18, 9), QPointF(14, 6), QPointF(14, 12)}));
-    return picture;
-}
-
-} // namespace
 
 EntryTab::EntryTab(DocumentWindow &window, const DocumentDescriptor &descriptor)
     : m_w(window), m_d(descriptor)
@@ -91,7 +53,8 @@ QWidget *EntryTab::build()
     // Header: number, party, date.
     m_numberLabel = new QLabel;
     m_numberLabel->setObjectName(m_d.numberLabel);
-    m_numberLabel->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
+    m_numberLabel->setStyleSheet(u"font-weight: bold;"_s);
+    Skins::setTone(m_numberLabel, Skins::Tone::Warning);
     m_numberLabel->setMinimumWidth(130);
     m_partyBox = new FilteredLineEdit;
     m_partyBox->setObjectName(m_d.partyBox);

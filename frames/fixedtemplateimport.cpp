@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "ledger/staging.h"
 #include "sheet/sheet.h"
+#include "skins.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -60,10 +61,8 @@ FixedTemplateImport::FixedTemplateImport(ImportMember member, QWidget *parent)
     auto *link = button(u"urlExcel"_s, u"软件提供的Excel模板"_s, step1);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(m_m.linkFollowsMouse
-                            ? u"QPushButton { color: blue; border: none; text-decoration: underline; }"
-                              u"QPushButton:hover { color: red; }"_s
-                            : u"QPushButton { color: blue; border: none; text-decoration: underline; }"_s);
+    link->setStyleSheet(u"QPushButton { border: none; text-decoration: underline; }"_s);
+    Skins::setTone(link, m_m.linkFollowsMouse ? Skins::Tone::HotLink : Skins::Tone::Link);
     connect(link, &QPushButton::clicked, this, &FixedTemplateImport::urlExcelClick);
     auto *step1Layout = new QVBoxLayout(step1);
     if (m_m.instructions.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "griddisplay.h"
 #include "ledger/kitissue.h"
 #include "services/session.h"
+#include "skins.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +76,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : FormDialog(parent)
     auto *doubleClickHint = new QLabel(u"双击确定选择"_s, this);
     doubleClickHint->setObjectName(u"lHint2"_s);
     for (QLabel *hint : {clickHint, doubleClickHint})
-        hint->setStyleSheet(u"color: #0000c0;"_s);
+        Skins::setTone(hint, Skins::Tone::Note);
     searchRow->addSpacing(12);
     searchRow->addWidget(clickHint);
     searchRow->addWidget(doubleClickHint);
@@ -99,7 +100,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : FormDialog(parent)
     m_code->setObjectName(u"gsn"_s);
     for (QLabel *l : {m_name, m_code}) {
         l->setMinimumWidth(140);
-        l->setStyleSheet(u"color: #c00000;"_s);
+        Skins::setTone(l, Skins::Tone::Warning);
     }
     m_number = new QtyEdit(this);
     m_number->setObjectName(u"tsl"_s);

@@ -7,6 +7,7 @@
 #include "ledger/moneydocs.h"
 #include "services/numbering.h"
 #include "services/text.h"
+#include "skins.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ MoneyDocEditor::MoneyDocEditor(const MoneyDocEditorDescriptor &d, QWidget *paren
     QFont bold = m_amount->font();
     bold.setBold(true);
     m_amount->setFont(bold);
-    m_amount->setStyleSheet(u"color: red;"_s);
+    Skins::setTone(m_amount, Skins::Tone::Warning);
     m_note = new QLineEdit;
     m_note->setObjectName(u"tnote"_s);
     m_note->setMaxLength(64);

@@ -13,6 +13,7 @@
 #include "listprint.h"
 #include "lookuppanel.h"
 #include "reviewdialog.h"
+#include "skins.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ QWidget *PendingTab::build()
     m_lower->setObjectName(u"RzPanel_Bott1"_s);
     m_partyLabel = new QLabel;
     m_partyLabel->setObjectName(u"ghsname"_s);
-    m_partyLabel->setStyleSheet(u"color: #0000c0;"_s);
+    Skins::setTone(m_partyLabel, Skins::Tone::Note);
     auto *lineCommands = new QHBoxLayout;
     lineCommands->addWidget(label(m_d.pendingPartyLabel));
     lineCommands->addWidget(m_partyLabel, 1);
@@ -102,7 +103,7 @@ QWidget *PendingTab::build()
         QLabel *l = label(m_d.explanation.at(i));
         l->setObjectName(u"lExplain%1"_s.arg(i + 1));
         l->setWordWrap(true);
-        l->setStyleSheet(u"color: #0000c0;"_s);
+        Skins::setTone(l, Skins::Tone::Note);
         side->addWidget(l);
     }
     side->addStretch();

@@ -13,6 +13,7 @@
 #include "listprint.h"
 #include "lookuppanel.h"
 #include "services/session.h"
+#include "skins.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -129,7 +130,7 @@ QWidget *QueryTab::build()
             lowerPanel->setObjectName(v.lowerPanelName);
             lowerLabel = new QLabel;
             lowerLabel->setObjectName(v.lowerLabelName);
-            lowerLabel->setStyleSheet(u"color: #0000c0;"_s);
+            Skins::setTone(lowerLabel, Skins::Tone::Note);
             auto *caption = new QHBoxLayout;
             caption->addWidget(label(v.lowerCaption));
             caption->addWidget(lowerLabel, 1);

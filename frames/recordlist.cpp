@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "griddisplay.h"
 #include "services/text.h"
+#include "skins.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -132,7 +133,7 @@ QWidget *RecordList::buildSearchBar()
     row->addWidget(button);
     if (!search.note.isEmpty()) {
         auto *note = new QLabel(search.note);
-        note->setStyleSheet(u"color: #1f4fbf;"_s);
+        Skins::setTone(note, Skins::Tone::Note);
         row->addWidget(note);
     }
     row->addStretch();

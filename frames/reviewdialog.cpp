@@ -9,6 +9,7 @@
 #include "services/goods.h"
 #include "services/session.h"
 #include "services/text.h"
+#include "skins.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -56,7 +57,7 @@ ReviewDialog::ReviewDialog(ReviewMember member, QWidget *parent)
 
     m_paid = new MoneyEdit(box);
     m_paid->setObjectName(m_m.paidName);
-    m_paid->setStyleSheet(u"color: red;"_s);
+    Skins::setTone(m_paid, Skins::Tone::Warning);
     auto *paidRow = new QHBoxLayout;
     paidRow->addWidget(m_paid);
     m_paidUnit = new QLabel(u"元"_s, box);

@@ -7,6 +7,7 @@
 #include "goodsclasstree.h"
 #include "longwork.h"
 #include "sheet/sheet.h"
+#include "skins.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -257,7 +258,8 @@ QPushButton *ImportWizard::templateLink(QWidget *parent)
     auto *link = button(u"urlExcel"_s, u"软件提供的Excel模板"_s, parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(u"QPushButton { color: blue; border: none; padding: 0px; text-decoration: underline; }"_s);
+    link->setStyleSheet(u"QPushButton { border: none; padding: 0px; text-decoration: underline; }"_s);
+    Skins::setTone(link, Skins::Tone::Link);
     connect(link, &QPushButton::clicked, this, &ImportWizard::openTemplate);
     return link;
 }

@@ -5,6 +5,7 @@
 #include "lookuppanel.h"
 #include "services/lookups.h"
 #include "services/text.h"
+#include "skins.h"
 #include "tf_khgl_type.h"
 
 #include <QGridLayout>
@@ -58,7 +59,7 @@ PartnerEditor::PartnerEditor(Partners::Kind kind, Mode mode, Descriptor descript
 
     m_note = new QLabel(supplier ? Texts::supplierNote : Texts::customerNote, this);
     m_note->setObjectName(u"lNote"_s);
-    m_note->setStyleSheet(u"color: blue"_s);
+    Skins::setTone(m_note, Skins::Tone::Note);
     bodyLayout()->addWidget(m_note);
 
     auto *zone = fieldAs<QLineEdit>(u"tZone"_s);

@@ -7,6 +7,7 @@
 #include "ledger/commands.h"
 #include "lookuppanel.h"
 #include "services/partners.h"
+#include "skins.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -46,7 +47,8 @@ TF_Khbj_Sele::TF_Khbj_Sele(QWidget *parent)
         form->addRow(QString::fromUtf16(line.caption), label);
     }
     m_price->setObjectName(u"tbj"_s);
-    m_price->setStyleSheet(u"color: red; font-weight: bold"_s);
+    m_price->setStyleSheet(u"font-weight: bold"_s);
+    Skins::setTone(m_price, Skins::Tone::Warning);
     m_note->setObjectName(u"tnote"_s);
     m_note->setMaxLength(32);
     auto *input = new QFormLayout;

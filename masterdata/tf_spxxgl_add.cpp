@@ -20,6 +20,7 @@
 #include "services/numbering.h"
 #include "services/pinyin.h"
 #include "services/session.h"
+#include "skins.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -462,7 +463,7 @@ QWidget *TF_Spxxgl_Add::buildUnitsPage()
         bar->addWidget(modi);
         bar->addWidget(del);
         auto *noteLabel = new QLabel(note, group);
-        noteLabel->setStyleSheet(u"color: blue"_s);
+        Skins::setTone(noteLabel, Skins::Tone::Note);
         bar->addWidget(noteLabel);
         bar->addStretch();
         groupLayout->addLayout(bar);

@@ -2,6 +2,7 @@
 
 #include "services/productinfo.h"
 #include "smallforms.h"
+#include "skins.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -111,8 +112,10 @@ void TF_About::formActivate()
 void TF_About::showAddress(bool hovered)
 {
     const QString address = text(ProductInfo::Text::MakerWebAddress);
-    homeUrl->setText(u"<a href=\"%1\" style=\"color:%2;\">%1</a>"_s.arg(
-        address.toHtmlEscaped(), hovered ? u"red"_s : u"#1f5fa8"_s));
+    const QColor ground = homeUrl->palette().color(QPalette::Window);
+    const QColor colour = Skins::toneColour(hovered ? Skins::Tone::Warning : Skins::Tone::Link, ground);
+    homeUrl->setText(u"<a href=\"%1\" style=\"color:%2;\">%1</a>"_s.arg(address.toHtmlEscaped(),
+                                                                       colour.name()));
 }
 
 bool TF_About::eventFilter(QObject *watched, QEvent *event)

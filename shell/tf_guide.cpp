@@ -9,6 +9,7 @@
 #include "formregistry.h"
 #include "schema/schema.h"
 #include "services/session.h"
+#include "skins.h"
 #include "tf_sjql.h"
 
 #include <QFrame>
@@ -154,20 +155,22 @@ TF_Guide::TF_Guide(QWidget *parent)
 
     // Step 3: clearing.
     auto *warningTitle = new QLabel(Texts::warningTitle);
-    warningTitle->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
+    warningTitle->setStyleSheet(u"font-weight: bold;"_s);
+    Skins::setTone(warningTitle, Skins::Tone::Warning);
     auto *warning1 = new QLabel(Texts::warningLine1);
-    warning1->setStyleSheet(u"color: #c00000;"_s);
+    Skins::setTone(warning1, Skins::Tone::Warning);
     btnUrl = button(u"btnUrl"_s, Texts::warningLink);
     btnUrl->setFlat(true);
     btnUrl->setMinimumWidth(0);
     btnUrl->setCursor(Qt::PointingHandCursor);
-    btnUrl->setStyleSheet(u"color: #1d4f91; text-decoration: underline; border: none; padding: 0;"_s);
+    btnUrl->setStyleSheet(u"text-decoration: underline; border: none; padding: 0;"_s);
+    Skins::setTone(btnUrl, Skins::Tone::Link);
     auto *warning2 = new QHBoxLayout;
     warning2->setSpacing(0);
     auto *before = new QLabel(Texts::warningLine2);
     auto *after = new QLabel(Texts::warningLine3);
     for (QLabel *l : {before, after})
-        l->setStyleSheet(u"color: #c00000;"_s);
+        Skins::setTone(l, Skins::Tone::Warning);
     warning2->addWidget(before);
     warning2->addWidget(btnUrl);
     warning2->addWidget(after);
@@ -273,7 +276,8 @@ QWidget *TF_Guide::makePage(int step, const QString &note, QWidget *body)
     stepLayout->addStretch();
 
     auto *noteLabel = new QLabel(note);
-    noteLabel->setStyleSheet(u"color: #1d4f91; font-weight: bold;"_s);
+    noteLabel->setStyleSheet(u"font-weight: bold;"_s);
+    Skins::setTone(noteLabel, Skins::Tone::Note);
     auto *right = new QVBoxLayout;
     right->addWidget(noteLabel);
     right->addWidget(body, 1);
@@ -285,7 +289,7 @@ QWidget *TF_Guide::makePage(int step, const QString &note, QWidget *body)
     auto *foot = new QLabel;
     foot->setObjectName(u"lFoot"_s + QString::number(step));
     foot->setWordWrap(true);
-    foot->setStyleSheet(u"color: #606060;"_s);
+    Skins::setTone(foot, Skins::Tone::Hint);
     footLabels << foot;
 
     auto *buttons = new QHBoxLayout;

@@ -109,7 +109,7 @@ TF_Login::TF_Login(QWidget *parent)
     tpwd->setEchoMode(QLineEdit::Password);
     tpwd->setStyleSheet(u"lineedit-password-character: 42;"_s); // '*'
     lMsg = named(new QLabel(emptyPasswordHint), u"lMsg"_s);
-    lMsg->setStyleSheet(u"color: #b03a2e;"_s);
+    Skins::setTone(lMsg, Skins::Tone::Warning);
     btnOK = named(new QPushButton(u"确定(F5)"_s), u"btnOK"_s);
     btnCancel = named(new QPushButton(u"取消(Esc)"_s), u"btnCancel"_s);
     for (QPushButton *b : {btnOK, btnCancel})

@@ -11,6 +11,7 @@
 #include "services/backup.h"
 #include "services/session.h"
 #include "services/settlement.h"
+#include "skins.h"
 
 #include <QDir>
 #include <QFrame>
@@ -62,7 +63,7 @@ TF_Nzjs::TF_Nzjs(QWidget *parent)
     dateCg->setDisplayFormat(u"yyyy-MM-dd"_s);
     ldate = new QLabel;
     ldate->setObjectName(u"ldate"_s);
-    ldate->setStyleSheet(u"color: #c00000;"_s);
+    Skins::setTone(ldate, Skins::Tone::Warning);
     btn_OK = new QPushButton(Texts::settle);
     btn_OK->setObjectName(u"btn_OK"_s);
     btn_Export = new QPushButton(Texts::exportGrid);
@@ -84,7 +85,7 @@ TF_Nzjs::TF_Nzjs(QWidget *parent)
     auto *patience = new QLabel(Texts::patienceNote);
     auto *warning = new QLabel(Texts::warning);
     warning->setWordWrap(true);
-    warning->setStyleSheet(u"color: #c00000;"_s);
+    Skins::setTone(warning, Skins::Tone::Warning);
     auto *notes = new QFrame;
     notes->setFrameShape(QFrame::StyledPanel);
     auto *notesLayout = new QVBoxLayout(notes);

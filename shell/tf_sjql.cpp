@@ -10,6 +10,7 @@
 #include "services/backup.h"
 #include "services/session.h"
 #include "services/users.h"
+#include "skins.h"
 #include "startup.h"
 #include "tf_main.h"
 
@@ -85,7 +86,7 @@ TF_Sjql::TF_Sjql(QWidget *parent)
     group1Layout->addWidget(rSele11);
     group1Layout->addWidget(rSele12);
     auto *note1 = new QLabel(Texts::page1Note);
-    note1->setStyleSheet(u"color: #1d4f91;"_s);
+    Skins::setTone(note1, Skins::Tone::Note);
     btnOk = button(u"btnOk"_s, Texts::ok1);
     btnExit = button(u"btnExit"_s, Texts::exit);
     auto *buttons1 = new QHBoxLayout;
@@ -110,7 +111,7 @@ TF_Sjql::TF_Sjql(QWidget *parent)
     auto *note21 = new QLabel(Texts::page2Note1);
     auto *note22 = new QLabel(Texts::page2Note2);
     for (QLabel *note : {note21, note22})
-        note->setStyleSheet(u"color: #c00000;"_s);
+        Skins::setTone(note, Skins::Tone::Warning);
     btnOK2 = button(u"btnOK2"_s, Texts::ok2);
     btnExit2 = button(u"btnExit2"_s, Texts::exit);
     auto *buttons2 = new QHBoxLayout;

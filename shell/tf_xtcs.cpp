@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "services/session.h"
 #include "services/settings.h"
+#include "skins.h"
 #include "startup.h"
 #include "tf_main.h"
 
@@ -173,9 +174,7 @@ QSpinBox *digitBox()
 QLabel *note(const QString &text)
 {
     auto *label = new QLabel(text);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    label->setPalette(p);
+    Skins::setTone(label, Skins::Tone::Hint);
     return label;
 }
 

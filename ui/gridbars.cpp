@@ -4,6 +4,7 @@
 #include "gridbars.h"
 
 #include "gridmodel.h"
+#include "skins.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -48,7 +49,7 @@ void GridFooterBar::paintEvent(QPaintEvent *)
         const Grid::Footer &f = model->cols[logical].decl.footer;
         if (f.red || f.kind == Grid::Footer::Kind::None) {
             p.setFont(Grid::cxStyleRed().font);
-            p.setPen(Grid::cxStyleRed().textColour);
+            p.setPen(Skins::readableOn(Grid::cxStyleRed().textColour, pal.color(QPalette::Window)));
         } else {
             p.setFont(font());
             p.setPen(pal.color(QPalette::WindowText));

@@ -5,6 +5,7 @@
 
 #include "gridcell.h"
 #include "gridmodel.h"
+#include "skins.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +38,21 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     check.rect = checkRect(opt);
     check.state = (opt.state & ~QStyle::State_HasFocus) | (checked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A colour the window gave a text (a red amount) reads on the skin's
+    // rows, the dark ones included.
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.typeId() != QMetaType::QColor)
+        return;
+    const QPalette::ColorRole ground = option->features.testFlag(QStyleOptionViewItem::Alternate)
+        ? QPalette::AlternateBase
+        : QPalette::Base;
+    option->palette.setColor(QPalette::Text,
+                             Skins::readableOn(foreground.value<QColor>(), option->palette.color(ground)));
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "formregistry.h"
 #include "services/session.h"
+#include "skins.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,7 @@ TF_GridMsg::TF_GridMsg(QWidget *parent)
     auto *line3a = new QLabel(Texts::line3a, this);
     auto *line3b = new QLabel(Texts::line3b, this);
     line3b->setFont(bold);
-    line3b->setStyleSheet(u"color: red;"_s);
+    Skins::setTone(line3b, Skins::Tone::Warning);
     auto *line3c = new QLabel(Texts::line3c, this);
 
     m_ok = new QPushButton(Texts::ok, this);

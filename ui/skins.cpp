@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -444,6 +446,53 @@ QString colourSheet(const Skin &skin, const QString &shapeSheet)
     return rules;
 }
 
+// ---- Tones ----------------------------------------------------------------
+
+// Each tone in its two variants, both reaching 4.5:1 on every window of the
+// list: the one for light windows even on the deepest of them (Xmas2008Blue's
+// blue), the one for dark windows even on the palest (Office2010Black's grey).
+struct ToneColours
+{
+    const char16_t *property; // the value of the "tone" property
+    QRgb onLight;
+    QRgb onDark;
+};
+
+const ToneColours tones[] = {
+    {u"note", 0x0000c0, 0xa8ccff},
+    {u"warning", 0x9a0000, 0xffb4b4},
+    {u"link", 0x0a3fa0, 0x9fd0ff},
+    {u"hotLink", 0x0a3fa0, 0x9fd0ff},
+    {u"hint", 0x4a4a4a, 0xc4c4c4},
+};
+
+static_assert(std::size(tones) == std::size_t(Tone::Hint) + 1, "a colour pair for every tone");
+
+const ToneColours &colours(Tone tone)
+{
+    return tones[int(tone)];
+}
+
+// The tones over a sheet, in the variants for its windows: a label sits on
+// the window, and a link loses its button face so that it does too. The
+// attribute selectors outweigh the sheets' type rules (a button's text
+// colour), and coming last they win over their hover and pressed faces.
+QString toneSheet(const QColor &window)
+{
+    const auto colour = [&window](Tone tone) { return toneColour(tone, window).name(); };
+    return uR"(
+/* Coloured texts by their meaning (Skins::setTone), for this skin's windows. */
+*[tone="note"] { color: %1; }
+*[tone="warning"] { color: %2; }
+*[tone="hint"] { color: %3; }
+QAbstractButton[tone="link"], QAbstractButton[tone="hotLink"] {
+    color: %4;
+    background: transparent;
+}
+QAbstractButton[tone="hotLink"]:hover { color: %2; }
+)"_s.arg(colour(Tone::Note), colour(Tone::Warning), colour(Tone::Hint), colour(Tone::Link));
+}
+
 // What a name wears: the file of its sheet or shape, and the listed skin
 // whose colours go over the file (none when the file is the name's own, or
 // the default's for a name not listed).
@@ -507,8 +556,13 @@ QString styleSheet(const QString &name)
     if (resolved.file.isEmpty() || !f.open(QIODevice::ReadOnly))
         return {};
     QString sheet = QString::fromUtf8(f.readAll());
-    if (resolved.colours && !sheet.isEmpty())
+    if (sheet.isEmpty())
+        return sheet;
+    if (resolved.colours)
         sheet += colourSheet(*resolved.colours, sheet);
+    // A sheet that colours the tones itself keeps its own.
+    if (!sheet.contains(u"[tone="))
+        sheet += toneSheet(paletteOf(sheet).color(QPalette::Window));
     return sheet;
 }
 
@@ -539,6 +593,33 @@ QString apply(const QString &name)
 QString current()
 {
     return currentName();
+}
+
+void setTone(QWidget *widget, Tone tone)
+{
+    widget->setProperty("tone", QString::fromUtf16(colours(tone).property));
+    // Without a sheet the palette carries the colour.
+    QPalette palette = widget->palette();
+    const QColor colour = toneColour(tone, palette.color(QPalette::Window));
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+    // A widget already styled takes the sheet's rule for its new tone.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+QColor toneColour(Tone tone, const QColor &background)
+{
+    const ToneColours &c = colours(tone);
+    return QColor(isLight(background) ? c.onLight : c.onDark);
+}
+
+QColor readableOn(const QColor &colour, const QColor &background)
+{
+    return standingOut(colour, background, 3.0);
 }
 
 } // namespace Skins

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 // Skins: style sheets (skinfiles/<name>.qss in the program folder) on Qt's
 // Fusion style, applied to the whole application. The operators choose among
@@ -27,8 +30,9 @@ const QStringList &names();
 QString resolve(const QString &name);
 
 // The whole style sheet a name wears: its file's text, followed by the
-// name's colours when the file is a shape the name shares. Empty when there
-// is no file to read.
+// name's colours when the file is a shape the name shares, and by the
+// colours of the tones (see setTone) for its windows, unless the file gives
+// them itself. Empty when there is no file to read.
 QString styleSheet(const QString &name);
 
 // Puts the Fusion style and the skin's style sheet on the application.
@@ -38,5 +42,30 @@ QString apply(const QString &name);
 
 // The name last given to apply() ("" before the first).
 QString current();
+
+// What a window's coloured text means. The skin gives the colour: each tone
+// has a dark variant for light windows and a light one for dark windows, so
+// that a note stays blue and a warning red and both read in every skin.
+enum class Tone {
+    Note,    // blue explanations and the party of the document under the cursor
+    Warning, // red warnings, amounts and document numbers
+    Link,    // a flat button that reads as a link
+    HotLink, // a link that turns warning red under the mouse
+    Hint,    // grey side remarks
+};
+
+// Gives a label or a button its tone. The skin's sheet colours it (a link
+// also loses its button face); without any sheet it keeps the tone's colour
+// for the palette it has.
+void setTone(QWidget *widget, Tone tone);
+
+// The tone's colour on a background: the dark variant on a light one, the
+// light variant on a dark one. For texts a window paints itself.
+QColor toneColour(Tone tone, const QColor &background);
+
+// A colour a window chose for a text it paints (a red amount in a grid), as
+// it reads on the background: kept where it reaches 3:1, else moved toward
+// the background's own text colour until it does.
+QColor readableOn(const QColor &colour, const QColor &background);
 
 } // namespace Skins

@@ -6,11 +6,16 @@
 #include "ledger/commands.h"
 #include "modalscript.h"
 #include "preview.h"
+#include "readability.h"
 #include "salesdialogs.h"
+#include "skins.h"
 
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
 using Sales::TF_ModiDateXs;
@@ -81,6 +86,57 @@ TEST_F(SpxsPendingTest, TheListShowsEveryOperatorsPendingSalesWithTheirUnpaidRes
     QTest::keyClick(box, Qt::Key_F5);
     EXPECT_EQ(box->text(), u"批发乙"_s);
     EXPECT_EQ(listed(), QStringList{b});
+}
+
+// In every skin the pending tab's blue explanation and party label and the
+// entry's red number keep their colour and read on the window (4.5:1), and
+// the barcode panel's two handles show on the panel: each has a shape of
+// pixels at 3:1 against it.
+TEST_F(SpxsPendingTest, NotesNumberAndBarcodeHandlesReadInEverySkin)
+{
+    using namespace Readability;
+    threeLines(60, 1);
+    AppPaths::installShipped(u":/shipped"_s);
+    const auto plain = qScopeGuard([] {
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(qApp->style()->standardPalette());
+    });
+    showPending();
+    QList<QLabel *> notes = w().findChildren<QLabel *>(QRegularExpression(u"^lExplain\\d+$"_s));
+    ASSERT_FALSE(notes.isEmpty());
+    notes << child<QLabel>(u"ghsname"_s);
+    ASSERT_FALSE(notes.constLast()->text().isEmpty());
+    auto *number = child<QLabel>(u"gldjh"_s);
+    QWidget *panel = w().barcodePanel();
+    const QList<QLabel *> handles = {child<QLabel>(u"img_Tm"_s), child<QLabel>(u"img_Move"_s)};
+    const auto reads = [](const std::string &where, QLabel *label, Hue hue) {
+        const QImage image = onScreen(label);
+        const QColor back = ground(image);
+        const QColor text = ink(image, back);
+        EXPECT_GE(contrast(text, back), 4.5) << where << ' ' << text.name().toStdString() << " on "
+                                             << back.name().toStdString();
+        EXPECT_TRUE(hasHue(text, hue)) << where << ' ' << text.name().toStdString();
+    };
+    for (const QString &name : Skins::names()) {
+        Skins::apply(name);
+        w().page()->setCurrentIndex(DocumentWindow::PendingTab);
+        QApplication::processEvents();
+        for (QLabel *note : std::as_const(notes))
+            reads(name.toStdString() + ' ' + note->objectName().toStdString(), note, Hue::Blue);
+        if (name == u"DarkSide"_s || name == u"HighContrast"_s)
+            saveScreenshot(w(), u"spxs_pending_"_s + name);
+
+        w().page()->setCurrentIndex(DocumentWindow::EntryTab);
+        QApplication::processEvents();
+        ASSERT_TRUE(panel->isVisible());
+        reads(name.toStdString() + " gldjh", number, Hue::Red);
+        const QColor back = ground(onScreen(panel));
+        for (QLabel *handle : handles)
+            EXPECT_GE(pixelsStandingOut(onScreen(handle), back, 3.0), 40)
+                << name.toStdString() << ' ' << handle->objectName().toStdString();
+        if (name == u"HighContrast"_s)
+            saveScreenshot(w(), u"spxs_entry_"_s + name);
+    }
 }
 
 TEST_F(SpxsPendingTest, ReTotallingLeavesTheDiscountLineOutOfTheDueAndKeepsAPaidRestWhenItMay)

@@ -1,6 +1,9 @@
 #include "apppaths.h"
 #include "basedialog.h"
+#include "datagrid.h"
+#include "db/rows.h"
 #include "fixture.h"
+#include "readability.h"
 #include "skins.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -130,6 +134,67 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(tabs);
         layout->addLayout(buttons);
+    }
+};
+
+// The coloured texts as the windows place them: notes, warnings and grey
+// remarks on a tab page and in a group box, and link-like buttons.
+class ToneDialog : public FormDialog
+{
+public:
+    struct Toned
+    {
+        const char *what;
+        QWidget *widget;
+        Readability::Hue hue;
+    };
+    QList<Toned> toned;
+    QPushButton *hotLink = nullptr;
+
+    ToneDialog()
+    {
+        resize(560, 300);
+        auto *tabs = new QTabWidget;
+        auto *page = new QWidget;
+        tabs->addTab(page, u"待审核销售单"_s);
+        auto *pageLayout = new QVBoxLayout(page);
+        auto *note = new QLabel(u"说明：“待审核”的销售单不会使库存减少"_s);
+        Skins::setTone(note, Skins::Tone::Note);
+        auto *number = new QLabel(u"XS26121210001"_s);
+        number->setStyleSheet(u"font-weight: bold;"_s);
+        Skins::setTone(number, Skins::Tone::Warning);
+        auto *hint = new QLabel(u"（为0时不保留小数）"_s);
+        Skins::setTone(hint, Skins::Tone::Hint);
+        auto *link = new QPushButton(u"软件提供的Excel模板"_s);
+        link->setFlat(true);
+        link->setStyleSheet(u"QPushButton { border: none; padding: 0px; text-decoration: underline; }"_s);
+        Skins::setTone(link, Skins::Tone::Link);
+        hotLink = new QPushButton(u"点击这里下载模板"_s);
+        hotLink->setStyleSheet(u"QPushButton { border: none; text-decoration: underline; }"_s);
+        Skins::setTone(hotLink, Skins::Tone::HotLink);
+        for (QWidget *w : {static_cast<QWidget *>(note), static_cast<QWidget *>(number),
+                           static_cast<QWidget *>(hint), static_cast<QWidget *>(link),
+                           static_cast<QWidget *>(hotLink)})
+            pageLayout->addWidget(w, 0, Qt::AlignLeft);
+        auto *box = new QGroupBox(u"商品价格"_s);
+        auto *boxLayout = new QHBoxLayout(box);
+        auto *boxNote = new QLabel(u"双击确定选择"_s);
+        Skins::setTone(boxNote, Skins::Tone::Note);
+        auto *amount = new QLabel(u"￥119.50"_s);
+        Skins::setTone(amount, Skins::Tone::Warning);
+        boxLayout->addWidget(boxNote);
+        boxLayout->addWidget(amount);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(tabs);
+        layout->addWidget(box);
+        using Readability::Hue;
+        toned = {{"note on a tab page", note, Hue::Blue},
+                 {"number", number, Hue::Red},
+                 {"grey remark", hint, Hue::Grey},
+                 {"link", link, Hue::Blue},
+                 {"link turning red", hotLink, Hue::Blue},
+                 {"note in a group box", boxNote, Hue::Blue},
+                 {"amount in a group box", amount, Hue::Red}};
     }
 };
 
@@ -285,10 +350,17 @@ TEST_F(SkinsTest, ApplyPutsSheetAndPaletteOnTheApplication)
         EXPECT_EQ(qApp->styleSheet(), Skins::styleSheet(name)) << name.toStdString();
         const QString applied = qApp->styleSheet();
         EXPECT_TRUE(applied.startsWith(sheetText(sheet))) << name.toStdString();
-        EXPECT_EQ(applied.size() > sheetText(sheet).size(), c.coloured) << name.toStdString();
+        EXPECT_EQ(applied.contains(u"/* The colours of \""_s + name, Qt::CaseInsensitive), c.coloured)
+            << name.toStdString();
+        // Every sheet colours the tones of the windows' texts.
+        EXPECT_TRUE(applied.contains(u"[tone=\"note\"]"_s)) << name.toStdString();
         EXPECT_EQ(qApp->palette().color(QPalette::Window), c.window) << name.toStdString();
         EXPECT_TRUE(m_messages.texts().isEmpty()) << "a fallback is silent";
     }
+
+    // A sheet of a name's own that colours the tones keeps its colours.
+    writeFile(u"skinfiles/Foggy.qss"_s, "QLabel[tone=\"note\"] { color: #123456; }");
+    EXPECT_EQ(Skins::styleSheet(u"Foggy"_s).count(u"[tone="_s), 1);
 
     // A shape gone: the name's colours go over the default's shape.
     ASSERT_TRUE(QFile::remove(sheetPath(u"Caramel"_s)));
@@ -392,16 +464,7 @@ TEST_F(SkinsTest, EverySkinsSheetIsDistinctAndParses)
 // on, the button text on fields included (the main window's tiles).
 TEST_F(SkinsTest, EverySkinsTextsReadOnTheirBackgrounds)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto linear = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const auto contrast = [&luminance](const QColor &a, const QColor &b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
+    using Readability::contrast;
     struct Pair
     {
         const char *what;
@@ -478,4 +541,111 @@ TEST_F(SkinsTest, CheckBoxesAndRadioButtonsStandOutInEverySkin)
             saveScreenshot(panel, u"skin_DarkRoom_checkboxes"_s);
         }
     }
+}
+
+// The coloured texts of the windows (blue notes, red numbers and amounts,
+// grey remarks, link-like buttons) keep their colour's meaning and read on
+// the ground they show on, in every skin: 4.5:1, as for any small text.
+TEST_F(SkinsTest, ColouredTextsKeepTheirMeaningAndReadInEverySkin)
+{
+    using namespace Readability;
+    for (const QString &name : Skins::names()) {
+        Skins::apply(name);
+        ToneDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto check = [&name](const char *what, QWidget *widget, Hue hue) {
+            const QImage image = onScreen(widget);
+            const QColor back = ground(image);
+            const QColor text = ink(image, back);
+            EXPECT_GE(contrast(text, back), 4.5)
+                << name.toStdString() << ": " << what << ' ' << text.name().toStdString() << " on "
+                << back.name().toStdString();
+            EXPECT_TRUE(hasHue(text, hue)) << name.toStdString() << ": " << what << ' '
+                                           << text.name().toStdString();
+        };
+        for (const ToneDialog::Toned &t : dialog.toned)
+            check(t.what, t.widget, t.hue);
+        // Under the mouse the hot link turns red.
+        QTest::mouseMove(&dialog, QPoint(1, 1));
+        QTest::mouseMove(dialog.hotLink, dialog.hotLink->rect().center());
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog.hotLink->underMouse()) << name.toStdString();
+        check("link under the mouse", dialog.hotLink, Hue::Red);
+        if (name == u"DarkSide"_s || name == u"HighContrast"_s || name == u"iMaginary"_s)
+            saveScreenshot(dialog, u"skin_tones_"_s + name);
+    }
+}
+
+// Colours a window paints itself: a grid's red amounts and its red footer
+// read on the rows of every skin (3:1, the ratio for coloured accents), and
+// a label of a tone keeps its colour in its palette when no sheet is found.
+TEST_F(SkinsTest, PaintedRedTextsReadInEverySkin)
+{
+    using namespace Readability;
+    struct Case
+    {
+        QColor colour, background;
+        bool kept;
+    };
+    const Case cases[] = {
+        {Qt::red, Qt::white, true},
+        {Qt::red, Qt::black, true},
+        {Qt::red, QColor(0x3a3a3a), false},
+        {Qt::red, QColor(0x808080), false},
+        {QColor(0x0000c0), QColor(0x262322), false},
+    };
+    for (const Case &c : cases) {
+        const QColor shown = Skins::readableOn(c.colour, c.background);
+        EXPECT_GE(contrast(shown, c.background), 3.0) << c.background.name().toStdString();
+        EXPECT_EQ(shown == c.colour, c.kept) << c.background.name().toStdString();
+    }
+
+    QWidget window;
+    window.resize(420, 200);
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new DataGrid;
+    layout->addWidget(grid);
+    Grid::Column owed{.field = u"k_ljje"_s, .caption = u"欠款金额"_s, .width = 120,
+                      .format = Grid::Format::Money};
+    owed.textColour = Qt::red;
+    owed.footer = {Grid::Footer::Kind::Sum, {}, true};
+    grid->setColumns({{.field = u"kh_name"_s, .caption = u"客户名称"_s, .width = 160}, owed});
+    grid->setRows(Db::Rows({u"kh_name"_s, u"k_ljje"_s},
+                           {{u"零售甲"_s, 1888.5}, {u"批发乙"_s, 7777.0}, {u"批发丙"_s, 9999.0}}));
+    grid->setCurrentRow(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *footer = grid->findChild<QWidget *>(u"gridFooter"_s);
+    ASSERT_NE(footer, nullptr);
+    QTableView *view = grid->view();
+    for (const QString &name : Skins::names()) {
+        Skins::apply(name);
+        QApplication::processEvents();
+        // Rows 1 and 2: a plain row and an alternate one, neither selected.
+        for (int row : {1, 2}) {
+            const QRect cell = view->visualRect(grid->model()->index(row, 1));
+            const QImage image = window.grab(QRect(view->viewport()->mapTo(&window, cell.topLeft()),
+                                                   cell.size()))
+                                     .toImage();
+            const QColor back = ground(image);
+            const QColor text = ink(image, back);
+            EXPECT_GE(contrast(text, back), 3.0) << name.toStdString() << " row " << row << ' '
+                                                 << text.name().toStdString() << " on "
+                                                 << back.name().toStdString();
+            EXPECT_TRUE(hasHue(text, Hue::Red)) << name.toStdString() << " row " << row;
+        }
+        const QImage image = onScreen(footer);
+        const QColor back = ground(image);
+        EXPECT_GE(contrast(ink(image, back), back), 3.0) << name.toStdString() << " footer";
+    }
+
+    // No sheet at all: the palette carries the tone.
+    QDir(AppPaths::path(u"skinfiles"_s)).removeRecursively();
+    Skins::apply(u"DarkSide"_s);
+    QLabel warning(u"库存不足"_s);
+    Skins::setTone(&warning, Skins::Tone::Warning);
+    const QPalette palette = warning.palette();
+    EXPECT_GE(contrast(palette.color(QPalette::WindowText), palette.color(QPalette::Window)), 4.5);
+    EXPECT_TRUE(hasHue(palette.color(QPalette::WindowText), Hue::Red));
 }
