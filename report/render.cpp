@@ -320,7 +320,7 @@ private:
 
 // ---- Expressions and formats --------------------------------------------------
 
-bool numberOf(const QVariant &value, double *number)
+bool isNumberType(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -329,19 +329,25 @@ bool numberOf(const QVariant &value, double *number)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        *number = value.toDouble();
         return true;
-    case QMetaType::QString: {
-        // Variables are texts, and rows filled from a grid may be too: a
-        // text that is wholly a number takes a number format.
-        bool ok = false;
-        const QString text = value.toString().trimmed();
-        *number = text.toDouble(&ok);
-        return ok && std::isfinite(*number);
-    }
     default:
         return false;
     }
+}
+
+bool numberOf(const QVariant &value, double *number)
+{
+    if (isNumberType(value)) {
+        *number = value.toDouble();
+        return true;
+    }
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    // Variables are texts, and rows filled from a grid may be too: a text
+    // that is wholly a number takes a number format.
+    bool ok = false;
+    *number = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(*number);
 }
 
 QDateTime dateTimeOf(const QVariant &value)
@@ -395,62 +401,12 @@ QString formatValue(const QVariant &value, const QString &format, const Report::
     return time.isValid() ? time.toString(format) : plainText(value);
 }
 
-// The number pattern a text object's format shows numbers with; "" for a
-// format that shows no plain number (none, dates, capitals).
-QString numberPattern(const QString &format, const Report::Inputs &inputs)
+// True for a format that shows numbers as numbers (not in capitals, not a
+// date pattern).
+bool isNumberFormat(const QString &format)
 {
-    if (format == u"money"_s)
-        return Text::moneySummaryFormat(inputs.moneyDecimals);
-    if (format == u"qty"_s)
-        return Text::qtyFormat(inputs.qtyDecimals);
-    if (format == u"capitals"_s)
-        return QString();
-    if (format.contains(u'0') || format.contains(u'#'))
-        return format;
-    return QString();
-}
-
-// The dataset as the report shows it, for the spreadsheet export: a field
-// that its data band shows as a number in an object of its own ("[d.field]"
-// under a number format) holds each value rounded as it is shown, so the
-// sheet holds 92.4 where the page shows 92.40, not the 92.40000000000001 a
-// sum or product left.
-Report::Dataset shownDataset(const Report::Dataset &dataset, const QList<Report::Band> &bands,
-                             const Report::Inputs &inputs)
-{
-    QHash<int, QString> patterns; // column -> number pattern
-    const QString name = dataset.name.trimmed().toLower();
-    for (const Report::Band &b : bands) {
-        if (b.type != Report::BandType::MasterData || b.dataset.trimmed().toLower() != name)
-            continue;
-        for (const Report::Object &o : b.objects) {
-            const QString text = o.text.trimmed();
-            if (o.type != Report::ObjectType::Text || !text.startsWith(u'[') || !text.endsWith(u']'))
-                continue;
-            const QString expression = text.mid(1, text.size() - 2).trimmed().toLower();
-            const QString pattern = numberPattern(o.format, inputs);
-            if (pattern.isEmpty() || !expression.startsWith(name + u'.'))
-                continue;
-            const QString field = expression.mid(name.size() + 1).trimmed();
-            for (int c = 0; c < dataset.columns.size(); ++c) {
-                if (dataset.columns.at(c).trimmed().toLower() == field && !patterns.contains(c))
-                    patterns.insert(c, pattern);
-            }
-        }
-    }
-    Report::Dataset shown = dataset;
-    if (patterns.isEmpty())
-        return shown;
-    for (QVariantList &row : shown.rows) {
-        for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
-            if (it.key() >= row.size())
-                continue;
-            QVariant &value = row[it.key()];
-            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-                value = Text::roundAsShown(it.value(), value.toDouble());
-        }
-    }
-    return shown;
+    return format == u"money"_s || format == u"qty"_s
+        || (format != u"capitals"_s && (format.contains(u'0') || format.contains(u'#')));
 }
 
 // Everything an expression may look at for one placed band.
@@ -472,6 +428,27 @@ public:
     {
         for (auto it = inputs.variables.cbegin(); it != inputs.variables.cend(); ++it)
             m_variablesNoCase.insert(it.key().toLower(), it.value());
+    }
+
+    // What a text of exactly one expression shows, typed: a double for a
+    // number (a value of a number type, or a number under a number format),
+    // a QDateTime for a date; null for any other text. A code that is a text
+    // of digits stays text.
+    QVariant singleValue(const QString &text, const QString &format, const Context &context) const
+    {
+        const QString whole = text.trimmed();
+        if (!whole.startsWith(u'[') || whole.indexOf(u']') != whole.size() - 1 || whole.indexOf(u'[', 1) >= 0)
+            return {};
+        const QVariant value = evaluate(whole.mid(1, whole.size() - 2).trimmed(), context);
+        if (value.isNull() || format == u"capitals"_s)
+            return {};
+        double number = 0;
+        if (isNumberFormat(format))
+            return numberOf(value, &number) ? QVariant(number) : QVariant();
+        if (format.isEmpty() && isNumberType(value))
+            return value.toDouble();
+        const QDateTime time = dateTimeOf(value);
+        return time.isValid() ? QVariant(time) : QVariant();
     }
 
     // A text with [expressions] replaced; `format` applies to their values.
@@ -655,18 +632,19 @@ QStringList fittingLines(const QString &text, const QFont &font, const QSizeF &b
     return lines;
 }
 
-void drawText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
-              int alignment, bool wrap)
+// Returns the text as drawn: its lines as they fit, "" when nothing is.
+QString drawText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
+                 int alignment, bool wrap)
 {
     if (text.isEmpty() || box.width() <= 0)
-        return;
+        return {};
     const double padding = std::min(units(textPaddingMm), box.width() / 10);
     const QRectF inner = box.adjusted(padding, 0, -padding, 0);
-    const QStringList lines = fittingLines(text, font, inner.size(), wrap);
+    const QString drawn = fittingLines(text, font, inner.size(), wrap).join(u'\n');
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(inner, horizontalOf(alignment) | verticalOf(alignment) | Qt::TextDontClip,
-                     lines.join(u'\n'));
+    painter.drawText(inner, horizontalOf(alignment) | verticalOf(alignment) | Qt::TextDontClip, drawn);
+    return drawn;
 }
 
 QPen linePen(const Report::Object &o)
@@ -680,7 +658,11 @@ QPen linePen(const Report::Object &o)
 class Painter
 {
 public:
-    Painter(const Sources &sources, const Report::Inputs &inputs) : m_evaluator(sources, inputs) {}
+    // The texts drawn are added to `texts`.
+    Painter(const Sources &sources, const Report::Inputs &inputs, QList<Report::ShownText> &texts)
+        : m_evaluator(sources, inputs), m_texts(texts)
+    {
+    }
 
     void paintBand(QPainter &painter, const Placement &placement, const Context &context)
     {
@@ -715,8 +697,13 @@ public:
 private:
     void paintText(QPainter &painter, const Report::Object &o, const QRectF &box, const Context &context)
     {
-        drawText(painter, box, m_evaluator.expand(o.text, o.format, context), Report::Render::objectFont(o), o.color,
-                 o.alignment, o.wordWrap);
+        const QString drawn = drawText(painter, box, m_evaluator.expand(o.text, o.format, context),
+                                       Report::Render::objectFont(o), o.color, o.alignment, o.wordWrap);
+        if (!drawn.trimmed().isEmpty()) {
+            const Placement &p = *context.placement;
+            m_texts.append({context.pageNumber - 1, p.band->type, p.originMm.y(), o.rectMm.translated(p.originMm),
+                            drawn, m_evaluator.singleValue(o.text, o.format, context)});
+        }
         if (o.frame) {
             painter.setPen(linePen(o));
             painter.setBrush(Qt::NoBrush);
@@ -779,6 +766,7 @@ private:
     }
 
     Evaluator m_evaluator;
+    QList<Report::ShownText> &m_texts;
     QHash<QString, QImage> m_images;
 };
 
@@ -824,7 +812,6 @@ Report::Document Report::render(const Template &report, const Inputs &inputs)
 
     const QList<PageLayout> pages = Layout(report, sources, document.pageSizeMm).run();
 
-    // The datasets of the data bands, for the spreadsheet export.
     for (const Band &b : report.bands) {
         if (b.type != BandType::MasterData)
             continue;
@@ -835,7 +822,7 @@ Report::Document Report::render(const Template &report, const Inputs &inputs)
         const bool listed = std::any_of(document.dataRows.cbegin(), document.dataRows.cend(),
                                         [&](const Dataset &e) { return e.name == d.name; });
         if (!listed)
-            document.dataRows.append(shownDataset(d, report.bands, inputs));
+            document.dataRows.append(d);
     }
 
     int primarySource = -1;
@@ -844,7 +831,7 @@ Report::Document Report::render(const Template &report, const Inputs &inputs)
             primarySource = sources.find(b.dataset);
     }
 
-    Painter painter(sources, inputs);
+    Painter painter(sources, inputs, document.texts);
     QHash<int, int> lastPrinted; // dataset -> last data row on the pages so far
     const QRectF pageRect(QPointF(0, 0), document.pageSizeMm * unitsPerMm);
     for (int i = 0; i < pages.size(); ++i) {

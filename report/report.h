@@ -155,12 +155,31 @@ struct Inputs
 // pageSizeMm * unitsPerMm units wide and high, drawn from (0, 0).
 inline constexpr double unitsPerMm = 10;
 
+// One text object as a page shows it, for the spreadsheet export, which
+// writes the report as it shows and nothing behind it.
+struct ShownText
+{
+    int page = 0;                  // from 0
+    BandType band = BandType::MasterData;
+    double bandTopMm = 0;          // the top of the band's instance on the page
+    QRectF rectMm;                 // the object's box on the page
+    QString text;                  // as drawn: the lines that fit its box, joined by "\n"
+    // A double when the object shows exactly one number (an expression of a
+    // number type, or one under a number format), a QDate or QDateTime when
+    // it shows exactly one date; null otherwise.
+    QVariant value;
+};
+
 // The rendered pages.
 struct Document
 {
     QSizeF pageSizeMm;
     QList<QPicture> pages;
-    // The rows of the master datasets as rendered, for the spreadsheet export.
+    // Every text object drawn, in page order and within a page in the order
+    // of its bands; pictures, lines, frames and barcodes are not among them.
+    QList<ShownText> texts;
+    // The rows of the datasets the data bands were filled from, as given, so
+    // that a caller can tell what a preview printed. Never exported.
     QList<Dataset> dataRows;
 };
 
@@ -180,6 +199,13 @@ void exportPdf(const Document &document, const QString &path);
 // One JPEG per page: <base>_1.jpg, <base>_2.jpg ...; returns the files written.
 QStringList exportJpeg(const Document &document, const QString &basePath, int dpi = 150);
 void exportHtml(const Document &document, const QString &path);
+// The report as it shows, as one sheet: its bands in page order as rows, each
+// text object a cell in the column of its left edge (the columns are the
+// distinct left edges of the report's texts), objects of one band at one top
+// in one row. A page header is written from the first page and a page footer
+// from the last, once. A text that shows one number holds the number as shown
+// with a number format showing it the same; one that shows a date as
+// yyyy-MM-dd holds the date; every other text is text.
 void exportXlsx(const Document &document, const QString &path);
 // One section per page of the page's size with no margins; each text run in
 // a frame placed on the page, lines, frames and fills as drawing shapes,

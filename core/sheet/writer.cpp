@@ -243,7 +243,8 @@ public:
         lxw_row_t row = 0;
         if (!m_grid.bands.isEmpty())
             writeBands(sheet, row++);
-        writeTitles(sheet, row++);
+        if (!m_grid.titles.isEmpty())
+            writeTitles(sheet, row++);
         for (const QList<Cell> &cells : m_grid.rows) {
             for (int column = 0; column < cells.size(); ++column)
                 writeCell(sheet, row, column, cells.at(column));

@@ -53,7 +53,8 @@ struct Band
     int span = 1;
 };
 
-// One worksheet: an optional band row, the title row and the rows below it.
+// One worksheet: an optional band row, the title row (none without titles)
+// and the rows below it.
 // Rows may be shorter than the titles (the missing cells are empty); cells
 // beyond the last title are written too.
 struct Grid

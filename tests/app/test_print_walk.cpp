@@ -5,12 +5,15 @@
 // pages to the printer) under the report's own name; a template the program
 // names and does not ship fails the walk by its name. The walk runs once
 // with every right and once for an operator who may see neither costs nor
-// sale prices, whose windows print their priceless variants.
+// sale prices, whose windows print their priceless variants. Each report
+// shown is exported as a spreadsheet, which must hold the texts of its pages
+// and nothing of the data behind them.
 
 #include "adminforms.h"
 #include "accounts.h"
 #include "apppaths.h"
 #include "datagrid.h"
+#include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
 #include "formregistry.h"
@@ -20,6 +23,7 @@
 #include "ledger/moneydocs.h"
 #include "ledgerfixture.h"
 #include "masterdata.h"
+#include "pagetext.h"
 #include "preview.h"
 #include "templatenames.h"
 #include "templates.h"
@@ -28,8 +32,10 @@
 #include "sales.h"
 #include "services/labels.h"
 #include "services/session.h"
+#include "sheet/sheet.h"
 #include "smallforms.h"
 #include "stock.h"
+#include "tf_wxcx.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,6 +52,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -136,6 +143,101 @@ QString templateOfNotice(const QString &text)
     static const QRegularExpression notice(u"报表模板文件[^：]*：.*[/\\\\]([^/\\\\.]+)\\.pvr"_s);
     const QRegularExpressionMatch m = notice.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A text as a sheet and a page are compared: one that reads as a number
+// (the page's "1,234.50", "-.50" or "￥-1.00", the sheet's 1234.5) as the
+// program's number text, any other trimmed.
+QString comparable(const QString &text)
+{
+    static const QRegularExpression number(u"^(-?)[￥¥]?(-?)([0-9][0-9,]*)?(\\.[0-9]+)?$"_s);
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch m = number.match(trimmed);
+    if (!m.hasMatch() || (m.captured(3).isEmpty() && m.captured(4).isEmpty()))
+        return trimmed;
+    QString digits = m.captured(3) + m.captured(4);
+    digits.remove(u',');
+    const double value = digits.toDouble();
+    return Db::numberText(m.captured(1).isEmpty() && m.captured(2).isEmpty() ? value : -value);
+}
+
+// The human-readable text of a barcode sits right under its bars.
+bool underBars(const PageText::Line &line, const QList<QRectF> &bars)
+{
+    return std::any_of(bars.cbegin(), bars.cend(), [&](const QRectF &bar) {
+        return line.left < bar.right() + 1 && line.right > bar.left() - 1 && line.top > bar.bottom() - 0.5
+            && line.top < bar.bottom() + 2;
+    });
+}
+
+// The texts a reader sees on the pages, comparable: the texts of barcodes
+// left out, and a page header or footer counted once (the template's page
+// headers at the top of every page but the first, its page footers at the
+// bottom of every page but the last).
+QStringList pageTexts(const Report::Document &document, const Report::Template &report)
+{
+    double headers = 0;
+    double footers = 0;
+    for (const Report::Band &band : report.bands) {
+        if (band.type == Report::BandType::PageHeader)
+            headers += band.heightMm;
+        else if (band.type == Report::BandType::PageFooter)
+            footers += band.heightMm;
+    }
+    const double headerBottom = report.page.marginTopMm + headers;
+    const double footerTop = document.pageSizeMm.height() - report.page.marginBottomMm - footers;
+    QStringList texts;
+    for (int page = 0; page < document.pages.size(); ++page) {
+        const QList<QRectF> bars = PageText::pageFills(document, page);
+        for (const PageText::Line &line : PageText::pageLines(document, page)) {
+            if (line.text.trimmed().isEmpty() || underBars(line, bars))
+                continue;
+            if ((page > 0 && line.baseline < headerBottom)
+                || (page < document.pages.size() - 1 && line.baseline > footerTop))
+                continue;
+            texts << comparable(line.text);
+        }
+    }
+    return texts;
+}
+
+// The first worksheet's cells as rows of texts, each row from column 0 to
+// its last cell.
+QList<QStringList> sheetRows(const QString &path)
+{
+    QList<QStringList> rows;
+    for (const QMap<int, QString> &cells : Sheet::readBook(path).sheets.value(0).cells) {
+        QStringList row(cells.isEmpty() ? 0 : cells.lastKey() + 1);
+        for (auto cell = cells.cbegin(); cell != cells.cend(); ++cell)
+            row[cell.key()] = cell.value();
+        rows << row;
+    }
+    return rows;
+}
+
+// What of `wanted` is missing from `got`, and what `got` holds beyond it.
+QString difference(QStringList wanted, QStringList got)
+{
+    QStringList missing;
+    for (const QString &text : std::as_const(wanted)) {
+        if (!got.removeOne(text))
+            missing << text;
+    }
+    return u"missing ["_s + missing.join(u" | "_s) + u"], more ["_s + got.join(u" | "_s) + u']';
+}
+
+// The template of a preview: the shipped one its title names, or the one a
+// window draws its list with.
+std::optional<Report::Template> templateOfTitle(const QString &title)
+{
+    for (const QString &name : Report::Templates::names()) {
+        if (Report::TemplateNames::caption(name) == title)
+            return Report::loadTemplate(Report::templatePath(name));
+    }
+    const Report::Template payments = TF_Wxcx::printTemplate();
+    if (payments.bands.value(0).objects.value(0).text == title)
+        return payments;
+    return std::nullopt;
 }
 
 // The documents' variants for operators who may see neither costs nor sale
@@ -279,6 +381,8 @@ protected:
                 return;
             if (auto *preview = qobject_cast<TF_Preview *>(modal)) {
                 (preview->pageCount() > 0 ? shown.previews : shown.emptyPreviews) << preview->windowTitle();
+                if (preview->pageCount() > 0 && !m_documents.contains(preview->windowTitle()))
+                    m_documents.insert(preview->windowTitle(), preview->document());
                 preview->close();
             } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
                 shown.otherWindows << modal->objectName();
@@ -450,8 +554,78 @@ protected:
         return unseen;
     }
 
+    // Every report shown is written as a spreadsheet, which must hold the
+    // texts of its pages, numbers as the numbers shown, and no value of a
+    // column of its data that it does not print.
+    void expectSheetsAreThePages()
+    {
+        QDir().mkpath(home() + u"/sheets"_s);
+        QStringList problems;
+        int index = 0;
+        for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it) {
+            const QString &title = it.key();
+            const Report::Document &document = it.value();
+            const std::optional<Report::Template> report = templateOfTitle(title);
+            if (!report) {
+                problems << u"no template is titled "_s + title;
+                continue;
+            }
+            const QString path = home() + u"/sheets/"_s + QString::number(++index) + u".xlsx"_s;
+            try {
+                Report::exportXlsx(document, path);
+            } catch (const Report::ReportError &e) {
+                problems << title + u": "_s + e.text();
+                continue;
+            }
+            m_sheets.insert(title, path);
+
+            // A cell holds a text's lines as the page shows them.
+            QStringList cells;
+            for (const QStringList &row : sheetRows(path)) {
+                for (const QString &cell : row) {
+                    for (const QString &line : cell.split(u'\n')) {
+                        if (!line.trimmed().isEmpty())
+                            cells << comparable(line);
+                    }
+                }
+            }
+            QStringList pages = pageTexts(document, *report);
+            std::sort(cells.begin(), cells.end());
+            std::sort(pages.begin(), pages.end());
+            if (cells != pages)
+                problems << title + u": "_s + difference(pages, cells);
+
+            // The values of the columns no object prints, and the columns'
+            // names, that the pages do not show either.
+            QString printed;
+            for (const Report::Band &band : report->bands) {
+                for (const Report::Object &o : band.objects)
+                    printed += o.text.toLower() + u'\n';
+            }
+            const QSet<QString> shown(pages.cbegin(), pages.cend());
+            QSet<QString> hidden;
+            for (const Report::Dataset &data : document.dataRows) {
+                for (int c = 0; c < data.columns.size(); ++c) {
+                    const QString field = data.name.toLower() + u'.' + data.columns.at(c).toLower();
+                    if (printed.contains(field + u']') || printed.contains(field + u')'))
+                        continue;
+                    hidden << data.columns.at(c);
+                    for (const QVariantList &row : data.rows)
+                        hidden << comparable(Db::valueText(row.value(c)));
+                }
+            }
+            for (const QString &cell : std::as_const(cells)) {
+                if (hidden.contains(cell) && !shown.contains(cell))
+                    problems << title + u": the sheet holds "_s + cell + u", which the report does not print"_s;
+            }
+        }
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    }
+
     PdfPrinters m_printers;
     RecordedMessages m_recorded;
+    QMap<QString, Report::Document> m_documents; // the first of each title shown
+    QMap<QString, QString> m_sheets;             // title -> its spreadsheet
     QStringList m_problems;
     QStringList m_pressed;
     QStringList m_windows;
@@ -466,6 +640,29 @@ TEST_F(PrintWalkTest, EveryPrintOfEveryWindowPreviewsItsShippedTemplate)
     // The walk reached every shipped template but the variants without
     // prices, each under its own name.
     EXPECT_EQ(unseenTemplates(), pricelessTemplates) << m_pressed.join(u'\n').toStdString();
+    expectSheetsAreThePages();
+
+    // The goods list's sheet has the preview's column titles in a row, and
+    // under it one row per goods.
+    const QString goodsList = Report::TemplateNames::caption(u"spxx"_s);
+    ASSERT_TRUE(m_sheets.contains(goodsList));
+    const QList<QStringList> rows = sheetRows(m_sheets.value(goodsList));
+    const auto filled = [](QStringList row) {
+        row.removeAll(QString());
+        return row;
+    };
+    const QStringList titles = {u"序号"_s,     u"商品编号"_s, u"商品名称"_s, u"商品类别"_s, u"单位"_s,
+                                u"产品规格"_s, u"当前库存"_s, u"预设售价"_s, u"商品条码"_s, u"备注"_s};
+    qsizetype header = 0;
+    while (header < rows.size() && filled(rows.at(header)) != titles)
+        ++header;
+    ASSERT_LT(header, rows.size());
+    const int codeColumn = int(rows.at(header).indexOf(u"商品编号"_s));
+    QStringList codes;
+    for (qsizetype r = header + 1; r < rows.size() && !rows.at(r).value(codeColumn).isEmpty(); ++r)
+        codes << rows.at(r).value(codeColumn);
+    EXPECT_EQ(codes, (QStringList{u"G1"_s, u"G2"_s}));
+    EXPECT_EQ(filled(rows.at(header + 1)).mid(0, 3), (QStringList{u"1"_s, u"G1"_s, u"螺丝"_s}));
 }
 
 TEST_F(PrintWalkTest, WithoutPriceRightsEveryPrintPreviewsItsShippedTemplate)
@@ -479,6 +676,7 @@ TEST_F(PrintWalkTest, WithoutPriceRightsEveryPrintPreviewsItsShippedTemplate)
         EXPECT_TRUE(m_titles.contains(Report::TemplateNames::caption(name))) << name.toStdString();
     for (const QString &name : {u"cgjh"_s, u"cgth"_s, u"spxs"_s, u"xsth"_s})
         EXPECT_FALSE(m_titles.contains(Report::TemplateNames::caption(name))) << name.toStdString();
+    expectSheetsAreThePages();
 }
 
 // The walk itself: with no template in the program folder, every press

@@ -1,6 +1,8 @@
 #include "fixture.h"
 #include "test_engine_support.h"
 
+#include "db/numbers.h"
+#include "services/text.h"
 #include "sheet/sheet.h"
 #include "xlsxparts.h"
 
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace EngineTest;
@@ -85,6 +88,55 @@ QString run(const QString &program, const QStringList &arguments)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The first worksheet as rows of texts as the program's reader gives them,
+// from its first row and column, every row as wide as the widest.
+QList<QStringList> sheetRows(const QString &path)
+{
+    const Sheet::RawSheet sheet = Sheet::readBook(path).sheets.value(0);
+    int columns = 0;
+    for (const QMap<int, QString> &row : sheet.cells)
+        columns = row.isEmpty() ? columns : std::max(columns, row.lastKey() + 1);
+    QList<QStringList> rows(sheet.cells.isEmpty() ? 0 : sheet.cells.lastKey() + 1, QStringList(columns));
+    for (auto row = sheet.cells.cbegin(); row != sheet.cells.cend(); ++row) {
+        for (auto cell = row->cbegin(); cell != row->cend(); ++cell)
+            rows[row.key()][cell.key()] = cell.value();
+    }
+    return rows;
+}
+
+// The number format code of cell `name` ("B2") of the first worksheet; ""
+// for the General format or a cell that is not there.
+QString numberFormatOf(const QString &path, const QString &name)
+{
+    int style = -1;
+    QXmlStreamReader sheet(XlsxParts::part(path, "xl/worksheets/sheet1.xml"));
+    while (!sheet.atEnd() && style < 0) {
+        if (sheet.readNext() == QXmlStreamReader::StartElement && sheet.name() == u"c"
+            && sheet.attributes().value(u"r"_s) == name)
+            style = sheet.attributes().value(u"s"_s).toInt();
+    }
+    if (style < 0)
+        return {};
+    QMap<int, QString> codes;
+    QList<int> formatOfStyle;
+    bool inCellStyles = false;
+    QXmlStreamReader styles(XlsxParts::part(path, "xl/styles.xml"));
+    while (!styles.atEnd()) {
+        const QXmlStreamReader::TokenType token = styles.readNext();
+        if (token == QXmlStreamReader::StartElement && styles.name() == u"numFmt")
+            codes.insert(styles.attributes().value(u"numFmtId"_s).toInt(),
+                         styles.attributes().value(u"formatCode"_s).toString());
+        else if (token == QXmlStreamReader::StartElement && styles.name() == u"cellXfs")
+            inCellStyles = true;
+        else if (token == QXmlStreamReader::EndElement && styles.name() == u"cellXfs")
+            inCellStyles = false;
+        else if (token == QXmlStreamReader::StartElement && inCellStyles && styles.name() == u"xf")
+            formatOfStyle.append(styles.attributes().value(u"numFmtId"_s).toInt());
+    }
+    const int id = formatOfStyle.value(style);
+    return id == 0 ? QString() : codes.value(id, u"#"_s + QString::number(id));
 }
 
 class ReportExport : public HomeTest
@@ -176,60 +228,168 @@ TEST_F(ReportExport, HtmlHasOnePicturePerPageWithItsTextAsText)
     EXPECT_EQ(2 * 4 + 1, html.count(u"<line "_s));
 }
 
-TEST_F(ReportExport, SpreadsheetHoldsTheDataRows)
+TEST_F(ReportExport, SpreadsheetIsTheReportAsItShows)
 {
-    const Report::Document document = Report::render(saleTemplate(), saleInputs(3));
+    // Two pages: the column titles (a page header) and the page number (a
+    // page footer) are on both, and go in once; the footer is the last
+    // page's. The lines' dates, which no object prints, and the datasets'
+    // column names are nowhere.
+    const Report::Document document = Report::render(saleTemplate(), saleInputs(60));
+    ASSERT_EQ(2, document.pages.size());
     const QString path = out(u"销售单.xls"_s);
     Report::exportXlsx(document, path);
-    const Sheet::Table table = Sheet::readFirstSheet(out(u"销售单.xlsx"_s));
-    EXPECT_EQ((QStringList{u"g_name"_s, u"ls_sl"_s, u"ls_zje"_s, u"ls_rq"_s}), table.titles());
-    ASSERT_EQ(3, table.rowCount());
-    EXPECT_EQ(u"农夫山泉 3"_s, table.cell(2, u"g_name"_s));
-    EXPECT_EQ(u"2"_s, table.cell(2, u"ls_sl"_s));
-    EXPECT_EQ(u"13.5"_s, table.cell(2, u"ls_zje"_s));
-    EXPECT_EQ(u"2026-12-12"_s, table.cell(2, u"ls_rq"_s));
 
-    Report::Document noData = Report::render(Report::Template(), Report::Inputs());
-    EXPECT_THROW(Report::exportXlsx(noData, out(u"空.xlsx"_s)), Report::ReportError);
+    // Columns by left edge: 10 mm (the texts at the margin), 105 mm (the
+    // date), 110 mm (quantities) and 150 mm (amounts).
+    QList<QStringList> expected = {
+        {u"龙华便利店 <总店> & 分店"_s, {}, {}, {}},
+        {u"商品销售单"_s, {}, {}, {}},
+        {u"客户：张三"_s, u"日期：2026-12-12"_s, {}, {}},
+        {u"商品名称"_s, {}, u"数量"_s, u"金额"_s},
+    };
+    for (int i = 1; i <= 60; ++i)
+        expected.append({u"农夫山泉 %1"_s.arg(i), {}, u"2"_s, Db::numberText(4.5 * i)});
+    expected += QList<QStringList>{{u"合计：8,235.00"_s, {}, {}, {}},
+                                   {u"大写：壹佰贰拾叁元整"_s, {}, {}, {}},
+                                   {u"第2页 共2页"_s, {}, {}, {}}};
+    EXPECT_EQ(sheetRows(out(u"销售单.xlsx"_s)), expected);
+    // Quantities and amounts are numbers showing two decimals, as the page does.
+    for (const QString &cell : {u"C5"_s, u"D5"_s, u"C64"_s, u"D64"_s})
+        EXPECT_EQ(numberFormatOf(out(u"销售单.xlsx"_s), cell), u"0.00"_s) << cell.toStdString();
+    EXPECT_EQ(XlsxParts::storedValue(out(u"销售单.xlsx"_s), u"D64"_s), u"270"_s);
 }
 
-TEST_F(ReportExport, SpreadsheetHoldsEachNumberAsTheDataBandShowsIt)
+TEST_F(ReportExport, SpreadsheetRowsFollowTheTopsOfTheObjects)
 {
-    // Columns: B shown as money (2 decimals), C as qty (3), D under a fixed
-    // pattern, E only inside a longer text, F not shown at all: the last
-    // two keep the value as it is.
+    // Labels two to a line: a line of labels is one band position, each
+    // distinct top of its objects a row; an object whose cell is taken
+    // goes into a row of its own below.
+    Report::Band labels = band(BandType::MasterData, 12,
+                               {text({0, 0, 40, 5}, u"[L.name]"_s), text({40, 0, 40, 5}, u"[L.qty]"_s, u"qty"_s),
+                                text({0, 5, 80, 5}, u"编号：[L.code]"_s), text({0, 5, 80, 5}, u"[L.note]"_s)},
+                               u"L"_s);
+    labels.columns = 2;
     Report::Template t;
-    t.bands = {band(BandType::MasterData, 7,
-                    {text({0, 0, 30, 7}, u"[Lines.name]"_s), text({30, 0, 30, 7}, u"[ lines.AMOUNT ]"_s, u"money"_s),
-                     text({60, 0, 30, 7}, u"[Lines.qty]"_s, u"qty"_s),
-                     text({90, 0, 30, 7}, u"[Lines.rate]"_s, u"0.0###"_s),
-                     text({120, 0, 30, 7}, u"单价：[Lines.price]"_s, u"#,0.00"_s)},
-                    u"Lines"_s)};
+    t.bands = {labels};
     Report::Inputs inputs;
-    inputs.moneyDecimals = 2;
-    inputs.qtyDecimals = 3;
-    Report::Dataset d{u"Lines"_s, {u"name"_s, u"amount"_s, u"qty"_s, u"rate"_s, u"price"_s, u"cost"_s}, {}};
-    d.rows = {
-        {u"一"_s, 4.35 * 100, 24 * 0.1 * 3, 0.3 * 3, 4.35 * 100, 0.1 + 0.2},
-        {u"二"_s, -1.005, 1.00049, 0.123456, 1.005, 7},
-        {u"三"_s, u"不是数"_s, 4, QVariant(), 0.5, -0.25},
-    };
-    inputs.datasets = {d};
-    const QString path = out(u"明细.xlsx"_s);
+    inputs.datasets = {{u"L"_s, {u"name"_s, u"qty"_s, u"code"_s, u"note"_s}, {}}};
+    for (const QString &name : {u"甲"_s, u"乙"_s, u"丙"_s})
+        inputs.datasets[0].rows.append({name, int(inputs.datasets[0].rows.size() + 1), u"0"_s + name, name + u"注"_s});
+    const QString path = out(u"标签.xlsx"_s);
     Report::exportXlsx(Report::render(t, inputs), path);
+    EXPECT_EQ(sheetRows(path), (QList<QStringList>{{u"甲"_s, u"1"_s, u"乙"_s, u"2"_s},
+                                                   {u"编号：0甲"_s, {}, u"编号：0乙"_s, {}},
+                                                   {u"甲注"_s, {}, u"乙注"_s, {}},
+                                                   {u"丙"_s, u"3"_s, {}, {}},
+                                                   {u"编号：0丙"_s, {}, {}, {}},
+                                                   {u"丙注"_s, {}, {}, {}}}));
+}
 
-    const QStringList expected[] = {
-        {u"435"_s, u"7.2"_s, u"0.9"_s, u"434.99999999999994"_s, u"0.30000000000000004"_s},
-        {u"-1.01"_s, u"1"_s, u"0.1235"_s, u"1.005"_s, u"7"_s},
-        {u"(text)"_s, u"4"_s, u"(none)"_s, u"0.5"_s, u"-0.25"_s},
+TEST_F(ReportExport, SpreadsheetCellsHoldTheTextsAsTheyFitTheirBoxes)
+{
+    // A text cut at its box's edge is cut in its cell too, a number so cut
+    // is no number; a wrapped text keeps its lines.
+    const QString note = u"普通供货商为一些零碎的,不固定的商品供货商"_s;
+    Report::Object wrapped = text({0, 10, 60, 12}, u"[note]"_s);
+    wrapped.wordWrap = true;
+    Report::Template t;
+    t.bands = {band(BandType::ReportTitle, 30,
+                    {text({0, 0, 30, 5}, u"[note]"_s), text({40, 0, 12, 5}, u"[amount]"_s, u"money"_s), wrapped})};
+    Report::Inputs inputs;
+    inputs.variables = {{u"note"_s, note}, {u"amount"_s, u"12345678"_s}};
+    const Report::Document document = Report::render(t, inputs);
+    const QList<Line> lines = pageLines(document, 0);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(0).text.endsWith(u"…"_s)) << lines.at(0).text.toStdString();
+    EXPECT_TRUE(lines.at(1).text.endsWith(u"…"_s)) << lines.at(1).text.toStdString();
+    EXPECT_EQ(lines.at(2).text + lines.at(3).text, note);
+
+    const QString path = out(u"裁切.xlsx"_s);
+    Report::exportXlsx(document, path);
+    EXPECT_EQ(sheetRows(path), (QList<QStringList>{{lines.at(0).text, lines.at(1).text},
+                                                   {lines.at(2).text + u'\n' + lines.at(3).text, {}}}));
+    EXPECT_EQ(XlsxParts::storedValue(path, u"B1"_s), u"(text)"_s);
+}
+
+TEST_F(ReportExport, SpreadsheetHoldsEachNumberAndDateAsThePageShowsIt)
+{
+    // An object that shows one number holds the number it shows, with a
+    // format that shows it the same; a date shown as a date holds the date.
+    // Anything else, and a number no simple format reproduces, is its text.
+    struct Case
+    {
+        QString format;
+        QVariant value;
+        QString shown;    // on the page
+        QString readBack; // by the program's reader
+        QString stored;   // in the cell: a number's text, "(text)" or "(none)"
+        QString code;     // the cell's number format
+        int qtyDecimals = 2;
     };
-    for (int r = 0; r < int(std::size(expected)); ++r) {
-        QStringList stored;
-        for (const QString &column : {u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s})
-            stored << XlsxParts::storedValue(path, column + QString::number(r + 2));
-        EXPECT_EQ(stored, expected[r]) << "row " << r;
+    const QString date = QString::number(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 12)));
+    const Case cases[] = {
+        {u"money"_s, 4.35 * 100, u"435.00"_s, u"435"_s, u"435"_s, u"0.00"_s},
+        {u"money"_s, 8235.0, u"8,235.00"_s, u"8235"_s, u"8235"_s, u"#,##0.00"_s},
+        {u"money"_s, -1.005, u"-1.01"_s, u"-1.01"_s, u"-1.01"_s, u"0.00"_s},
+        {u"money"_s, u"92.4"_s, u"92.40"_s, u"92.4"_s, u"92.4"_s, u"0.00"_s},
+        {u"qty"_s, 24 * 0.1 * 3, u"7.200"_s, u"7.2"_s, u"7.2"_s, u"0.000"_s, 3},
+        {u"qty"_s, -0.5, u"-.500"_s, u"-0.5"_s, u"-0.5"_s, u"#.000"_s, 3},
+        {u"qty"_s, 0.0, u""_s, u""_s, u"(none)"_s, u""_s, 0},
+        {u"qty"_s, 1e17, u"100000000000000000.00"_s, u"100000000000000000.00"_s, u"(text)"_s, u""_s},
+        {u""_s, 3, u"3"_s, u"3"_s, u"3"_s, u"0"_s},
+        {u""_s, 0.1 + 0.2, u"0.3"_s, u"0.3"_s, u"0.3"_s, u"0.0"_s},
+        {u"0.0###"_s, 0.123456, u"0.1235"_s, u"0.1235"_s, u"0.1235"_s, u"0.0000"_s},
+        {Text::moneyFormat(2, false), -1234.5, u"-￥1,234.50"_s, u"-1234.5"_s, u"-1234.5"_s,
+         u"\"￥\"#,##0.00"_s},
+        {u"￥0.00;￥-0.00"_s, -1.0, u"￥-1.00"_s, u"-1"_s, u"-1"_s, u"\"￥\"0.00;\"￥\"-0.00"_s},
+        {u"0.00元"_s, 92.4, u"92.40元"_s, u"92.40元"_s, u"(text)"_s, u""_s},
+        {u""_s, u"0012"_s, u"0012"_s, u"0012"_s, u"(text)"_s, u""_s},
+        {u"capitals"_s, 123.0, u"壹佰贰拾叁元整"_s, u"壹佰贰拾叁元整"_s, u"(text)"_s, u""_s},
+        {u"yyyy-MM-dd"_s, QDate(2026, 12, 12), u"2026-12-12"_s, u"2026-12-12"_s, date, u"yyyy-mm-dd"_s},
+        {u""_s, u"2026-12-12"_s, u"2026-12-12"_s, u"2026-12-12"_s, date, u"yyyy-mm-dd"_s},
+        {u""_s, u"2026-12-12 09:30:00"_s, u"2026-12-12 09:30:00"_s, u"2026-12-12 09:30:00"_s, u"(text)"_s,
+         u""_s},
+        {u"yyyy年MM月dd日"_s, QDate(2026, 12, 12), u"2026年12月12日"_s, u"2026年12月12日"_s, u"(text)"_s,
+         u""_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.format + u" "_s + c.shown).toStdString());
+        Report::Template t;
+        t.bands = {band(BandType::MasterData, 7,
+                        {text({0, 0, 30, 7}, u"值"_s), text({30, 0, 60, 7}, u"[Lines.value]"_s, c.format)},
+                        u"Lines"_s)};
+        Report::Inputs inputs;
+        inputs.qtyDecimals = c.qtyDecimals;
+        inputs.datasets = {{u"Lines"_s, {u"value"_s, u"cost"_s}, {{c.value, 777.77}}}};
+        const Report::Document document = Report::render(t, inputs);
+        EXPECT_EQ(allTexts(document).value(1), c.shown);
+        const QString path = out(u"值.xlsx"_s);
+        Report::exportXlsx(document, path);
+        const QStringList row = c.readBack.isEmpty() ? QStringList{u"值"_s} : QStringList{u"值"_s, c.readBack};
+        EXPECT_EQ(sheetRows(path), QList<QStringList>{row});
+        EXPECT_EQ(XlsxParts::storedValue(path, u"B1"_s), c.stored);
+        EXPECT_EQ(numberFormatOf(path, u"B1"_s), c.code);
     }
-    EXPECT_EQ(Sheet::readFirstSheet(path).cell(2, u"amount"_s), u"不是数"_s);
+}
+
+TEST_F(ReportExport, SpreadsheetOfAReportWithoutTextIsRefused)
+{
+    Report::Object rule;
+    rule.type = Report::ObjectType::Line;
+    rule.rectMm = QRectF(0, 0, 190, 0);
+    Report::Template t;
+    t.bands = {band(BandType::ReportTitle, 20,
+                    {rule, barcode({0, 2, 60, 15}, u"6901234567892"_s, Report::Symbology::Ean13),
+                     text({0, 18, 60, 2}, u"[nothing]"_s)})};
+    for (const Report::Document &document : {Report::render(t, Report::Inputs()), Report::Document()}) {
+        try {
+            Report::exportXlsx(document, out(u"空.xlsx"_s));
+            ADD_FAILURE() << "exported";
+        } catch (const Report::ReportError &e) {
+            EXPECT_EQ(e.text(), u"报表没有可以导出的数据"_s);
+        }
+        EXPECT_FALSE(QFileInfo::exists(out(u"空.xlsx"_s)));
+    }
 }
 
 TEST_F(ReportExport, FailuresAreReportedAndLeaveNoFile)
@@ -242,6 +402,19 @@ TEST_F(ReportExport, FailuresAreReportedAndLeaveNoFile)
     EXPECT_THROW(Report::exportXlsx(document, missing + u".xlsx"_s), Report::ReportError);
     EXPECT_THROW(Report::exportPdf(Report::Document(), out(u"empty.pdf"_s)), Report::ReportError);
     EXPECT_FALSE(QFileInfo::exists(out(u"empty.pdf"_s)));
+
+    // A sheet whose name is taken by a folder: the reason names the file,
+    // and nothing of the attempt stays beside it.
+    QDir().mkpath(out(u"占用.xlsx"_s));
+    try {
+        Report::exportXlsx(document, out(u"占用.xls"_s));
+        ADD_FAILURE() << "exported";
+    } catch (const Report::ReportError &e) {
+        EXPECT_TRUE(e.text().startsWith(u"文件无法写入："_s + QDir::toNativeSeparators(out(u"占用.xlsx"_s))))
+            << e.text().toStdString();
+    }
+    EXPECT_EQ(QDir(out(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{u"占用.xlsx"_s});
 }
 
 TEST_F(ReportExport, DrawPagePlacesThePageTheSameAtEveryResolution)

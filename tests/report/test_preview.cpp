@@ -37,7 +37,8 @@ const QString noPrinter = u"没有可用的打印机！"_s;
 
 // A receipt-like document built by hand: A5 landscape pages, each with a
 // heading, a framed table of lines and its page number, drawn in the
-// renderer's units (tenths of a millimetre).
+// renderer's units (tenths of a millimetre), and its texts noted as the
+// renderer notes them.
 Report::Document makeDocument(int pageCount, QSizeF pageSizeMm = QSizeF(210, 148))
 {
     Report::Document document;
@@ -46,34 +47,36 @@ Report::Document makeDocument(int pageCount, QSizeF pageSizeMm = QSizeF(210, 148
     for (int page = 1; page <= pageCount; ++page) {
         QPicture picture;
         QPainter painter(&picture);
+        const auto put = [&](Report::BandType band, const QRectF &box, int alignment, const QString &text,
+                             const QVariant &value = {}) {
+            painter.drawText(box, alignment, text);
+            const QRectF mm(box.topLeft() / Report::unitsPerMm, box.size() / Report::unitsPerMm);
+            document.texts.append({page - 1, band, mm.top(), mm, text, value});
+        };
         QFont title(family);
         title.setPixelSize(60);
         title.setBold(true);
         painter.setFont(title);
-        painter.drawText(QRectF(100, 100, 1900, 90), Qt::AlignCenter, u"采购入库单"_s);
+        put(Report::BandType::PageHeader, QRectF(100, 100, 1900, 90), Qt::AlignCenter, u"采购入库单"_s);
         QFont body(family);
         body.setPixelSize(35);
         painter.setFont(body);
-        painter.drawText(QRectF(100, 220, 1000, 50), Qt::AlignLeft | Qt::AlignVCenter,
-                         u"供货商：东方贸易有限公司"_s);
+        put(Report::BandType::PageHeader, QRectF(100, 220, 1000, 50), Qt::AlignLeft | Qt::AlignVCenter,
+            u"供货商：东方贸易有限公司"_s);
         painter.setPen(QPen(Qt::black, 3));
         for (int line = 0; line < 8; ++line) {
             const QRectF row(100, 300 + line * 80, 1900, 80);
             painter.drawRect(row);
-            painter.drawText(row.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             u"商品%1-%2  矿泉水 550ml  数量 %3"_s.arg(page).arg(line + 1).arg(line + 2));
+            put(Report::BandType::MasterData, QRectF(120, row.top(), 1400, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                u"商品%1-%2  矿泉水 550ml"_s.arg(page).arg(line + 1));
+            put(Report::BandType::MasterData, QRectF(1520, row.top(), 480, 80), Qt::AlignRight | Qt::AlignVCenter,
+                u"%1.50"_s.arg(line + 2), line + 2.5);
         }
-        painter.drawText(QRectF(100, 1320, 1900, 50), Qt::AlignCenter,
-                         u"第%1页 共%2页"_s.arg(page).arg(pageCount));
+        put(Report::BandType::PageFooter, QRectF(100, 1320, 1900, 50), Qt::AlignCenter,
+            u"第%1页 共%2页"_s.arg(page).arg(pageCount));
         painter.end();
         document.pages << picture;
     }
-    Report::Dataset rows;
-    rows.name = u"frxDBDataset1"_s;
-    rows.columns = {u"g_sn"_s, u"g_name"_s, u"gl_sl"_s};
-    rows.rows << QVariantList{u"10010001"_s, u"矿泉水"_s, 12.5}
-              << QVariantList{u"10010002"_s, u"方便面"_s, 3};
-    document.dataRows << rows;
     return document;
 }
 
@@ -359,12 +362,15 @@ TEST_F(PreviewTest, EachExportWritesItsFiles)
     for (const QString &text : {u"采购入库单"_s, u"供货商：东方贸易有限公司"_s, u"第3页 共3页"_s})
         EXPECT_TRUE(rtfText.contains(text)) << text.toStdString();
 
+    // The pages as rows, the heading and the page number once.
     const Sheet::Table table = Sheet::readFirstSheet(dir + u"/数据.xlsx"_s);
-    EXPECT_EQ(table.titles(), (QStringList{u"g_sn"_s, u"g_name"_s, u"gl_sl"_s}));
-    ASSERT_EQ(table.rowCount(), 2);
-    EXPECT_EQ(table.cell(0, u"g_name"_s), u"矿泉水"_s);
-    EXPECT_EQ(table.cell(0, u"gl_sl"_s), u"12.5"_s);
-    EXPECT_EQ(table.cell(1, u"g_sn"_s), u"10010002"_s);
+    EXPECT_EQ(table.titles(), (QStringList{u"采购入库单"_s, QString(), QString()}));
+    ASSERT_EQ(table.rowCount(), 1 + 3 * 8 + 1);
+    EXPECT_EQ(table.cell(0, 0), u"供货商：东方贸易有限公司"_s);
+    EXPECT_EQ(table.cell(1, 1), u"商品1-1  矿泉水 550ml"_s);
+    EXPECT_EQ(table.cell(24, 1), u"商品3-8  矿泉水 550ml"_s);
+    EXPECT_EQ(table.cell(24, 2), u"9.5"_s);
+    EXPECT_EQ(table.cell(25, 0), u"第3页 共3页"_s);
 }
 
 TEST_F(PreviewTest, CancelledExportWritesNothing)
@@ -388,6 +394,16 @@ TEST_F(PreviewTest, FailedExportShowsItsReason)
     ASSERT_EQ(m_messages.shown().size(), 1);
     EXPECT_EQ(m_messages.shown().first().title, u"系统提示"_s);
     EXPECT_FALSE(m_messages.shown().first().text.isEmpty());
+
+    // Pages that hold no text give no spreadsheet.
+    Report::Document pictures = makeDocument(1);
+    pictures.texts.clear();
+    TF_Preview withoutText(pictures, u"cgjh"_s);
+    m_files.queue(home() + u"/单据.xlsx"_s);
+    child<QAction>(withoutText, u"actXlsx"_s)->trigger();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_EQ(m_messages.shown().last().text, u"报表没有可以导出的数据"_s);
+    EXPECT_FALSE(QFileInfo::exists(home() + u"/单据.xlsx"_s));
 }
 
 // ---- Printing -----------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "db/numbers.h"
 #include "db/rows.h"
 #include "db/sql.h"
 #include "db/tx.h"
@@ -10,6 +11,7 @@
 #include "render.h"
 #include "report.h"
 #include "services/session.h"
+#include "sheet/sheet.h"
 #include "templates.h"
 
 #include <QCoreApplication>
@@ -370,9 +372,37 @@ TEST_F(TemplatesTest, PricelessDocumentsShowNoneOfTheirPrices)
         const QString page = pages.first();
         EXPECT_TRUE(page.contains(u"不锈钢合页"_s)) << page.toStdString();
         EXPECT_TRUE(page.contains(u"3.00"_s)) << page.toStdString();
-        for (const QString &secret : {u"4,321.57"_s, u"4321.57"_s, u"12,964.71"_s, u"12964.71"_s,
-                                      u"9,876.54"_s, u"9876.54"_s, u"肆仟"_s, u"壹万"_s, u"玖仟"_s})
+        const QStringList secrets = {u"4,321.57"_s, u"4321.57"_s, u"12,964.71"_s, u"12964.71"_s,
+                                     u"9,876.54"_s, u"9876.54"_s, u"肆仟"_s, u"壹万"_s, u"玖仟"_s};
+        for (const QString &secret : secrets)
             EXPECT_FALSE(page.contains(secret)) << secret.toStdString();
+
+        // Nor does its spreadsheet: no price, amount or cost of a line, in
+        // any form, though the data behind the report holds them.
+        const QString path = lookFolder() + u'/' + name + u".xlsx"_s;
+        Report::exportXlsx(render(name, data), path);
+        QStringList cells;
+        for (const QMap<int, QString> &row : Sheet::readBook(path).sheets.value(0).cells)
+            cells += row.values();
+        EXPECT_TRUE(cells.contains(u"不锈钢合页"_s)) << cells.join(u'|').toStdString();
+        EXPECT_TRUE(cells.contains(u"3"_s)) << cells.join(u'|').toStdString();
+        QStringList hidden;
+        for (int c = 0; c < data.lines.columns().size(); ++c) {
+            if (!isMoneyField(data.lines.columns().at(c)))
+                continue;
+            const double value = data.lines.cell(0, c).toDouble();
+            if (value != 0)
+                hidden << Db::numberText(value);
+        }
+        // A sale's lines carry their cost too.
+        EXPECT_TRUE(hidden.contains(u"4321.57"_s) && hidden.contains(u"12964.71"_s)
+                    && hidden.size() >= (kind.startsWith(u'X') ? 3 : 2))
+            << hidden.join(u' ').toStdString();
+        for (const QString &cell : std::as_const(cells)) {
+            EXPECT_FALSE(hidden.contains(cell)) << cell.toStdString();
+            for (const QString &secret : secrets)
+                EXPECT_FALSE(cell.contains(secret)) << cell.toStdString();
+        }
     }
 }
 
