@@ -103,6 +103,9 @@ void MoneyDocEditor::formActivate()
 {
     m_result = {};
     m_amount->useSessionDecimals();
+    // What the user types first is the amount, also when the date is
+    // first in the tab order.
+    m_amount->setFocus();
     if (m_adding) {
         setWindowTitle(m_d.addCaption);
         showBalance();

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -214,15 +215,35 @@ void NumberEdit::focusInEvent(QFocusEvent *event)
     if (event->reason() != Qt::PopupFocusReason)
         beginEditing();
     QLineEdit::focusInEvent(event);
+    // The press that gave the focus comes next and places the caret, which
+    // clears any selection made now; its release selects instead.
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+    // The press finds the character under the pointer through the layout
+    // of the last painting, which showed the formatted text: painted now,
+    // the plain number is where the user points, so a drag starts there.
+    if (m_selectOnRelease && m_editing)
+        repaint();
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent *event)
 {
+    m_selectOnRelease = false;
     // The base class raises editingFinished, whose handlers still read the
     // typed number through value().
     QLineEdit::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
         endEditing();
+}
+
+void NumberEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    const bool entering = m_selectOnRelease && event->button() == Qt::LeftButton;
+    m_selectOnRelease = false;
+    // A click that entered the edit takes the whole number, as Tab does, so
+    // that typing replaces it; a drag that selected part of it keeps that.
+    if (entering && !hasSelectedText())
+        selectAll();
 }
 
 void NumberEdit::changeEvent(QEvent *event)

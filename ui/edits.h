@@ -43,7 +43,9 @@ private:
 // number for typing; otherwise the display format of its kind (money with
 // the currency sign unless the login state hides it, quantities as
 // "#0.00;-#.00"). The decimals come from the login state unless given;
-// the maximum length is always decimals + 13.
+// the maximum length is always decimals + 13. Entered by Tab or by a click
+// it selects the whole number, so that what is typed replaces it; a click
+// while it has the focus places the caret.
 class NumberEdit : public QLineEdit
 {
     Q_OBJECT
@@ -91,6 +93,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -106,6 +109,7 @@ private:
     double m_value = 0;
     bool m_editing = false;
     QString m_textAtFocus;
+    bool m_selectOnRelease = false; // entered by a mouse press not yet released
     NumberValidator *m_validator;
 };
 

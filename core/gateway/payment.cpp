@@ -221,14 +221,16 @@ bool recordPayment(const Outcome &outcome, const Reply &reply, const PaymentReco
 
     if (outcome.record == Outcome::Record::Settled) {
         // The open payment's row, whose fields the reply that opened it
-        // may have left empty. Its amount and its time stay as recorded.
+        // may have left empty, now reads as paid, so that the record list
+        // no longer offers it for a query. Its amount and its time stay as
+        // recorded.
         return Db::execSql(db,
-                           u"update jxc_wxfk set trade_type = ?, transaction_id = ?, "
+                           u"update jxc_wxfk set err_msg = ?, trade_type = ?, transaction_id = ?, "
                            u"out_transaction_id = ?, time_end = ? "
                            u"where out_trade_no = ? and err_msg = ?"_s,
-                           {reply.field(u"trade_type"_s), reply.field(u"transaction_id"_s),
-                            reply.field(u"out_transaction_id"_s), reply.field(u"time_end"_s),
-                            payment.saleNumber, Texts::needsQuery})
+                           {Texts::paid, reply.field(u"trade_type"_s),
+                            reply.field(u"transaction_id"_s), reply.field(u"out_transaction_id"_s),
+                            reply.field(u"time_end"_s), payment.saleNumber, Texts::needsQuery})
                > 0;
     }
 

@@ -22,7 +22,8 @@
 //                                        gateway may have taken the money, so
 //                                        it is recorded and offered as open)
 //   open -> query -> settled when trade_state is "SUCCESS": the open record
-//                    takes the reply's order numbers, trade type and time.
+//                    reads "支付成功" and takes the reply's order numbers,
+//                    trade type and time.
 namespace Gateway {
 
 enum class Mode { Pay, Query };
@@ -106,9 +107,10 @@ Outcome abandoned();
 // Writes the record the outcome asks for (Tx required): a paid payment
 // always; an open one only when the sale has no open record yet, so that
 // querying one payment again and again records it once; a settled one
-// completes the open record of the sale (its out_trade_no) with the reply's
-// trade_type, transaction_id, out_transaction_id and time_end, and writes
-// no row. Returns true when a row was written or completed.
+// completes the open record of the sale (its out_trade_no) in one
+// statement: err_msg becomes "支付成功" and the reply's trade_type,
+// transaction_id, out_transaction_id and time_end are written; no row is
+// added. Returns true when a row was written or completed.
 bool recordPayment(const Outcome &outcome, const Reply &reply, const PaymentRecord &payment,
                    const Merchant &merchant);
 

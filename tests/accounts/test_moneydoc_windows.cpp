@@ -7,6 +7,7 @@
 #include "ledger/moneydocs.h"
 #include "ledgerfixture.h"
 #include "lookuppanel.h"
+#include "modalscript.h"
 #include "preview.h"
 #include "report.h"
 #include "reportseam.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -436,6 +440,57 @@ TEST_F(MoneyDocWindowTest, EscLeavesTheEditorWithoutSavingAndF5Saves)
         EXPECT_EQ(number(u"select count(*) from jxc_ysyfk"_s), c.documents);
     }
     EXPECT_EQ(partyBalanceField(u"ghs"_s, u"300001"_s), 66);
+}
+
+// Each editor, adding and modifying, opens as a user meets it with the
+// focus in the amount, so that an amount typed at once and F5 save it.
+TEST_F(MoneyDocWindowTest, EveryEditorOpensInTheAmountAndTakesWhatIsTyped)
+{
+    const struct
+    {
+        QString kind, party;
+        std::function<std::unique_ptr<MoneyDocWindow>()> make;
+    } kinds[] = {
+        {u"YS"_s, u"200001"_s, [] { return std::make_unique<TF_Yskdj>(); }},
+        {u"SK"_s, u"200001"_s, [] { return std::make_unique<TF_Ysksk>(); }},
+        {u"YF"_s, u"300001"_s, [] { return std::make_unique<TF_Yfkdj>(); }},
+        {u"FK"_s, u"300001"_s, [] { return std::make_unique<TF_Yfkfk>(); }},
+    };
+    for (const auto &k : kinds) {
+        for (const bool adding : {true, false}) {
+            SCOPED_TRACE(k.kind.toStdString() + (adding ? " adding" : " modifying"));
+            {
+                Db::Tx tx;
+                Db::execSql(u"delete from jxc_ysyfk_dj"_s);
+                tx.commit();
+            }
+            if (!adding)
+                makeMoneyDocument(k.kind, u"2026-12-01"_s, k.party, 100);
+            const std::unique_ptr<MoneyDocWindow> w = k.make();
+            open(*w);
+            chooseParty(*w, k.party);
+            QString focused;
+            ModalScript script({{w->descriptor().editor.formName, [&](QWidget *editor) {
+                                     QWidget *focus = QApplication::focusWidget();
+                                     focused = focus ? focus->objectName() : QString();
+                                     if (focus) {
+                                         QTest::keyClicks(focus, u"25"_s);
+                                         QTest::keyClick(focus, Qt::Key_F5);
+                                     }
+                                     if (editor->isVisible())
+                                         static_cast<QDialog *>(editor)->reject();
+                                 }}});
+            if (adding)
+                w->add();
+            else
+                w->modify();
+            EXPECT_TRUE(script.done());
+            EXPECT_EQ(focused, u"tgsj"_s);
+            const QString column = k.kind == u"YS"_s || k.kind == u"YF"_s ? u"k_yfje"_s : u"k_sfje"_s;
+            EXPECT_EQ(Db::openQuerySelect(u"select "_s + column + u" from jxc_ysyfk_dj"_s).count(), 1);
+            EXPECT_EQ(number(u"select "_s + column + u" from jxc_ysyfk_dj"_s), 25);
+        }
+    }
 }
 
 } // namespace

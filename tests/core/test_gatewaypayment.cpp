@@ -328,13 +328,14 @@ TEST_F(PaymentRecordTest, ASettledQueryCompletesTheOpenRecord)
     EXPECT_TRUE(record(settled, Mode::Query));
     QStringList expected = before;
     expected[0] = u"XS25030510001|134567890123456789|XS25030510001|1234|127.0.0.1|null|null|"
-                  u"需要查询|pay.weixin.micropay|4200009999|O9|100520000001|spxs|"
+                  u"支付成功|pay.weixin.micropay|4200009999|O9|100520000001|spxs|"
                   u"2025-03-05 10:00:07|20250305100105|A|null"_s;
     EXPECT_EQ(rows(), expected);
 
-    // Settling a sale that has no open record, or a query that is not a
-    // success, changes nothing.
+    // Settling a sale again, or one that has no open record, or a query that
+    // is not a success, changes nothing.
     expected = rows();
+    EXPECT_FALSE(record(settled, Mode::Query));
     EXPECT_FALSE(record(settled, Mode::Query, u"XS25030510009"_s));
     EXPECT_FALSE(record(settled, Mode::Query, u"XS25030510003"_s));
     EXPECT_FALSE(record(xml({{"status", "0"}, {"result_code", "0"}, {"trade_state", "NOTPAY"},

@@ -382,7 +382,7 @@ TEST_F(WxfkTest, AnOpenPaymentIsQueriedUntilItIsPaid)
     query();
     EXPECT_EQ(m_messages.texts(), QStringList{u"SUCCESS—支付成功 付款金额：1234 分"_s});
     EXPECT_FALSE(w().paymentOpen());
-    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 需要查询 spxs"_s});
+    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 支付成功 spxs"_s});
     EXPECT_EQ(details(),
               QStringList{u"pay.weixin.micropay 4200009999 O42 20250305100130"_s});
     QTest::keyClick(w().tsqm, Qt::Key_Escape);
@@ -502,7 +502,7 @@ TEST_F(WxfkTest, WaitingCanBeStoppedAndThePaymentIsQueriedAfter)
     query();
     EXPECT_EQ(m_messages.texts(), QStringList{u"SUCCESS—支付成功 付款金额：1234 分"_s});
     EXPECT_FALSE(w().paymentOpen());
-    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 需要查询 spxs"_s});
+    EXPECT_EQ(records(), QStringList{u"XS25030510001 XS25030510001 1234 支付成功 spxs"_s});
     EXPECT_EQ(details(), QStringList{u"pay.weixin.micropay 4200009999 O42 20250305100130"_s});
     w().btnCancel->click();
     EXPECT_EQ(w().amountBack(), 12.34);

@@ -214,6 +214,87 @@ TEST_F(EditsTest, NumberEditSetByCodeRaisesNothingAndKeepsTheTypedValueAfterLeav
     EXPECT_EQ(edit->value(), 1234.5);
 }
 
+// A click that enters the edit takes its whole number wherever it lands,
+// so that typing replaces it; a click while it has the focus places the
+// caret, and a drag selects what it covers.
+TEST_F(EditsTest, AClickIntoANumberEditSelectsItsNumberAndASecondClickPlacesTheCaret)
+{
+    enum class At { Left, Middle, Right };
+    struct Case
+    {
+        const char *name;
+        NumberEdit::Kind kind;
+        At at;
+        QString shown;
+        QString typed;
+    };
+    using K = NumberEdit::Kind;
+    const Case cases[] = {
+        {"money, left", K::Money, At::Left, u"￥10.00"_s, u"10"_s},
+        {"money, middle", K::Money, At::Middle, u"￥10.00"_s, u"10"_s},
+        {"money, right", K::Money, At::Right, u"￥10.00"_s, u"10"_s},
+        {"quantity, left", K::Quantity, At::Left, u"10.00"_s, u"10"_s},
+        {"quantity, middle", K::Quantity, At::Middle, u"10.00"_s, u"10"_s},
+        {"quantity, right", K::Quantity, At::Right, u"10.00"_s, u"10"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *edit = new NumberEdit(c.kind);
+        Host host(edit);
+        edit->setValue(0);
+        // The number is right-aligned: the edge of the edit is past its end.
+        const int y = edit->height() / 2;
+        const QPoint right(edit->width() - 1, y);
+        const QPoint point = c.at == At::Left     ? QPoint(4, y)
+                             : c.at == At::Middle ? QPoint(edit->width() / 2, y)
+                                                  : right;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), u"0"_s);
+        QTest::keyClicks(edit, u"10"_s);
+        EXPECT_EQ(edit->text(), c.typed);
+        EXPECT_EQ(edit->value(), 10);
+
+        // The second click places the caret: after the number on its right.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, right);
+        EXPECT_FALSE(edit->hasSelectedText());
+        QTest::keyClicks(edit, u"5"_s);
+        EXPECT_EQ(edit->text(), u"105"_s);
+        leave(host);
+        EXPECT_EQ(edit->value(), 105);
+
+        // Entered again by a click: the whole number again, with the sign
+        // and separators of its format gone while typing.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+        EXPECT_EQ(edit->selectedText(), u"105"_s);
+        QTest::keyClicks(edit, u"10"_s);
+        leave(host);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(edit->value(), 10);
+    }
+}
+
+TEST_F(EditsTest, ADragThatEntersANumberEditKeepsItsSelection)
+{
+    auto *edit = new MoneyEdit;
+    Host host(edit);
+    edit->setValue(123456);
+    const int y = edit->height() / 2;
+    const QPoint end(edit->width() - 1, y);
+    // From the end of the right-aligned number back over its last digits.
+    const QPoint within(end.x() - edit->fontMetrics().horizontalAdvance(u"56"_s) - 2, y);
+    QTest::mousePress(edit, Qt::LeftButton, {}, end);
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::mouseMove(edit, within);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, within);
+    const QString selected = edit->selectedText();
+    EXPECT_FALSE(selected.isEmpty());
+    EXPECT_NE(selected, edit->text());
+    EXPECT_TRUE(u"123456"_s.endsWith(selected)) << selected.toStdString();
+    QTest::keyClicks(edit, u"9"_s);
+    EXPECT_EQ(edit->text(), u"123456"_s.left(6 - selected.size()) + u"9"_s);
+}
+
 TEST_F(EditsTest, ReadOnlyEditShowsItsFormatAndTakesNoTyping)
 {
     auto *edit = new QtyEdit;
