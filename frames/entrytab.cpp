@@ -1,5 +1,6 @@
 // The entry tab of the document window (entrytab.h) and the window's entry
-// methods that forward to it; the frame, panels and hooks are documentwindow.cpp's.
+// methods that forward to it; the frame, panels and hooks are documentwindow.cpp's,
+// the commands on the lines entrylines.cpp's.
 #include "entrytab.h"
 
 #include "barcodehandles.h"
@@ -10,11 +11,9 @@
 #include "documentframe.h"
 #include "documentwindow.h"
 #include "edits.h"
-#include "fixedtemplateimport.h"
 #include "goodspicker.h"
 #include "ledger/documentreads.h"
 #include "ledger/kinds.h"
-#include "lineeditor.h"
 #include "services/goods.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -25,6 +24,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +119,7 @@ QWidget *EntryTab::build()
         commands->addWidget(import);
     }
     m_w.addExtraCommands(commands, DocumentWindow::EntryTab);
+    endLineCommandsAtEntry(commands);
     auto *print = new QToolButton;
     print->setObjectName(u"btnPrin"_s);
     print->setText(u"打印"_s);
@@ -153,6 +154,7 @@ QWidget *EntryTab::build()
     m_grid = m_w.makeGrid(m_d.entryGrid);
     if (!m_d.entryGridPlain)
         connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { m_w.runFrameCommand(u"btnModi"_s); });
+    m_grid->view()->installEventFilter(this);
     QMenu *popup = m_d.entryGridPlain ? nullptr : m_w.makePopup(m_d.entryPopupName, m_d.entryPopup, m_grid);
     if (m_d.barcodePanel && popup) {
         m_barcodeToggle = popup->addAction(DocumentTexts::hideBarcode);
@@ -343,6 +345,11 @@ bool EntryTab::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_page) {
         if (event->type() == QEvent::Resize)
             placeBarcodePanel();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_grid->view()) {
+        if (event->type() == QEvent::KeyPress && linesKeyPressed(static_cast<QKeyEvent *>(event)))
+            return true;
         return QObject::eventFilter(watched, event);
     }
     if (watched != m_barcodeImage && watched != m_moveImage)
@@ -560,100 +567,6 @@ QMap<QString, QString> EntryTab::printVariables() const
         v[u"sf"_s] = Text::getAmountInCapitals(QString::number(paid, 'f', 2));
     }
     return v;
-}
-
-// ---- Commands on the lines -------------------------------------------------------
-
-void EntryTab::btnAddOldClick()
-{
-    if (m_d.addNeedsParty && m_partyBox->text().trimmed().isEmpty()) {
-        inform(m_d.partyRequired);
-        return;
-    }
-    // The picker may have moved the entry to a fresh number.
-    if (m_w.openForm(m_d.pickerForm))
-        followForm(m_d.pickerForm);
-}
-
-void EntryTab::btnAddNewClick()
-{
-    Session::HandOver &handOver = Session::handOver();
-    const QString word = m_w.kind().printWord;
-    handOver.passValue.clear();
-    const bool opened = m_w.openForm(m_d.newGoodsForm).has_value();
-    // The goods add editor leaves the new goods' code in passValue.
-    const QString goods = handOver.passValue;
-    handOver.passValue.clear();
-    if (!opened)
-        return;
-    if (!goods.isEmpty() && goods != word) {
-        FormRegistry::instance().openIfBuilt(m_d.lineEditorForm, [&](FormDialog &form) {
-            form.setProperty("documentKind", m_d.kind);
-            form.setProperty("documentNumber", m_number);
-            form.setProperty("documentDate", date());
-            form.setProperty("goods", goods);
-            if (auto *lineEditor = qobject_cast<LineEditor *>(&form)) {
-                LineEditor::Params p;
-                p.mode = LineEditor::Mode::NewGoodsLine;
-                p.goods = goods;
-                p.number = m_number;
-                p.date = date();
-                p.supplier = m_partyCode;
-                lineEditor->setParams(p);
-            }
-        });
-        auto *lineEditor = keptForm<LineEditor>(m_d.lineEditorForm);
-        if (lineEditor && !lineEditor->result().number.isEmpty())
-            m_number = lineEditor->result().number;
-    }
-    reloadEntry();
-    updateBottomJe();
-}
-
-void EntryTab::btnModiClick()
-{
-    if (!hasLines() || m_grid->currentRow() < 0)
-        return;
-    const qint64 line = m_grid->currentValue(u"id"_s).toLongLong();
-    if (m_w.openForm(m_w.lineEditorFor(*m_grid), 0, line)) {
-        reloadEntry();
-        updateBottomJe();
-    }
-}
-
-void EntryTab::btnDelClick()
-{
-    if (!hasLines() || m_grid->currentRow() < 0)
-        return;
-    if (!confirmed(m_d.deleteLineQuestion))
-        return;
-    const qint64 line = m_grid->currentValue(u"id"_s).toLongLong();
-    if (m_d.deleteLinesOfGoods)
-        Documents::deleteEntryLinesOfGoods(m_d.kind, line);
-    else
-        Documents::deleteEntryLine(m_d.kind, line);
-    openGridViewData(m_number);
-    updateBottomJe();
-    if (m_d.deleteLineCopiesDue)
-        m_paid->setValue(m_due->value());
-}
-
-void EntryTab::btnImportClick()
-{
-    std::optional<QString> imported;
-    const auto opened = FormRegistry::instance().openIfBuilt(m_d.importForm, [&](FormDialog &form) {
-        if (auto *dialog = qobject_cast<FixedTemplateImport *>(&form))
-            dialog->setDocument(m_number, date());
-    });
-    if (!opened)
-        return;
-    if (auto *dialog = qobject_cast<FixedTemplateImport *>(FormRegistry::instance().form(m_d.importForm)))
-        imported = dialog->importedNumber();
-    // The lines may have gone under a fresh number: the entry follows it.
-    if (imported && !imported->isEmpty())
-        m_number = *imported;
-    reloadEntry();
-    updateBottomJe();
 }
 
 // ---- The barcode panel -----------------------------------------------------------

@@ -18,9 +18,11 @@ class FilteredLineEdit;
 class MoneyEdit;
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QFrame;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -101,10 +103,15 @@ public:
     void forgetBarcodeDrag() { m_barcodeMoved = false; }
 
 protected:
-    // Places the panel as the tab's size changes; drags it by its images.
+    // Places the panel as the tab's size changes; drags it by its images;
+    // Enter on a line of the entry grid.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The commands of the row end with the focus in the entry (focusEntry).
+    void endLineCommandsAtEntry(QBoxLayout *commands);
+    // Enter on an entry line runs 修改; false for other keys.
+    bool linesKeyPressed(const QKeyEvent *event);
     void start();
     void setDateNow();
 

@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 #include "dialogs.h"
+#include "ledger/commands.h"
 #include "ledger/staging.h"
 #include "sheet/sheet.h"
 #include "skins.h"
@@ -236,7 +237,14 @@ void FixedTemplateImport::btnImportClick()
         Dialogs::messages().information(TemplateImport::Texts::noData);
         return;
     }
-    m_imported = copyAccepted();
+    // A refused copy (a line beyond what the books hold) wrote nothing: the
+    // rows stay for another try.
+    try {
+        m_imported = copyAccepted();
+    } catch (const Ledger::Refusal &refusal) {
+        Dialogs::messages().information(refusal.text());
+        return;
+    }
     const QString summary = TemplateImport::summaryText(*m_m.descriptor, m_read);
     m_read = {};
     Dialogs::messages().information(summary);

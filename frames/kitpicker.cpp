@@ -8,6 +8,7 @@
 #include "formregistry.h"
 #include "griddisplay.h"
 #include "ledger/kitissue.h"
+#include "ledger/linelimits.h"
 #include "services/session.h"
 #include "skins.h"
 
@@ -220,6 +221,11 @@ void TF_Spxs_Clsele::btnOKClick()
     }
     if (m_number->value() <= 0) {
         messages.information(badQuantity);
+        m_number->setFocus();
+        return;
+    }
+    if (const QString beyond = LineLimits::refusal(m_number->value(), 0); !beyond.isEmpty()) {
+        messages.information(beyond);
         m_number->setFocus();
         return;
     }

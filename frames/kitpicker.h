@@ -55,7 +55,9 @@ public:
     // 确定(F5), F5 and a double click on a kit: on the kit under the cursor,
     // refused with zeroStock when its own stock is 0 or less and sales at
     // zero stock are not allowed (cs_kc), with badQuantity when the number
-    // of kits is 0 or less. Nothing happens while no kit is listed.
+    // of kits is 0 or less, with LineLimits' text when it is beyond what the
+    // books hold (an ingredient line beyond them is refused by the issue).
+    // Nothing happens while no kit is listed.
     void btnOKClick();
     // The kit list filtered by the text (name, short code, code, model).
     void search(const QString &text);

@@ -11,6 +11,7 @@
 #include "ledger/commands.h"
 #include "ledger/documents.h"
 #include "ledger/kinds.h"
+#include "ledger/linelimits.h"
 #include "ledger/staging.h"
 #include "ledger/stockledger.h"
 #include "services/goods.h"
@@ -519,6 +520,14 @@ void LineEditor::btnOKClick()
             barcode = Goods::getUnitBarcode(m_params.goods, unit);
         }))
         return;
+    // Beyond what the books hold: refused before any question is asked.
+    const double amount = m_d.amountField
+        ? m_amount->value()
+        : Staging::lineAmount(qty, Db::round(m_price->value(), s.paramMoneyDecimals));
+    if (const QString beyond = LineLimits::refusal(qty, amount, factor); !beyond.isEmpty()) {
+        messages.information(beyond);
+        return;
+    }
     if (m_d.returnRules || !m_d.shortageRefusal.isEmpty()) {
         const QString refusal = m_d.shortageRefusal.isEmpty() ? shortText : m_d.shortageRefusal;
         const QString question = m_d.shortageQuestion.isEmpty() ? shortQuestion : m_d.shortageQuestion;
@@ -581,6 +590,10 @@ void LineEditor::giftOKClick()
     const double qty = m_qty->value();
     if (qty <= 0) {
         messages.information(m_d.zeroQtyText.isEmpty() ? zeroQtyText : m_d.zeroQtyText);
+        return;
+    }
+    if (const QString beyond = LineLimits::refusal(qty, 0); !beyond.isEmpty()) {
+        messages.information(beyond);
         return;
     }
     Staging::Row row;

@@ -148,7 +148,9 @@ public:
     void formClose() override;
 
     // A member with its own rules of the quantity and its own writes
-    // overrides the OK (the button and F5 run it).
+    // overrides the OK (the button and F5 run it). Every OK refuses a line
+    // beyond what the books hold (LineLimits) before it asks anything, and
+    // stays open.
     virtual void btnOKClick();
 
 protected:

@@ -10,6 +10,7 @@
 #include "goodspictures.h"
 #include "ledger/commands.h"
 #include "ledger/documents.h"
+#include "ledger/linelimits.h"
 #include "ledger/requisitionreturns.h"
 #include "ledger/staging.h"
 #include "ledger/stocktake.h"
@@ -231,6 +232,10 @@ void TF_Kcpd_Sele::btnOKClick()
     const double value = findChild<QtyEdit *>(u"tsl"_s)->value();
     if (value < 0) {
         Dialogs::messages().information(Stocktake::Texts::negative);
+        return;
+    }
+    if (const QString beyond = LineLimits::refusal(value, 0); !beyond.isEmpty()) {
+        Dialogs::messages().information(beyond);
         return;
     }
     const LineEditor::Params &p = params();
@@ -473,15 +478,16 @@ void TF_Bmth_Sele::btnOKClick()
 {
     Dialogs::MessageService &messages = Dialogs::messages();
     const double qty = findChild<QtyEdit *>(u"tsl"_s)->value();
-    QString refusal;
-    if (!Errors::guard([&] { refusal = RequisitionReturns::checkQuantity(m_source, qty); }))
+    const double price = Db::round(findChild<MoneyEdit *>(u"tgpjjj"_s)->value(),
+                                   Session::state().paramMoneyDecimals);
+    QString refusal = LineLimits::refusal(qty, Staging::lineAmount(qty, price));
+    if (refusal.isEmpty()
+        && !Errors::guard([&] { refusal = RequisitionReturns::checkQuantity(m_source, qty); }))
         return;
     if (!refusal.isEmpty()) {
         messages.information(refusal);
         return;
     }
-    const double price = Db::round(findChild<MoneyEdit *>(u"tgpjjj"_s)->value(),
-                                   Session::state().paramMoneyDecimals);
     const QString note = Text::sanitizeText(findChild<QLineEdit *>(u"tnote"_s)->text().trimmed());
     const LineEditor::Params &p = params();
     const bool done = written([&] {

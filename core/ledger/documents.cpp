@@ -8,6 +8,7 @@
 #include "ledger/kinds.h"
 #include "ledger/checks.h"
 #include "ledger/commands.h"
+#include "ledger/linelimits.h"
 #include "schema/schema.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -139,7 +140,9 @@ QString baseUnit(const QString &goods)
 }
 
 // The columns of one line as the window entered it. A new line also gets
-// the kind's flag and line defaults; a rewritten line keeps them.
+// the kind's flag and line defaults; a rewritten line keeps them. Every
+// line the store writes goes through here: one beyond what the books hold
+// (linelimits.h) is refused before it is written.
 Columns lineColumns(const Kind &k, const LineInput &l, bool newLine)
 {
     const double qty = quantity(l.qty);
@@ -147,6 +150,7 @@ Columns lineColumns(const Kind &k, const LineInput &l, bool newLine)
     double amount = money(qty * l.price * discount);
     if (l.amount)
         amount = l.amountDecimals ? Db::round(*l.amount, *l.amountDecimals) : money(*l.amount);
+    LineLimits::require(qty, amount, l.factor);
 
     Columns c;
     c.append({goodsColumn, l.goods});

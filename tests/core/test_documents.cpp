@@ -5,6 +5,7 @@
 #include "db/tx.h"
 #include "ledger/documents.h"
 #include "ledger/kinds.h"
+#include "ledger/linelimits.h"
 #include "ledger/commands.h"
 #include "ledgerfixture.h"
 #include "services/numbering.h"
@@ -659,6 +660,84 @@ TEST_F(DocumentsTest, FailureAtAnyWriteLeavesNoTrace)
             EXPECT_NE(dump(), snapshot);
         }
     }
+}
+
+TEST(LineLimits, TheLargestLineAndTheFirstBeyondAsStored)
+{
+    struct Case
+    {
+        const char *name;
+        double qty;
+        double amount;
+        double factor;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the largest quantity", 999999999, 0, 1, {}},
+        {"below it at the quantity decimals", 999999999.004, 0, 1, {}},
+        {"a hundredth more", 999999999.01, 0, 1, LineLimits::Texts::qty},
+        {"a negative one", -1000000000, 0, 1, LineLimits::Texts::qty},
+        {"in base units", 100000000, 0, 12, LineLimits::Texts::qty},
+        {"an amount a cent below", 1, 999999999999.99, 1, {}},
+        {"a trillion", 1, 1e12, 1, LineLimits::Texts::amount},
+        {"rounded up to a trillion", 1, 999999999999.995, 1, LineLimits::Texts::amount},
+        {"a negative trillion", -1, -1e12, 1, LineLimits::Texts::amount},
+        {"the quantity's text first", 1e10, 1e13, 1, LineLimits::Texts::qty},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LineLimits::refusal(c.qty, c.amount, c.factor), c.refusal);
+    }
+}
+
+TEST_F(DocumentsTest, EveryLineWriteRefusesALineBeyondWhatTheBooksHoldAndWritesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        LineInput line;
+        QString refusal;
+    };
+    LineInput dozens = line(u"G1"_s, 100000000, 1);
+    dozens.factor = 12;
+    LineInput typed = line(u"G1"_s, 1, 1);
+    typed.amount = -1e12;
+    const Case cases[] = {
+        {"quantity", line(u"G1"_s, 1e9, 1), LineLimits::Texts::qty},
+        {"base quantity", dozens, LineLimits::Texts::qty},
+        {"price times quantity", line(u"G1"_s, 1000, 1e9), LineLimits::Texts::amount},
+        {"amount given", typed, LineLimits::Texts::amount},
+    };
+    const QString n = makeDocument({u"CJ"_s, u"2026-12-10"_s, {}, {{u"G1"_s, 2, 10}}});
+    const qint64 header = headerId(u"CJ"_s, n);
+    const qint64 pendingLine = lineIds(u"CJ"_s, n)[0];
+    const QString entry = u"CJ26121010009"_s;
+    addLines(u"CJ"_s, entry, {{u"G2"_s, 1, 4}});
+    const qint64 entryLine = lineIds(u"CJ"_s, entry)[0];
+    const QString snapshot = dump();
+    for (const Case &c : cases) {
+        const std::pair<const char *, std::function<void()>> writes[] = {
+            {"entry add", [&] { Documents::addEntryLines(u"CJ"_s, entry, u"2026-12-10"_s, {c.line}); }},
+            {"entry modify", [&] { Documents::modifyEntryLine(u"CJ"_s, entryLine, c.line); }},
+            {"pending add", [&] { Documents::addPendingLines(u"CJ"_s, header, {c.line}); }},
+            {"pending modify",
+             [&] { Documents::modifyPendingLine(u"CJ"_s, header, pendingLine, c.line); }},
+        };
+        for (const auto &[name, write] : writes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name);
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const Ledger::Refusal &refusal) {
+                EXPECT_EQ(refusal.text(), c.refusal);
+            }
+            EXPECT_EQ(dump(), snapshot);
+            EXPECT_FALSE(Db::Tx::isOpen(Db::accountSet()));
+        }
+    }
+    // The largest line is written.
+    Documents::addEntryLines(u"CJ"_s, entry, u"2026-12-10"_s, {line(u"G1"_s, 999999999, 1)});
+    EXPECT_EQ(number(u"select max(jh_sl) from jxc_jhsp where gl_djh=?"_s, {entry}), 999999999);
 }
 
 } // namespace

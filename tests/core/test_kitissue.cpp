@@ -3,7 +3,9 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "ledger/documents.h"
+#include "ledger/commands.h"
 #include "ledger/kitissue.h"
+#include "ledger/linelimits.h"
 #include "ledgerfixture.h"
 #include "services/session.h"
 
@@ -88,6 +90,22 @@ TEST_F(KitIssueTest, TheQuestionFollowsTheIngredientsStock)
     EXPECT_FALSE(KitIssue::ingredientsShort(u"NOKIT"_s, 1));
     EXPECT_THROW(KitIssue::issueKit(u"CJ"_s, u"CJ26121210001"_s, u"2026-12-12"_s, u"K1"_s, 1),
                  DbError);
+}
+
+// 500,000,000 kits of two G1 each: an ingredient line beyond the largest
+// quantity; the entry keeps the operator's lines.
+TEST_F(KitIssueTest, AnIngredientLineBeyondTheLargestQuantityIsRefusedAndTheEntryStays)
+{
+    const QString n = u"LY26121210001"_s;
+    addLines(u"LY"_s, n, {{u"G3"_s, 4, 2.5}});
+    const QStringList before = linesOf(n);
+    try {
+        KitIssue::issueKit(u"LY"_s, n, u"2026-12-12"_s, u"K1"_s, 500000000);
+        ADD_FAILURE() << "issued";
+    } catch (const Ledger::Refusal &refusal) {
+        EXPECT_EQ(refusal.text(), LineLimits::Texts::qty);
+    }
+    EXPECT_EQ(linesOf(n), before);
 }
 
 TEST_F(KitIssueTest, AFailingWriteLeavesNothing)

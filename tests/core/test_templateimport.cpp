@@ -2,7 +2,9 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "imports/templateimport.h"
+#include "ledger/commands.h"
 #include "ledger/documents.h"
+#include "ledger/linelimits.h"
 #include "ledgerfixture.h"
 #include "services/numbering.h"
 #include "services/session.h"
@@ -192,6 +194,22 @@ TEST_F(TemplateImportTest, NumberHeldByAnotherOperatorsLinesMovesTheImport)
     EXPECT_TRUE(imported.number.startsWith(u"CJ261212"_s)) << imported.number.toStdString();
     EXPECT_EQ(lines(imported.number), QStringList{u"G2 1 2 2 只  admin"_s});
     EXPECT_EQ(lines(number), QStringList{u"G1 1 1 1 个  other"_s});
+}
+
+// A row beyond what the books hold refuses the whole copy: nothing is
+// written, and the rows stay staged for another try.
+TEST_F(TemplateImportTest, ARowBeyondWhatTheBooksHoldRefusesTheImport)
+{
+    read(sheet({{"G1", "螺丝", 1, 2, {}}, {"G2", "螺母", 1, 1e10, {}}}));
+    const QStringList before = staged();
+    try {
+        TemplateImport::importPurchaseReceipt(u"CJ26121200001"_s, u"2026-12-12"_s);
+        ADD_FAILURE() << "imported";
+    } catch (const Ledger::Refusal &refusal) {
+        EXPECT_EQ(refusal.text(), LineLimits::Texts::qty);
+    }
+    EXPECT_EQ(lines(u"CJ26121200001"_s), QStringList());
+    EXPECT_EQ(staged(), before);
 }
 
 TEST_F(TemplateImportTest, UnreadableFileStagesNothing)

@@ -1,16 +1,22 @@
 // The counter's flow through the document frame, on the windows with a
 // barcode panel (sales, purchase receipt, requisition): where the focus goes
-// after the party is chosen, so that a scanner's Enter scans instead of
-// pressing a button; the scan box after an unknown code; and the barcode
+// after the party is chosen and after a command changed the lines, so that a
+// scanner's Enter scans instead of pressing a button; the scan box after an
+// unknown code; and the barcode
 // panel's drag and place. Each window runs active, as on a real screen.
 
 #include "apppaths.h"
 #include "clock.h"
 #include "datagrid.h"
+#include "db/sql.h"
+#include "db/tx.h"
+#include "edits.h"
 #include "documentwindow.h"
 #include "formregistry.h"
 #include "ledgerfixture.h"
 #include "lookuppanel.h"
+#include "ledger/kinds.h"
+#include "ledger/staging.h"
 #include "lookuppickers.h"
 #include "modalscript.h"
 #include "purchasepickers.h"
@@ -44,6 +50,7 @@ struct WindowKind
     QString partyName;   // the party the tests choose
     bool department;     // the party is a department of the combo
     std::function<void(const QString &key)> registerPicker;
+    std::function<void(const QString &key)> registerEditor;
 };
 
 // Registers a form of class T under the key it is given.
@@ -56,9 +63,12 @@ std::function<void(const QString &)> form()
 const QList<WindowKind> &windowKinds()
 {
     static const QList<WindowKind> kinds = {
-        {"sales", u"TF_Spxs"_s, form<TF_Spxs>(), u"零售甲"_s, false, form<TF_Spxs_Add>()},
-        {"purchase receipt", u"TF_Cgjh"_s, form<TF_Cgjh>(), u"五金厂"_s, false, form<TF_Cgjh_Add>()},
-        {"requisition", u"TF_Bmly"_s, form<TF_Bmly>(), u"生产部"_s, true, form<TF_Bmly_Add>()},
+        {"sales", u"TF_Spxs"_s, form<TF_Spxs>(), u"零售甲"_s, false, form<TF_Spxs_Add>(),
+         form<TF_Spxs_Sele>()},
+        {"purchase receipt", u"TF_Cgjh"_s, form<TF_Cgjh>(), u"五金厂"_s, false, form<TF_Cgjh_Add>(),
+         form<TF_Cgjh_Sele>()},
+        {"requisition", u"TF_Bmly"_s, form<TF_Bmly>(), u"生产部"_s, true, form<TF_Bmly_Add>(),
+         form<TF_Bmly_Sele>()},
     };
     return kinds;
 }
@@ -312,6 +322,113 @@ TEST_F(DocumentFlowTest, TheGoodsPickerOpensWithTheFocusInItsSearchBox)
         w.runCommand(u"btnAddOld"_s);
         EXPECT_TRUE(script.done());
         EXPECT_EQ(focused, u"tkey"_s);
+    }
+}
+
+// The ways a command of the entry tab changes its lines.
+enum class Change { ModifyButton, DoubleClick, EnterOnLine, Delete, AddWithPicker };
+
+TEST_F(DocumentFlowTest, AfterALineIsChangedTheFocusIsInTheScanBoxAndTheNextScanAddsOneLine)
+{
+    // Sold above cost, so that the sale's editor asks nothing.
+    {
+        Db::Tx tx;
+        Db::execSql(u"update jxc_goods set g_sj=3, g_sj2=3"_s);
+        tx.commit();
+    }
+    const struct
+    {
+        const char *name;
+        Change change;
+    } ways[] = {{"修改 button", Change::ModifyButton},
+                {"double click", Change::DoubleClick},
+                {"Enter on a line", Change::EnterOnLine},
+                {"删除", Change::Delete},
+                {"商品添加 with its picker", Change::AddWithPicker}};
+    for (const WindowKind &kind : windowKinds()) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+            fresh(kind);
+            m_messages.clear();
+            DocumentWindow &w = open(kind);
+            const QString editorKey = w.descriptor().lineEditorForm;
+            const QString pickerKey = w.descriptor().pickerForm;
+            m_registered << editorKey << pickerKey;
+            kind.registerEditor(editorKey);
+            kind.registerPicker(pickerKey);
+            typeWithEnter(u"G1"_s);
+            ASSERT_EQ(entryLines(), 1);
+            DataGrid *lines = w.grid(u"cxGridView"_s);
+            lines->setCurrentRow(0);
+
+            // The editor changes the quantity to 3 and takes it with F5;
+            // the picker copies a staged G2.
+            const ModalScript::Step edit{editorKey, [](QWidget *form) {
+                auto *qty = form->findChild<QtyEdit *>(u"tsl"_s);
+                qty->setFocus(Qt::OtherFocusReason);
+                qty->selectAll();
+                QTest::keyClicks(qty, u"3"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            }};
+            const ModalScript::Step pick{pickerKey, [](QWidget *form) {
+                Staging::addStagedRow(Staging::pickedRow(u"G2"_s, 1));
+                static_cast<GoodsPicker *>(form)->btnOKClick();
+            }};
+            QList<ModalScript::Step> steps;
+            QString buttonName = u"btnModi"_s;
+            int expected = 1;
+            switch (way.change) {
+            case Change::ModifyButton:
+            case Change::DoubleClick:
+            case Change::EnterOnLine:
+                steps = {edit};
+                break;
+            case Change::Delete:
+                buttonName = u"btnDel"_s;
+                m_messages.queue(Dialogs::Answer::Yes);
+                expected = 0;
+                break;
+            case Change::AddWithPicker:
+                buttonName = u"btnAddOld"_s;
+                steps = {pick};
+                expected = 2;
+                break;
+            }
+            ModalScript script(steps);
+            QTableView *view = lines->view();
+            if (way.change == Change::DoubleClick) {
+                doubleClick(view);
+            } else if (way.change == Change::EnterOnLine) {
+                view->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(view, Qt::Key_Return);
+            } else {
+                // The command's button has the focus, as a click leaves it.
+                QAbstractButton *button = w.button(buttonName);
+                button->setFocus(Qt::MouseFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), button);
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            EXPECT_TRUE(script.done());
+            EXPECT_TRUE(m_messages.allAnswered());
+            EXPECT_EQ(entryLines(), expected);
+            if (steps.size() == 1 && steps.first().first == editorKey) {
+                EXPECT_EQ(lines->value(0, w.kind().lineQtyColumn).toDouble(), 3);
+            }
+
+            // The window system gives the window back its activation, and
+            // Qt the focus to the control that had it last.
+            w.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+            QApplication::processEvents();
+            // Typed elsewhere, the scan would press a button or open a form.
+            ASSERT_EQ(focusName(), u"tSptm"_s);
+            typeWithEnter(u"G1"_s);
+            EXPECT_EQ(entryLines(), expected + 1);
+            if (kind.name == std::string("sales") && way.change == Change::ModifyButton)
+                saveScreenshot(w, u"documentflow_sales_line_changed"_s);
+            m_messages.queue(Dialogs::Answer::No);
+            w.close();
+        }
     }
 }
 
