@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "pdf_text.h"
 #include "render.h"
 
 #include "wholefile.h"
@@ -8,8 +9,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QHash>
-#include <QRawFont>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -41,98 +40,12 @@ void requirePages(const Report::Document &document)
     throw Report::ReportError(u"文件无法写入："_s + shown(path) + u"（"_s + reason + u"）"_s);
 }
 
-// Qt's PDF writer tells readers which character each glyph is (the
-// ToUnicode map) by the lowest code point the font maps to that glyph. Noto
-// CJK draws many ideographs with the glyph of a radical (页 and ⻚, 日 and
-// ⽇, 户 and ⼾), and the space with the glyph of the tab, so a search for
-// "第2页" or a copied date would fail. The ideograph each radical's glyph
-// stands for in the report font is found once; the map's targets are then
-// replaced in place, four hex digits by four, so no offset in the file moves.
-QHash<ushort, ushort> preferredCodePoints()
-{
-    QHash<ushort, ushort> preferred;
-    preferred.insert(0x09, 0x20);
-    const QRawFont font = QRawFont::fromFont(QFont(Report::Render::defaultFontFamily()));
-    if (!font.isValid())
-        return preferred;
-    QString ideographs;
-    for (char16_t c = 0x3400; c <= 0x9FFF; ++c)
-        ideographs.append(QChar(c));
-    const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
-    QHash<quint32, ushort> ideographOfGlyph;
-    for (int i = 0; i < glyphs.size(); ++i) {
-        if (glyphs.at(i) != 0 && !ideographOfGlyph.contains(glyphs.at(i)))
-            ideographOfGlyph.insert(glyphs.at(i), ushort(0x3400 + i));
-    }
-    QString radicals;
-    for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
-        radicals.append(QChar(c));
-    const QList<quint32> radicalGlyphs = font.glyphIndexesForString(radicals);
-    for (int i = 0; i < radicalGlyphs.size(); ++i) {
-        const auto ideograph = ideographOfGlyph.constFind(radicalGlyphs.at(i));
-        if (radicalGlyphs.at(i) != 0 && ideograph != ideographOfGlyph.cend())
-            preferred.insert(ushort(0x2E80 + i), *ideograph);
-    }
-    return preferred;
-}
-
-void replaceTarget(QByteArray &pdf, qsizetype at, const QHash<ushort, ushort> &preferred)
-{
-    // `at` is the '<' of a four-digit target.
-    bool ok = false;
-    const ushort code = pdf.mid(at + 1, 4).toUShort(&ok, 16);
-    if (!ok || pdf.at(at + 5) != '>')
-        return;
-    const auto better = preferred.constFind(code);
-    if (better != preferred.cend())
-        pdf.replace(at + 1, 4, QByteArray::number(*better, 16).rightJustified(4, '0').toUpper());
-}
-
-void fixToUnicode(QByteArray &pdf)
-{
-    static const QHash<ushort, ushort> preferred = preferredCodePoints();
-    for (qsizetype from = 0;;) {
-        const qsizetype begin = pdf.indexOf("beginbfrange", from);
-        if (begin < 0)
-            break;
-        const qsizetype end = pdf.indexOf("endbfrange", begin);
-        if (end < 0)
-            break;
-        // Lines "<first> <last> [<target> ...]": only the targets in brackets.
-        for (qsizetype open = pdf.indexOf('[', begin); open >= 0 && open < end; open = pdf.indexOf('[', open)) {
-            const qsizetype close = pdf.indexOf(']', open);
-            if (close < 0 || close > end)
-                break;
-            for (qsizetype at = pdf.indexOf('<', open); at >= 0 && at < close; at = pdf.indexOf('<', at + 1))
-                replaceTarget(pdf, at, preferred);
-            open = close;
-        }
-        from = end;
-    }
-    for (qsizetype from = 0;;) {
-        const qsizetype begin = pdf.indexOf("beginbfchar", from);
-        if (begin < 0)
-            break;
-        const qsizetype end = pdf.indexOf("endbfchar", begin);
-        if (end < 0)
-            break;
-        // Lines "<glyph> <target>".
-        for (qsizetype line = pdf.indexOf('\n', begin) + 1; line > 0 && line < end;) {
-            const qsizetype next = pdf.indexOf('\n', line);
-            const qsizetype second = pdf.indexOf('<', pdf.indexOf('>', line));
-            if (second > 0 && (next < 0 || second < next))
-                replaceTarget(pdf, second, preferred);
-            line = next < 0 ? -1 : next + 1;
-        }
-        from = end;
-    }
-}
-
 } // namespace
 
 // The PDF pages have the report's page size, with no margins of their own;
 // text stays text, and Qt embeds the subset of the font's glyphs it uses, so
-// the Chinese prints on machines without the font.
+// the Chinese prints on machines without the font. The file's text layer
+// (what a reader copies and searches) is then made from what the pages drew.
 void Report::exportPdf(const Document &document, const QString &path)
 {
     requirePages(document);
@@ -159,7 +72,7 @@ void Report::exportPdf(const Document &document, const QString &path)
         }
         painter.end();
     }
-    fixToUnicode(pdf);
+    PdfText::mapGlyphsAsDrawn(pdf, document);
     const QString reason = WholeFile::write(path, pdf);
     if (!reason.isEmpty())
         failWrite(path, reason);

@@ -24,6 +24,7 @@
 #include "ledgerfixture.h"
 #include "masterdata.h"
 #include "pagetext.h"
+#include "pdfreader.h"
 #include "preview.h"
 #include "templatenames.h"
 #include "templates.h"
@@ -307,10 +308,11 @@ protected:
             Db::Tx tx;
             Db::execSql(u"update jxc_goods set g_kc=200, g_sj=3.5, g_sptm='6901234567892', g_zdkc=500 "
                         "where g_sn='G1'"_s);
-            Db::execSql(u"update jxc_goods set g_kc=50, g_sj=8, g_sptm='6901234567809' where g_sn='G2'"_s);
+            Db::execSql(u"update jxc_goods set g_kc=50, g_sj=8, g_sptm='WJ0002' where g_sn='G2'"_s);
             tx.commit();
         }
         Labels::add(u"G1"_s, 2, false);
+        Labels::add(u"G2"_s, 1, false);
 
         const QString today = u"2026-12-12"_s;
         const QList<Line> lines = {Line{u"G1"_s, 4, 2.5}, Line{u"G2"_s, 1, 6}};
@@ -622,6 +624,35 @@ protected:
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
 
+    // The sale and the barcode label sheet, exported as PDF, read back
+    // through poppler with every text their pages show and every code they
+    // print.
+    void expectPdfsReadBack()
+    {
+        QDir().mkpath(home() + u"/pdfs"_s);
+        const QList<std::pair<QString, QStringList>> prints = {
+            {u"spxs"_s, {u"G1"_s, u"G2"_s}},                // the goods codes
+            {u"txm"_s, {u"6901234567892"_s, u"WJ0002"_s}}}; // the barcodes' texts
+        for (const auto &[name, codes] : prints) {
+            const QString title = Report::TemplateNames::caption(name);
+            if (!m_documents.contains(title)) {
+                ADD_FAILURE() << "no preview of " << name.toStdString();
+                continue;
+            }
+            const Report::Document document = m_documents.value(title);
+            const QString path = home() + u"/pdfs/"_s + name + u".pdf"_s;
+            Report::exportPdf(document, path);
+            const PdfReader::Reading reading = PdfReader::read(path);
+            EXPECT_TRUE(reading.problems.isEmpty()) << name.toStdString() << ": " << reading.problems.toStdString();
+            QStringList shown = codes;
+            for (const Report::ShownText &text : document.texts)
+                shown += text.text.split(u'\n');
+            const QStringList missing = PdfReader::missing(reading.text, shown);
+            EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << ": [" << missing.join(u" | "_s).toStdString()
+                                           << "] not in\n" << reading.text.toStdString();
+        }
+    }
+
     PdfPrinters m_printers;
     RecordedMessages m_recorded;
     QMap<QString, Report::Document> m_documents; // the first of each title shown
@@ -641,6 +672,7 @@ TEST_F(PrintWalkTest, EveryPrintOfEveryWindowPreviewsItsShippedTemplate)
     // prices, each under its own name.
     EXPECT_EQ(unseenTemplates(), pricelessTemplates) << m_pressed.join(u'\n').toStdString();
     expectSheetsAreThePages();
+    expectPdfsReadBack();
 
     // The goods list's sheet has the preview's column titles in a row, and
     // under it one row per goods.

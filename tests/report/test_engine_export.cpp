@@ -169,12 +169,11 @@ TEST_F(ReportExport, PdfHasThePagesAtTheirSizeAndEmbedsTheChineseFont)
     EXPECT_NEAR(595.3, box.captured(1).toDouble(), 0.5);
     EXPECT_NEAR(841.9, box.captured(2).toDouble(), 0.5);
 
-    // With poppler at hand: the text reads back, Chinese included, and the
-    // page image has the title where the template puts it.
+    // Poppler (scripts/install-deps installs it) reads the text back, Chinese
+    // included, and draws the title where the template puts it.
     const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
     const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
-    if (pdftotext.isEmpty() || pdftoppm.isEmpty())
-        GTEST_SKIP() << "poppler-utils not installed: the PDF was not read back";
+    ASSERT_FALSE(pdftotext.isEmpty() || pdftoppm.isEmpty()) << "poppler-utils not installed: run scripts/install-deps";
     const QString text = run(pdftotext, {u"-layout"_s, path, u"-"_s});
     // Glyphs Noto shares with radicals read back as the ideographs (页, 日, 户
     // and 龙 are among them), and spaces as spaces.
