@@ -214,37 +214,138 @@ QList<const Report::ShownText *> sheetTexts(const Report::Document &document)
     return texts;
 }
 
+// The widest line of a text, in the sheet's character units.
+int widthOf(const QString &text)
+{
+    int width = 0;
+    for (const QString &line : text.split(u'\n'))
+        width = std::max(width, Sheet::displayWidth(line));
+    return width;
+}
+
+// The sheet's columns by their left edges on the page, ascending. With data
+// bands they are the table's: the left edges of the data bands' texts. An
+// object that shows nothing in any row is a column only under a column title
+// (a page header's text at its edge), which then stands over it; without a
+// title it would be a column empty from top to bottom. A report without data
+// bands, or whose data bands show nothing, has a column per left edge of its
+// texts.
+class SheetColumns
+{
+public:
+    SheetColumns(const Report::Document &document, const QList<const Report::ShownText *> &texts)
+    {
+        QList<qint64> shown;
+        for (const Report::ShownText *text : texts) {
+            if (text->band == Report::BandType::MasterData || text->band == Report::BandType::PageHeader)
+                shown.append(unitsOf(text->rectMm.left()));
+        }
+        std::sort(shown.begin(), shown.end());
+        for (const double mm : document.dataEdgesMm) {
+            if (std::binary_search(shown.cbegin(), shown.cend(), unitsOf(mm)))
+                m_edges.append(unitsOf(mm));
+        }
+        m_table = !m_edges.isEmpty();
+        if (!m_table) {
+            for (const Report::ShownText *text : texts)
+                m_edges.append(unitsOf(text->rectMm.left()));
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+    }
+
+    bool table() const { return m_table; }
+    int count() const { return int(m_edges.size()); }
+
+    // Whether a text stands in the column of its own left edge: a data
+    // band's, or any text of a report without data bands.
+    bool keepsItsEdge(const Report::ShownText &shown) const
+    {
+        return !m_table || shown.band == Report::BandType::MasterData;
+    }
+
+    // The column whose edge is nearest at or before `left`; the first for a
+    // text left of every one.
+    int at(qint64 left) const
+    {
+        return std::max(0, int(std::upper_bound(m_edges.cbegin(), m_edges.cend(), left) - m_edges.cbegin()) - 1);
+    }
+
+    // Whether a text sets the width of its column: a data band's, or a
+    // column title, which is a page header's text over one column of the
+    // table, from that column's edge to no further than the next one's.
+    bool measures(const Report::ShownText &shown) const
+    {
+        if (!m_table)
+            return false;
+        if (shown.band == Report::BandType::MasterData)
+            return true;
+        if (shown.band != Report::BandType::PageHeader)
+            return false;
+        const auto edge = std::lower_bound(m_edges.cbegin(), m_edges.cend(), unitsOf(shown.rectMm.left()));
+        if (edge == m_edges.cend() || *edge != unitsOf(shown.rectMm.left()))
+            return false;
+        const auto next = std::next(edge);
+        return next == m_edges.cend() || unitsOf(shown.rectMm.right()) <= *next + unitsOf(titleOverrunMm);
+    }
+
+private:
+    // A title a little wider than its column's data is still the column's.
+    static constexpr double titleOverrunMm = 1;
+
+    QList<qint64> m_edges;
+    bool m_table = false;
+};
+
 // The texts laid out as rows: a band's instance (or a line of labels side
 // by side) gives one row per distinct top of its objects, in the order of
-// the tops; an object whose cell in its row is taken goes into a further
-// row under it.
-Sheet::Grid sheetGrid(const QList<const Report::ShownText *> &texts)
+// the tops. A text that keeps the column of its edge goes, when its cell in
+// its row is taken, into a further row under it; any other text goes into
+// the next free cell to the right.
+Sheet::Grid sheetGrid(const Report::Document &document, const QList<const Report::ShownText *> &texts)
 {
-    QMap<qint64, int> columns; // left edge -> column
-    for (const Report::ShownText *shown : texts)
-        columns.insert(unitsOf(shown->rectMm.left()), 0);
-    int next = 0;
-    for (int &column : columns)
-        column = next++;
-
+    const SheetColumns columns(document, texts);
     Sheet::Grid grid;
+    if (columns.table())
+        grid.fitWidths.resize(columns.count());
     for (qsizetype from = 0; from < texts.size();) {
         const int page = texts.at(from)->page;
         const qint64 bandTop = unitsOf(texts.at(from)->bandTopMm);
-        QMap<qint64, QList<QList<Sheet::Cell>>> rowsByTop;
         qsizetype to = from;
-        for (; to < texts.size() && texts.at(to)->page == page && unitsOf(texts.at(to)->bandTopMm) == bandTop; ++to) {
-            const Report::ShownText &shown = *texts.at(to);
-            const int column = columns.value(unitsOf(shown.rectMm.left()));
-            QList<QList<Sheet::Cell>> &rows = rowsByTop[unitsOf(shown.rectMm.top())];
-            auto free = std::find_if(rows.begin(), rows.end(), [column](const QList<Sheet::Cell> &row) {
-                return column >= row.size() || row.at(column).kind() == Sheet::Cell::Kind::Empty;
-            });
-            if (free == rows.end())
-                free = rows.insert(rows.end(), QList<Sheet::Cell>());
-            if (free->size() <= column)
-                free->resize(column + 1);
-            (*free)[column] = cellOf(shown);
+        while (to < texts.size() && texts.at(to)->page == page && unitsOf(texts.at(to)->bandTopMm) == bandTop)
+            ++to;
+        // From the left, so that of two texts bound for one column the left
+        // one takes it.
+        QList<const Report::ShownText *> instance = texts.mid(from, to - from);
+        std::stable_sort(instance.begin(), instance.end(), [](const auto *a, const auto *b) {
+            return unitsOf(a->rectMm.left()) < unitsOf(b->rectMm.left());
+        });
+        QMap<qint64, QList<QList<Sheet::Cell>>> rowsByTop;
+        for (const Report::ShownText *shown : std::as_const(instance)) {
+            QList<QList<Sheet::Cell>> &rows = rowsByTop[unitsOf(shown->rectMm.top())];
+            int column = columns.at(unitsOf(shown->rectMm.left()));
+            const auto taken = [&column](const QList<Sheet::Cell> &row) {
+                return column < row.size() && row.at(column).kind() != Sheet::Cell::Kind::Empty;
+            };
+            QList<Sheet::Cell> *row = nullptr;
+            if (columns.keepsItsEdge(*shown)) {
+                auto free = std::find_if_not(rows.begin(), rows.end(), taken);
+                row = &*(free == rows.end() ? rows.insert(rows.end(), QList<Sheet::Cell>()) : free);
+            } else {
+                if (rows.isEmpty())
+                    rows.append(QList<Sheet::Cell>());
+                row = &rows.first();
+                while (taken(*row))
+                    ++column;
+            }
+            if (row->size() <= column)
+                row->resize(column + 1);
+            (*row)[column] = cellOf(*shown);
+            if (columns.measures(*shown)) {
+                if (grid.fitWidths.size() <= column)
+                    grid.fitWidths.resize(column + 1);
+                grid.fitWidths[column] = std::max(grid.fitWidths.at(column), widthOf(shown->text));
+            }
         }
         for (const QList<QList<Sheet::Cell>> &rows : std::as_const(rowsByTop))
             grid.rows.append(rows);
@@ -261,7 +362,7 @@ void Report::exportXlsx(const Document &document, const QString &path)
     if (texts.isEmpty())
         throw ReportError(u"报表没有可以导出的数据"_s);
     try {
-        Sheet::writeXlsx(path, sheetGrid(texts));
+        Sheet::writeXlsx(path, sheetGrid(document, texts));
     } catch (const Sheet::SheetError &e) {
         failWrite(Sheet::xlsxPath(path), e.reason());
     }

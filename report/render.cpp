@@ -825,6 +825,21 @@ Report::Document Report::render(const Template &report, const Inputs &inputs)
             document.dataRows.append(d);
     }
 
+    QMap<qint64, double> dataEdges; // by the edge in page units, so that rounding counts once
+    for (const PageLayout &page : pages) {
+        for (const Placement &placement : page.placements) {
+            if (placement.band->type != BandType::MasterData)
+                continue;
+            for (const Object &o : placement.band->objects) {
+                if (o.type == ObjectType::Text) {
+                    const double left = o.rectMm.translated(placement.originMm).left();
+                    dataEdges.insert(qRound64(left * unitsPerMm), left);
+                }
+            }
+        }
+    }
+    document.dataEdgesMm = dataEdges.values();
+
     int primarySource = -1;
     for (const Band &b : report.bands) {
         if (b.type == BandType::MasterData && primarySource < 0)

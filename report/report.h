@@ -181,6 +181,10 @@ struct Document
     // The rows of the datasets the data bands were filled from, as given, so
     // that a caller can tell what a preview printed. Never exported.
     QList<Dataset> dataRows;
+    // The left edges on the page of the data bands' text objects, wherever a
+    // data band was placed and whether or not the object showed a text
+    // there: the columns of the report's table. Ascending, each once.
+    QList<double> dataEdgesMm;
 };
 
 Document render(const Template &report, const Inputs &inputs);
@@ -199,13 +203,22 @@ void exportPdf(const Document &document, const QString &path);
 // One JPEG per page: <base>_1.jpg, <base>_2.jpg ...; returns the files written.
 QStringList exportJpeg(const Document &document, const QString &basePath, int dpi = 150);
 void exportHtml(const Document &document, const QString &path);
-// The report as it shows, as one sheet: its bands in page order as rows, each
-// text object a cell in the column of its left edge (the columns are the
-// distinct left edges of the report's texts), objects of one band at one top
-// in one row. A page header is written from the first page and a page footer
-// from the last, once. A text that shows one number holds the number as shown
-// with a number format showing it the same; one that shows a date as
-// yyyy-MM-dd holds the date; every other text is text.
+// The report as it shows, as one sheet: its bands in page order as rows,
+// objects of one band at one top in one row, each text object a cell. The
+// columns are the table's: the distinct left edges of the data bands' texts.
+// A data band's text is a cell in the column of its left edge; any other text
+// (titles, the column titles of the page header, group bands, totals,
+// footers) goes into the column nearest at or before its left edge (the first
+// when it lies left of every one), or when that cell is taken into the next
+// free cell to its right, a column past the table's last only when no cell
+// is free. A column is as wide as its widest data text or column title (a
+// page header text over that column alone); wider titles and footers run over
+// the empty cells beside them. A report without data bands has a column per
+// distinct left edge of its texts, each as wide as its widest text.
+// A page header is written from the first page and a page footer from the
+// last, once. A text that shows one number holds the number as shown with a
+// number format showing it the same; one that shows a date as yyyy-MM-dd
+// holds the date; every other text is text.
 void exportXlsx(const Document &document, const QString &path);
 // One section per page of the page's size with no margins; each text run in
 // a frame placed on the page, lines, frames and fills as drawing shapes,

@@ -50,6 +50,14 @@ Cell Cell::date(const QDate &date)
     return cell;
 }
 
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar ch : text)
+        width += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
 QString xlsxPath(const QString &path)
 {
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
@@ -63,15 +71,6 @@ namespace {
 
 constexpr double MinColumnWidth = 8;
 constexpr double MaxColumnWidth = 60;
-
-// Width of a text in Excel's character units: wide (CJK) characters take two.
-int displayWidth(const QString &text)
-{
-    int width = 0;
-    for (const QChar ch : text)
-        width += ch.unicode() >= 0x2E80 ? 2 : 1;
-    return width;
-}
 
 // Excel's 1900 date system cannot hold dates before 1900-03-01 (its
 // serials count a phantom 1900-02-29); such dates are written as text.
@@ -426,8 +425,11 @@ private:
 
     void setColumns(lxw_worksheet *sheet)
     {
-        for (int column = 0; column < m_widths.size(); ++column) {
-            const double width = std::clamp(double(m_widths[column] + 2), MinColumnWidth, MaxColumnWidth);
+        const bool fitted = !m_grid.fitWidths.isEmpty();
+        const qsizetype columns = fitted ? std::max(m_widths.size(), m_grid.fitWidths.size()) : m_widths.size();
+        for (int column = 0; column < columns; ++column) {
+            const int chars = fitted ? m_grid.fitWidths.value(column) : m_widths[column];
+            const double width = std::clamp(double(chars + 2), MinColumnWidth, MaxColumnWidth);
             lxw_format *format = m_grid.textColumns.contains(column) ? textFormat() : nullptr;
             check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, format),
                   QStringLiteral("cannot set the width of column %1").arg(column + 1));

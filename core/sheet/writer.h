@@ -66,7 +66,17 @@ struct Grid
                                 // user types there later stays text
     QList<QList<Cell>> rows;
     QDateTime created;          // file creation time; invalid: Clock::now()
+    // The characters each column is to show (displayWidth), where the caller
+    // knows better than the widest cell: a report's table is as wide as its
+    // data, and a title or footer runs over the empty cells beside it. The
+    // writer adds its margin and bounds as for a measured width. Empty: each
+    // column fits its widest cell; otherwise a column past the list fits none.
+    QList<int> fitWidths;
 };
+
+// The width of a text in a spreadsheet's character units: a wide (CJK)
+// character counts two.
+int displayWidth(const QString &text);
 
 // The name writeXlsx() writes for `path`: a name ending in ".xls" gets
 // ".xlsx" instead (the save dialogs of the exports offer *.xls), any other

@@ -44,7 +44,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -225,6 +230,175 @@ QString difference(QStringList wanted, QStringList got)
             missing << text;
     }
     return u"missing ["_s + missing.join(u" | "_s) + u"], more ["_s + got.join(u" | "_s) + u']';
+}
+
+// A sheet row as a set of texts: its filled cells, comparable, sorted.
+QString rowKey(const QStringList &cells)
+{
+    QStringList texts;
+    for (const QString &cell : cells) {
+        if (!cell.trimmed().isEmpty())
+            texts << comparable(cell);
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts.join(u'\x1f');
+}
+
+// The rows a report's data bands fill, as rowKey gives them: the texts of
+// one band instance (a line of labels side by side) at one top.
+QSet<QString> dataRowKeys(const Report::Document &document)
+{
+    QMap<std::tuple<int, qint64, qint64>, QStringList> rows;
+    for (const Report::ShownText &shown : document.texts) {
+        if (shown.band == Report::BandType::MasterData)
+            rows[{shown.page, qRound64(shown.bandTopMm * 10), qRound64(shown.rectMm.top() * 10)}] << shown.text;
+    }
+    QSet<QString> keys;
+    for (const QStringList &row : std::as_const(rows))
+        keys.insert(rowKey(row));
+    return keys;
+}
+
+// The row and first column where `titles` stand in adjacent cells of one row.
+std::optional<std::pair<int, int>> titlesAt(const QList<QStringList> &rows, const QStringList &titles)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c + titles.size() <= rows.at(r).size(); ++c) {
+            if (rows.at(r).mid(c, titles.size()) == titles)
+                return std::pair{r, c};
+        }
+    }
+    return std::nullopt;
+}
+
+// The texts of a report's page header as its first page shows them, from
+// the left: the column titles.
+QStringList columnTitles(const Report::Document &document)
+{
+    QList<const Report::ShownText *> header;
+    for (const Report::ShownText &shown : document.texts) {
+        if (shown.page == 0 && shown.band == Report::BandType::PageHeader)
+            header << &shown;
+    }
+    std::stable_sort(header.begin(), header.end(),
+                     [](const auto *a, const auto *b) { return a->rectMm.left() < b->rectMm.left(); });
+    QStringList titles;
+    for (const Report::ShownText *shown : std::as_const(header))
+        titles << shown->text;
+    return titles;
+}
+
+// The columns of a report's sheet that split its table: between the first
+// and the last column the table fills, those that none of its rows fills.
+// The table's rows are its data rows and the row of its column titles, as a
+// column whose data are blank in every row still stands under its title.
+QList<int> emptyTableColumns(const QList<QStringList> &rows, const Report::Document &document)
+{
+    const QSet<QString> dataRows = dataRowKeys(document);
+    const QStringList titles = columnTitles(document);
+    const std::optional<std::pair<int, int>> titleRow =
+        titles.isEmpty() ? std::nullopt : titlesAt(rows, titles);
+    QSet<int> filled;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (!dataRows.contains(rowKey(rows.at(r))) && !(titleRow && titleRow->first == r))
+            continue;
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (!rows.at(r).at(c).trimmed().isEmpty())
+                filled.insert(c);
+        }
+    }
+    QList<int> empty;
+    if (filled.isEmpty())
+        return empty;
+    const auto [first, last] = std::minmax_element(filled.cbegin(), filled.cend());
+    for (int c = *first; c <= *last; ++c) {
+        if (!filled.contains(c))
+            empty << c;
+    }
+    return empty;
+}
+
+// A sheet as a reader that is not ours reads it: openpyxl from Debian's
+// python3-openpyxl (scripts/install-deps), run by the system's python, as
+// one on PATH may lack it. Rows from the first row and column, numbers as
+// Python's shortest text, dates as yyyy-MM-dd; widths by 0-based column.
+struct ForeignSheet
+{
+    QList<QStringList> rows;
+    QMap<int, double> widths;
+    QString failure;
+};
+
+ForeignSheet readWithOpenpyxl(const QString &path)
+{
+    static const char *script = R"(
+import datetime, json, sys
+try:
+    import openpyxl
+except ImportError as e:
+    sys.exit("openpyxl is missing (install python3-openpyxl: scripts/install-deps): %s" % e)
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+def text(v):
+    if v is None:
+        return ""
+    if isinstance(v, (datetime.datetime, datetime.date)):
+        return v.strftime("%Y-%m-%d")
+    if isinstance(v, float) and v.is_integer():
+        return str(int(v))
+    return str(v)
+widths = {}
+for d in sheet.column_dimensions.values():
+    for c in range(d.min, d.max + 1):
+        widths[c - 1] = d.width
+json.dump({"rows": [[text(c.value) for c in row] for row in sheet.iter_rows()], "widths": widths},
+          sys.stdout, ensure_ascii=False)
+)";
+    const QString python = u"/usr/bin/python3"_s;
+    ForeignSheet sheet;
+    if (!QFileInfo(python).isExecutable()) {
+        sheet.failure = python + u" is missing (install python3-openpyxl: scripts/install-deps)"_s;
+        return sheet;
+    }
+    QProcess process;
+    process.start(python, {u"-c"_s, QString::fromUtf8(script), path});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        sheet.failure = python + u" could not read "_s + path + u": "_s
+            + QString::fromUtf8(process.readAllStandardError()) + process.errorString();
+        return sheet;
+    }
+    QJsonParseError error;
+    const QJsonObject read = QJsonDocument::fromJson(process.readAllStandardOutput(), &error).object();
+    if (error.error != QJsonParseError::NoError) {
+        sheet.failure = u"openpyxl's reading of "_s + path + u" is no JSON: "_s + error.errorString();
+        return sheet;
+    }
+    for (const QJsonValue &row : read.value(u"rows"_s).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        sheet.rows << cells;
+    }
+    const QJsonObject widths = read.value(u"widths"_s).toObject();
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+        sheet.widths.insert(it.key().toInt(), it.value().toDouble());
+    return sheet;
+}
+
+// Rows as two readers can agree on them: comparable texts, no empty cells
+// at the end of a row, no empty rows.
+QList<QStringList> comparableRows(const QList<QStringList> &rows)
+{
+    QList<QStringList> out;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (const QString &cell : row)
+            cells << (cell.trimmed().isEmpty() ? QString() : comparable(cell));
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        if (!cells.isEmpty())
+            out << cells;
+    }
+    return out;
 }
 
 // The template of a preview: the shipped one its title names, or the one a
@@ -620,6 +794,17 @@ protected:
                 if (hidden.contains(cell) && !shown.contains(cell))
                     problems << title + u": the sheet holds "_s + cell + u", which the report does not print"_s;
             }
+
+            // The table keeps together: its column titles side by side, and
+            // no column inside it that none of its rows fills.
+            if (document.dataEdgesMm.isEmpty())
+                continue;
+            const QList<QStringList> rows = sheetRows(path);
+            const QStringList titles = columnTitles(document);
+            if (!titles.isEmpty() && !titlesAt(rows, titles))
+                problems << title + u": the column titles are not side by side: "_s + titles.join(u" | "_s);
+            for (const int column : emptyTableColumns(rows, document))
+                problems << title + u": column "_s + QString::number(column + 1) + u" of the table is empty"_s;
         }
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
@@ -653,6 +838,23 @@ protected:
         }
     }
 
+    // The sheet of the report titled `title`, as openpyxl reads it: it must
+    // hold what the program's reader reads, and keep the table together.
+    ForeignSheet foreignSheet(const QString &title)
+    {
+        const QString path = m_sheets.value(title);
+        const ForeignSheet sheet = readWithOpenpyxl(path);
+        if (!sheet.failure.isEmpty()) {
+            ADD_FAILURE() << sheet.failure.toStdString();
+            return sheet;
+        }
+        EXPECT_EQ(comparableRows(sheet.rows), comparableRows(sheetRows(path))) << title.toStdString();
+        const Report::Document &document = m_documents[title];
+        EXPECT_EQ(emptyTableColumns(sheet.rows, document), QList<int>()) << title.toStdString();
+        EXPECT_TRUE(titlesAt(sheet.rows, columnTitles(document)).has_value()) << title.toStdString();
+        return sheet;
+    }
+
     PdfPrinters m_printers;
     RecordedMessages m_recorded;
     QMap<QString, Report::Document> m_documents; // the first of each title shown
@@ -674,27 +876,38 @@ TEST_F(PrintWalkTest, EveryPrintOfEveryWindowPreviewsItsShippedTemplate)
     expectSheetsAreThePages();
     expectPdfsReadBack();
 
-    // The goods list's sheet has the preview's column titles in a row, and
-    // under it one row per goods.
+    // The goods list's sheet, as a reader that is not ours reads it, has the
+    // preview's ten column titles side by side from column A, and under them
+    // one row per goods, each value under its title. Column A is as wide as
+    // its numbers and title, not as the footer that starts there.
     const QString goodsList = Report::TemplateNames::caption(u"spxx"_s);
     ASSERT_TRUE(m_sheets.contains(goodsList));
-    const QList<QStringList> rows = sheetRows(m_sheets.value(goodsList));
-    const auto filled = [](QStringList row) {
-        row.removeAll(QString());
-        return row;
-    };
+    const ForeignSheet goods = foreignSheet(goodsList);
+    ASSERT_TRUE(goods.failure.isEmpty());
     const QStringList titles = {u"序号"_s,     u"商品编号"_s, u"商品名称"_s, u"商品类别"_s, u"单位"_s,
                                 u"产品规格"_s, u"当前库存"_s, u"预设售价"_s, u"商品条码"_s, u"备注"_s};
-    qsizetype header = 0;
-    while (header < rows.size() && filled(rows.at(header)) != titles)
-        ++header;
-    ASSERT_LT(header, rows.size());
-    const int codeColumn = int(rows.at(header).indexOf(u"商品编号"_s));
+    const auto header = titlesAt(goods.rows, titles);
+    ASSERT_TRUE(header.has_value());
+    const auto [titleRow, firstColumn] = *header;
+    EXPECT_EQ(firstColumn, 0);
+    const auto columnOf = [&](const QString &title) { return firstColumn + int(titles.indexOf(title)); };
     QStringList codes;
-    for (qsizetype r = header + 1; r < rows.size() && !rows.at(r).value(codeColumn).isEmpty(); ++r)
-        codes << rows.at(r).value(codeColumn);
+    for (int r = titleRow + 1; r < goods.rows.size() && !goods.rows.at(r).value(columnOf(u"商品编号"_s)).isEmpty();
+         ++r)
+        codes << goods.rows.at(r).value(columnOf(u"商品编号"_s));
     EXPECT_EQ(codes, (QStringList{u"G1"_s, u"G2"_s}));
-    EXPECT_EQ(filled(rows.at(header + 1)).mid(0, 3), (QStringList{u"1"_s, u"G1"_s, u"螺丝"_s}));
+    const QStringList first = goods.rows.value(titleRow + 1);
+    const QMap<QString, QString> under = {{u"序号"_s, u"1"_s},   {u"商品编号"_s, u"G1"_s},
+                                          {u"商品名称"_s, u"螺丝"_s}, {u"单位"_s, u"个"_s},
+                                          {u"预设售价"_s, u"3.5"_s}, {u"商品条码"_s, u"6901234567892"_s}};
+    for (auto it = under.cbegin(); it != under.cend(); ++it)
+        EXPECT_EQ(comparable(first.value(columnOf(it.key()))), it.value()) << it.key().toStdString();
+    EXPECT_GE(goods.widths.value(0), 8);
+    EXPECT_LE(goods.widths.value(0), 10);
+    EXPECT_GE(goods.widths.value(2), 10); // the goods names and their title
+
+    // A report: the payables' ledger, its titles and table together.
+    foreignSheet(Report::TemplateNames::caption(u"yfkmxb"_s));
 }
 
 TEST_F(PrintWalkTest, WithoutPriceRightsEveryPrintPreviewsItsShippedTemplate)
@@ -709,6 +922,31 @@ TEST_F(PrintWalkTest, WithoutPriceRightsEveryPrintPreviewsItsShippedTemplate)
     for (const QString &name : {u"cgjh"_s, u"cgth"_s, u"spxs"_s, u"xsth"_s})
         EXPECT_FALSE(m_titles.contains(Report::TemplateNames::caption(name))) << name.toStdString();
     expectSheetsAreThePages();
+
+    // A document's sheet, as a reader that is not ours reads it: the sale
+    // without prices has its eight line titles side by side, and its number,
+    // page and signatures, which stand between the lines' columns on the
+    // page, within the table's columns.
+    const ForeignSheet sale = foreignSheet(Report::TemplateNames::caption(u"spxs4"_s));
+    ASSERT_TRUE(sale.failure.isEmpty());
+    const QStringList titles = {u"序号"_s, u"商品编号"_s, u"商品名称"_s, u"规格型号"_s,
+                                u"颜色"_s, u"单位"_s,     u"数量"_s,     u"备注"_s};
+    const auto header = titlesAt(sale.rows, titles);
+    ASSERT_TRUE(header.has_value());
+    const int first = header->second;
+    const int last = first + int(titles.size()) - 1;
+    for (const QString &text : {u"单号："_s, u"第 1 页"_s, u"审核人："_s}) {
+        int found = 0;
+        for (const QStringList &row : sale.rows) {
+            for (int c = 0; c < row.size(); ++c) {
+                if (!row.at(c).contains(text))
+                    continue;
+                ++found;
+                EXPECT_TRUE(c >= first && c <= last) << text.toStdString() << " in column " << c + 1;
+            }
+        }
+        EXPECT_GT(found, 0) << text.toStdString();
+    }
 }
 
 // The walk itself: with no template in the program folder, every press

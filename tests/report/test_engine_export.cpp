@@ -139,6 +139,63 @@ QString numberFormatOf(const QString &path, const QString &name)
     return id == 0 ? QString() : codes.value(id, u"#"_s + QString::number(id));
 }
 
+// The widths of the first worksheet's columns as a spreadsheet program
+// reads them, by 0-based column; a column the sheet sets no width for is
+// not there.
+QMap<int, double> columnWidths(const QString &path)
+{
+    QMap<int, double> widths;
+    QXmlStreamReader sheet(XlsxParts::part(path, "xl/worksheets/sheet1.xml"));
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != u"col")
+            continue;
+        const int last = sheet.attributes().value(u"max"_s).toInt();
+        for (int c = sheet.attributes().value(u"min"_s).toInt(); c <= last; ++c)
+            widths.insert(c - 1, sheet.attributes().value(u"width"_s).toDouble());
+    }
+    return widths;
+}
+
+// A list with a report title, column titles under a caption over two of
+// them, totals and a footer around its table. The spec column shows nothing
+// in any row and has no title; the note column shows nothing under its title.
+Report::Template listTemplate()
+{
+    Report::Template t;
+    t.bands = {
+        band(BandType::ReportTitle, 14,
+             {text({0, 0, 190, 8}, u"商品清单"_s, {}, Qt::AlignCenter), text({0, 8, 90, 6}, u"客户：[khName]"_s),
+              text({100, 8, 90, 6}, u"日期：[jhDate]"_s)}),
+        band(BandType::PageHeader, 12,
+             {text({65, 0, 80, 6}, u"本期数量与金额"_s, {}, Qt::AlignCenter), text({5, 6, 12, 6}, u"序号"_s),
+              text({17, 6, 35, 6}, u"名称"_s), text({65, 6, 40, 6}, u"数量"_s), text({105, 6, 40, 6}, u"金额"_s),
+              text({145, 6, 45, 6}, u"备注"_s)}),
+        band(BandType::MasterData, 6,
+             {text({5, 0, 12, 6}, u"[LINE#]"_s), text({17, 0, 35, 6}, u"[L.name]"_s),
+              text({52, 0, 13, 6}, u"[L.spec]"_s), text({65, 0, 40, 6}, u"[L.qty]"_s, u"qty"_s),
+              text({105, 0, 40, 6}, u"[L.amount]"_s, u"money"_s), text({145, 0, 45, 6}, u"[L.note]"_s)},
+             u"L"_s),
+        band(BandType::Summary, 12,
+             {text({5, 0, 60, 6}, u"合计"_s), text({65, 0, 40, 6}, u"[SUM(L.qty)]"_s, u"qty"_s),
+              text({105, 0, 40, 6}, u"[SUM(L.amount)]"_s, u"money"_s), text({5, 6, 40, 6}, u"经手人："_s),
+              text({45, 6, 55, 6}, u"审核人：李四"_s), text({100, 6, 45, 6}, u"审核日期：[jhDate]"_s)}),
+        band(BandType::PageFooter, 6,
+             {text({0, 0, 140, 6}, u"打印时间：2026-12-12 09:30:00"_s), text({150, 0, 20, 6}, u"第1页"_s),
+              text({170, 0, 20, 6}, u"共1页"_s)}),
+    };
+    return t;
+}
+
+Report::Inputs listInputs()
+{
+    Report::Inputs inputs;
+    inputs.variables = {{u"khName"_s, u"张三"_s}, {u"jhDate"_s, u"2026-12-12"_s}};
+    inputs.datasets = {{u"L"_s,
+                        {u"name"_s, u"spec"_s, u"qty"_s, u"amount"_s, u"note"_s},
+                        {{u"农夫山泉矿泉水550ml"_s, u""_s, 2, 4.5, u""_s}, {u"可乐"_s, u""_s, 1000, 12345.67, u""_s}}}};
+    return inputs;
+}
+
 class ReportExport : public HomeTest
 {
 protected:
@@ -238,24 +295,85 @@ TEST_F(ReportExport, SpreadsheetIsTheReportAsItShows)
     const QString path = out(u"销售单.xls"_s);
     Report::exportXlsx(document, path);
 
-    // Columns by left edge: 10 mm (the texts at the margin), 105 mm (the
-    // date), 110 mm (quantities) and 150 mm (amounts).
+    // The columns are the lines' (names, quantities, amounts); the date,
+    // whose cell over the names is taken by the customer, goes into the next.
     QList<QStringList> expected = {
-        {u"龙华便利店 <总店> & 分店"_s, {}, {}, {}},
-        {u"商品销售单"_s, {}, {}, {}},
-        {u"客户：张三"_s, u"日期：2026-12-12"_s, {}, {}},
-        {u"商品名称"_s, {}, u"数量"_s, u"金额"_s},
+        {u"龙华便利店 <总店> & 分店"_s, {}, {}},
+        {u"商品销售单"_s, {}, {}},
+        {u"客户：张三"_s, u"日期：2026-12-12"_s, {}},
+        {u"商品名称"_s, u"数量"_s, u"金额"_s},
     };
     for (int i = 1; i <= 60; ++i)
-        expected.append({u"农夫山泉 %1"_s.arg(i), {}, u"2"_s, Db::numberText(4.5 * i)});
-    expected += QList<QStringList>{{u"合计：8,235.00"_s, {}, {}, {}},
-                                   {u"大写：壹佰贰拾叁元整"_s, {}, {}, {}},
-                                   {u"第2页 共2页"_s, {}, {}, {}}};
+        expected.append({u"农夫山泉 %1"_s.arg(i), u"2"_s, Db::numberText(4.5 * i)});
+    expected += QList<QStringList>{{u"合计：8,235.00"_s, {}, {}},
+                                   {u"大写：壹佰贰拾叁元整"_s, {}, {}},
+                                   {u"第2页 共2页"_s, {}, {}}};
     EXPECT_EQ(sheetRows(out(u"销售单.xlsx"_s)), expected);
     // Quantities and amounts are numbers showing two decimals, as the page does.
-    for (const QString &cell : {u"C5"_s, u"D5"_s, u"C64"_s, u"D64"_s})
+    for (const QString &cell : {u"B5"_s, u"C5"_s, u"B64"_s, u"C64"_s})
         EXPECT_EQ(numberFormatOf(out(u"销售单.xlsx"_s), cell), u"0.00"_s) << cell.toStdString();
-    EXPECT_EQ(XlsxParts::storedValue(out(u"销售单.xlsx"_s), u"D64"_s), u"270"_s);
+    EXPECT_EQ(XlsxParts::storedValue(out(u"销售单.xlsx"_s), u"C64"_s), u"270"_s);
+}
+
+TEST_F(ReportExport, SpreadsheetColumnsAreTheTablesAndTheOtherTextsGoIntoThem)
+{
+    // Columns A-E are the table's: 序号, 名称, 数量, 金额 and 备注, which
+    // shows nothing under its title; the spec, which shows nothing and has no
+    // title, is none. The title left of every column is in the first; the
+    // date, the caption over 数量 and 金额, and the signatures between two
+    // columns are in the one nearest before them; 共1页, whose cell is taken
+    // by 第1页, is in the next, past the table.
+    const QString path = out(u"清单.xlsx"_s);
+    Report::exportXlsx(Report::render(listTemplate(), listInputs()), path);
+    EXPECT_EQ(sheetRows(path),
+              (QList<QStringList>{
+                  {u"商品清单"_s, {}, {}, {}, {}, {}},
+                  {u"客户：张三"_s, {}, u"日期：2026-12-12"_s, {}, {}, {}},
+                  {{}, {}, u"本期数量与金额"_s, {}, {}, {}},
+                  {u"序号"_s, u"名称"_s, u"数量"_s, u"金额"_s, u"备注"_s, {}},
+                  {u"1"_s, u"农夫山泉矿泉水550ml"_s, u"2"_s, u"4.5"_s, {}, {}},
+                  {u"2"_s, u"可乐"_s, u"1000"_s, u"12345.67"_s, {}, {}},
+                  {u"合计"_s, {}, u"1002"_s, u"12350.17"_s, {}, {}},
+                  {u"经手人："_s, u"审核人：李四"_s, u"审核日期：2026-12-12"_s, {}, {}, {}},
+                  {u"打印时间：2026-12-12 09:30:00"_s, {}, {}, {}, u"第1页"_s, u"共1页"_s},
+              }));
+    EXPECT_EQ(numberFormatOf(path, u"D6"_s), u"#,##0.00"_s);
+}
+
+TEST_F(ReportExport, SpreadsheetColumnsAreAsWideAsTheirDataAndTitles)
+{
+    // A table's column fits its data and its column title, within the
+    // narrowest and widest a column gets; the report title, the caption over
+    // two columns and the footer run over the cells beside them. Without data
+    // bands a column fits its widest text. libxlsxwriter stores a width of
+    // n characters as n + 0.71.
+    struct Case
+    {
+        const char *name;
+        Report::Template report;
+        Report::Inputs inputs;
+        QList<double> widths;
+    };
+    Report::Template texts;
+    texts.bands = {band(BandType::ReportTitle, 12,
+                        {text({0, 0, 140, 6}, u"打印时间：2026-12-12 09:30:00"_s), text({150, 0, 20, 6}, u"第1页"_s),
+                         text({0, 6, 140, 6}, u"[note]"_s)})};
+    Report::Inputs longNote;
+    longNote.variables = {{u"note"_s, QString(80, u'x')}};
+    const Case cases[] = {
+        {"table", listTemplate(), listInputs(), {8, 21, 9, 11, 8, 8}},
+        {"no data bands", texts, Report::Inputs(), {31, 8}},
+        {"no wider than 60", texts, longNote, {60, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = out(u"宽.xlsx"_s);
+        Report::exportXlsx(Report::render(c.report, c.inputs), path);
+        const QMap<int, double> widths = columnWidths(path);
+        ASSERT_EQ(widths.size(), c.widths.size());
+        for (int column = 0; column < c.widths.size(); ++column)
+            EXPECT_NEAR(widths.value(column), c.widths.at(column) + 0.71, 0.01) << column;
+    }
 }
 
 TEST_F(ReportExport, SpreadsheetRowsFollowTheTopsOfTheObjects)
