@@ -186,6 +186,9 @@ bool TF_Tmdy::formKeyDown(QKeyEvent *event)
         case Qt::Key_F3:
             m_count->setValue(1);
             m_count->setFocus();
+            // Pressed in the count itself the focus does not move, which
+            // is what selects the number elsewhere.
+            m_count->selectAll();
             return true;
         case Qt::Key_F2:
             focusCode();

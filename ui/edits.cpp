@@ -186,8 +186,14 @@ void NumberEdit::setValue(double value)
 {
     m_value = value;
     if (m_editing) {
+        // A number the user has not begun to replace stays selected, so that
+        // a window that fills the field after giving it the focus does not
+        // leave what is typed next appended to its number.
+        const bool whole = wholeSelected();
         m_textAtFocus = editText();
         setText(m_textAtFocus);
+        if (whole)
+            selectAll();
     } else {
         setText(formatValue(m_value));
     }
@@ -212,17 +218,26 @@ QString NumberEdit::formatValue(double value) const
 
 void NumberEdit::focusInEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::PopupFocusReason)
-        beginEditing();
+    const Qt::FocusReason reason = event->reason();
+    // Back from a popup of its own (the context menu) the edit is still
+    // being edited and keeps the user's caret or selection. Any other way
+    // in starts the editing, a popup that closes on a choice included.
+    const bool returning = reason == Qt::PopupFocusReason && m_editing;
+    beginEditing();
     QLineEdit::focusInEvent(event);
     // The press that gave the focus comes next and places the caret, which
     // clears any selection made now; its release selects instead.
-    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+    m_selectOnRelease = reason == Qt::MouseFocusReason;
     // The press finds the character under the pointer through the layout
     // of the last painting, which showed the formatted text: painted now,
     // the plain number is where the user points, so a drag starts there.
     if (m_selectOnRelease && m_editing)
         repaint();
+    // Every other way in takes the whole number, so that what is typed
+    // replaces it: Tab, Enter moving on, a window opening or coming back
+    // with the focus here (after a message box), a shortcut, the program.
+    if (!m_selectOnRelease && !returning && m_editing)
+        selectAll();
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent *event)
@@ -278,6 +293,11 @@ void NumberEdit::endEditing()
     m_editing = false;
     setValidator(nullptr);
     setText(formatValue(m_value));
+}
+
+bool NumberEdit::wholeSelected() const
+{
+    return hasSelectedText() && selectionStart() == 0 && selectedText().size() == text().size();
 }
 
 QString NumberEdit::editText() const

@@ -43,9 +43,13 @@ private:
 // number for typing; otherwise the display format of its kind (money with
 // the currency sign unless the login state hides it, quantities as
 // "#0.00;-#.00"). The decimals come from the login state unless given;
-// the maximum length is always decimals + 13. Entered by Tab or by a click
-// it selects the whole number, so that what is typed replaces it; a click
-// while it has the focus places the caret.
+// the maximum length is always decimals + 13. However it gains the focus it
+// selects the whole number, so that what is typed replaces it: by Tab,
+// Shift+Tab or Enter, by a shortcut, by the program, by a window opening or
+// coming back with the focus in it, by a click (on its release, so that a
+// drag keeps the part it covers). A click while it has the focus places the
+// caret, and the closing of its own context menu keeps the caret or
+// selection. setValue() keeps a whole selection.
 class NumberEdit : public QLineEdit
 {
     Q_OBJECT
@@ -99,6 +103,7 @@ protected:
 private:
     void beginEditing();
     void endEditing();
+    bool wholeSelected() const;
     QString editText() const;
     static double parse(const QString &text);
 

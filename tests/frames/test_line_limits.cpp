@@ -18,8 +18,10 @@
 #include "salespickers.h"
 #include "services/session.h"
 #include "stockpickers.h"
+#include "windowedmessages.h"
 #include "xsthpickers.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -236,6 +238,80 @@ TEST_F(LineLimitsTest, TheKitPickerRefusesMoreKitsThanTheLargestQuantity)
     picker.btnOKClick();
     ASSERT_TRUE(picker.choice().has_value());
     EXPECT_EQ(picker.choice()->kits, 999999999);
+}
+
+// The refusal's box takes the keyboard and gives it back to the refused
+// field with its number selected, so that the right number typed replaces
+// the refused one instead of being appended to it.
+TEST_F(LineLimitsTest, TheNumberTypedAfterARefusalReplacesTheRefusedOne)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<FormDialog>()> open;
+        QList<std::pair<QString, QString>> typed; // field, text; the last one is refused
+        QString refusal;
+        QString retyped;
+        std::function<QString(FormDialog &)> taken;
+        QString expected;
+    };
+    const auto lineEditor = [](std::function<LineEditor *()> make) {
+        return [make] {
+            std::unique_ptr<FormDialog> editor(make());
+            LineEditor::Params p;
+            p.goods = u"G1"_s;
+            p.date = u"2026-12-12"_s;
+            p.supplier = u"100001"_s;
+            static_cast<LineEditor &>(*editor).setParams(p);
+            editor->formActivate();
+            return editor;
+        };
+    };
+    const auto stagedRows = [](FormDialog &) { return staged().join(u' '); };
+    const Case cases[] = {
+        {"a sale's quantity", lineEditor([] { return new TF_Spxs_Sele; }),
+         {{u"tsl"_s, u"1000000000"_s}}, LineLimits::Texts::qty, u"5"_s, stagedRows, u"G1@5"_s},
+        {"a receipt's amount", lineEditor([] { return new TF_Cgjh_Sele; }),
+         {{u"tsl"_s, u"1000"_s}, {u"tzje"_s, u"1000000000000"_s}}, LineLimits::Texts::amount,
+         u"5000"_s, stagedRows, u"G1@1000"_s},
+        {"the kit picker's number of kits",
+         [] {
+             std::unique_ptr<FormDialog> picker(new TF_Spxs_Clsele);
+             picker->formActivate();
+             return picker;
+         },
+         {{u"tsl"_s, u"1000000000"_s}}, LineLimits::Texts::qty, u"5"_s,
+         [](FormDialog &picker) {
+             const auto &choice = static_cast<TF_Spxs_Clsele &>(picker).choice();
+             return choice ? QString::number(choice->kits) : QString();
+         },
+         u"5"_s},
+    };
+    WindowedMessages boxes(m_messages);
+    Dialogs::setMessages(&boxes);
+    const auto restore = qScopeGuard([this] { Dialogs::setMessages(&m_messages); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        std::unique_ptr<FormDialog> dialog = c.open();
+        activate(*dialog);
+        for (const auto &[field, text] : c.typed)
+            type(*dialog, field, text);
+        auto *refused = dialog->findChild<NumberEdit *>(c.typed.last().first);
+        QTest::keyClick(refused, Qt::Key_F5);
+        EXPECT_EQ(m_messages.texts(), QStringList{c.refusal});
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_TRUE(refused->hasFocus());
+
+        m_messages.clear();
+        QTest::keyClicks(refused, c.retyped);
+        EXPECT_EQ(refused->text(), c.retyped);
+        QTest::keyClick(refused, Qt::Key_F5);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(c.taken(*dialog), c.expected);
+        Staging::clearStaged();
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -165,6 +166,60 @@ TEST_F(TmdyTest, AddRefusesAsksAndKeepsTheCount)
     EXPECT_EQ(m_window->countBox()->value(), 1);
     QTest::keyClick(m_window->countBox(), Qt::Key_F2);
     EXPECT_EQ(m_window->codeBox()->text(), u""_s);
+}
+
+// F3, or a goods chosen in the panel, puts the focus in 打印数量 with its
+// number selected: the count typed is the count queued.
+TEST_F(TmdyTest, TheCountTypedAfterF3OrAChoiceIsTheCountQueued)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TF_Tmdy &)> reach; // into the count, the code set
+        QString queued;
+    };
+    const Case cases[] = {
+        {"F3 in the code box",
+         [](TF_Tmdy &w) {
+             w.codeBox()->setText(u"A"_s);
+             QTest::keyClick(w.codeBox(), Qt::Key_F3);
+         },
+         u"A×3"_s},
+        {"F3 in the count after typing there",
+         [](TF_Tmdy &w) {
+             w.codeBox()->setText(u"A"_s);
+             w.countBox()->setFocus();
+             QTest::keyClicks(w.countBox(), u"5"_s);
+             QTest::keyClick(w.countBox(), Qt::Key_F3);
+         },
+         u"A×3"_s},
+        {"a goods chosen in the panel",
+         [](TF_Tmdy &w) {
+             QTest::keyClicks(w.codeBox(), u"xp"_s);
+             ASSERT_TRUE(w.goodsPanel()->isVisible());
+             w.goodsPanel()->grid()->setCurrentIndex(w.goodsPanel()->filterModel()->index(0, 0));
+             ASSERT_TRUE(w.goodsPanel()->choose());
+         },
+         u"B×3"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Tx tx;
+        Db::execSql(u"delete from jxc_tm"_s);
+        tx.commit();
+        open();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+        m_window->codeBox()->setFocus();
+        c.reach(*m_window);
+        ASSERT_TRUE(m_window->countBox()->hasFocus());
+        QTest::keyClicks(m_window->countBox(), u"3"_s);
+        EXPECT_EQ(m_window->countBox()->text(), u"3"_s);
+        QTest::keyClick(m_window->countBox(), Qt::Key_F4);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        EXPECT_EQ(queued(), QStringList{c.queued});
+        m_window->hide();
+    }
 }
 
 TEST_F(TmdyTest, CountDialogRefusesZeroAndDeleteAsksFirst)

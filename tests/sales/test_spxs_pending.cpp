@@ -465,6 +465,24 @@ TEST_F(SpxsPendingTest, ThePopupReviewOpensTheDialogAndReloadsTheList)
     EXPECT_EQ(listed(), QStringList());
 }
 
+// The dialog opens with the focus in 实收金额 and its number selected: what
+// is typed is the amount received, not the prefilled one with digits added.
+TEST_F(SpxsPendingTest, TheAmountTypedAsTheReviewDialogOpensReplacesThePrefilledOne)
+{
+    registerForm<TF_Spxs_Check>(u"TF_Spxs_Check"_s, FormRegistry::Lifetime::PerUse);
+    const QString n = threeLines(50, 1);
+    showPending();
+    ModalScript script({{u"TF_Spxs_Check"_s, [](QWidget *dialog) {
+                             QWidget *focus = QApplication::focusWidget();
+                             EXPECT_EQ(focus ? focus->objectName() : QString(), u"tsfje"_s);
+                             QTest::keyClicks(focus ? focus : dialog, u"100"_s);
+                             QTest::keyClick(dialog, Qt::Key_F5);
+                         }}});
+    w().runCommand(u"reviewOne"_s);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(headers(), QStringList{n + u":1:100:100"_s});
+}
+
 // ---- The date change dialog ------------------------------------------------------------
 
 TEST_F(SpxsPendingTest, TheDateDialogProposesTheDaysNumberAndKeepsTheCustomerAndTheTime)

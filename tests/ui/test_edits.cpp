@@ -295,6 +295,132 @@ TEST_F(EditsTest, ADragThatEntersANumberEditKeepsItsSelection)
     EXPECT_EQ(edit->text(), u"123456"_s.left(6 - selected.size()) + u"9"_s);
 }
 
+// The reasons of the focus a control gains, in order.
+class FocusReasons : public QObject
+{
+public:
+    explicit FocusReasons(QWidget *control) { control->installEventFilter(this); }
+    QList<Qt::FocusReason> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            seen << static_cast<QFocusEvent *>(event)->reason();
+        return false;
+    }
+};
+
+// Shows a second window over the host and gives it the keyboard, as a
+// message box does, runs `meanwhile`, then closes it and gives the host
+// back the keyboard.
+void passThroughAnotherWindow(Host &host, const std::function<void()> &meanwhile = {})
+{
+    QWidget box;
+    box.resize(200, 60);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    if (meanwhile)
+        meanwhile();
+    box.close();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+}
+
+// However a number edit gains the focus, what is typed replaces its number:
+// the user means a new number, never the old one with a digit added.
+TEST_F(EditsTest, WhateverWayANumberEditGainsTheFocusTypingReplacesItsNumber)
+{
+    struct Way
+    {
+        const char *name;
+        Qt::FocusReason reason; // of the last focus the edit gained
+        std::function<void(Host &, NumberEdit *)> enter;
+    };
+    const Way ways[] = {
+        {"Tab", Qt::TabFocusReason,
+         [](Host &host, NumberEdit *) { QTest::keyClick(&host.other, Qt::Key_Tab); }},
+        {"Shift+Tab", Qt::BacktabFocusReason,
+         [](Host &host, NumberEdit *) {
+             QTest::keyClick(&host.other, Qt::Key_Tab, Qt::ShiftModifier);
+         }},
+        {"its label's shortcut", Qt::ShortcutFocusReason,
+         [](Host &host, NumberEdit *edit) {
+             auto *label = new QLabel(u"数量(&N)"_s, &host.window);
+             label->setBuddy(edit);
+             label->show();
+             QTest::keyClick(&host.other, Qt::Key_N, Qt::AltModifier);
+         }},
+        {"the program", Qt::OtherFocusReason, [](Host &, NumberEdit *edit) { edit->setFocus(); }},
+        {"the program, then it fills the field", Qt::OtherFocusReason,
+         [](Host &, NumberEdit *edit) {
+             edit->setFocus();
+             edit->setValue(50);
+         }},
+        {"its window activated with the focus in it", Qt::ActiveWindowFocusReason,
+         [](Host &host, NumberEdit *edit) {
+             passThroughAnotherWindow(host, [edit] { edit->setFocus(); });
+         }},
+        {"back from a message box with the caret placed", Qt::ActiveWindowFocusReason,
+         [](Host &host, NumberEdit *edit) {
+             edit->setFocus();
+             edit->end(false);
+             ASSERT_FALSE(edit->hasSelectedText());
+             passThroughAnotherWindow(host);
+         }},
+        {"a click", Qt::MouseFocusReason, [](Host &, NumberEdit *edit) {
+             QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+         }},
+    };
+    struct Kind
+    {
+        const char *name;
+        NumberEdit::Kind kind;
+        double value;
+    };
+    const Kind kinds[] = {
+        {"money", NumberEdit::Kind::Money, 1234.5},
+        {"quantity", NumberEdit::Kind::Quantity, 12},
+    };
+    for (const Kind &k : kinds) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(k.name) + ", " + way.name);
+            auto *edit = new NumberEdit(k.kind);
+            Host host(edit);
+            edit->setValue(k.value);
+            FocusReasons reasons(edit);
+            way.enter(host, edit);
+            ASSERT_TRUE(edit->hasFocus());
+            ASSERT_FALSE(reasons.seen.isEmpty());
+            EXPECT_EQ(reasons.seen.last(), way.reason);
+            QTest::keyClick(edit, Qt::Key_7);
+            EXPECT_EQ(edit->text(), u"7"_s);
+            leave(host);
+            EXPECT_EQ(edit->value(), 7);
+        }
+    }
+}
+
+// The edit's own context menu leaves the number as the user left it: the
+// caret placed, or the part selected, stays for what is typed next.
+TEST_F(EditsTest, ClosingItsContextMenuKeepsTheCaretOfANumberEdit)
+{
+    auto *edit = new MoneyEdit;
+    Host host(edit);
+    edit->setValue(12);
+    enter(edit);
+    edit->end(false);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(edit, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_5);
+    EXPECT_EQ(edit->text(), u"125"_s);
+}
+
 TEST_F(EditsTest, ReadOnlyEditShowsItsFormatAndTakesNoTyping)
 {
     auto *edit = new QtyEdit;
