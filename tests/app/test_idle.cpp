@@ -5,21 +5,15 @@
 // idling the event loop delivers only the few timer events of what ticks on
 // purpose (a caret blinking), not the thousands of a timer that starts
 // itself again.
-#include "accounts.h"
-#include "adminforms.h"
 #include "apppaths.h"
 #include "basedialog.h"
 #include "commands.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "everyform.h"
 #include "fixture.h"
 #include "formregistry.h"
-#include "masterdata.h"
-#include "purchasing.h"
-#include "sales.h"
 #include "services/session.h"
-#include "smallforms.h"
-#include "stock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -36,23 +30,6 @@ namespace {
 // "Low tens": a caret blinks twice a second; a timer going round runs
 // thousands of times.
 constexpr int idleTimerEventsAllowed = 30;
-
-// Boxes answer at once, so that no window's question holds up a close.
-class QuietMessages : public Dialogs::MessageService
-{
-public:
-    void information(const QString &, const QString &) override {}
-    void plain(const QString &, const QString &) override {}
-    Dialogs::Answer question(const QString &, const QString &) override { return Dialogs::Answer::No; }
-    Dialogs::Answer questionDefaultNo(const QString &, const QString &) override
-    {
-        return Dialogs::Answer::No;
-    }
-    Dialogs::Answer questionWithCancel(const QString &, const QString &) override
-    {
-        return Dialogs::Answer::Cancel;
-    }
-};
 
 // Counts the timer events the application delivers while it lives, by the
 // object that ticks: a QTimer is named by the object that owns it.
@@ -154,14 +131,7 @@ protected:
         AccountSetTest::SetUp();
         AppPaths::installShipped(u":/shipped"_s);
         signInAsAdmin();
-        Dialogs::setMessages(&m_quiet);
-        Shell::registerSmallForms();
-        Shell::registerAdminForms();
-        Purchasing::registerForms();
-        MasterData::registerForms();
-        Stock::registerForms();
-        Accounts::registerForms();
-        Sales::registerForms();
+        registerEveryForm();
 
         // A few goods in the list, one of them disabled.
         Db::Tx tx;
@@ -190,8 +160,6 @@ protected:
         keys.removeDuplicates();
         return keys;
     }
-
-    QuietMessages m_quiet;
 };
 
 TEST_F(IdleTest, EveryCommandWindowOpenedAndClosedLeavesTheProgramIdle)
