@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMap>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -102,16 +103,27 @@ int idleSecond(std::string *tickers)
 }
 
 // Closes every window that comes up modally, the way Esc does, and past
-// the form's own close rules when those keep it open.
+// the form's own close rules when those keep it open. As a person would, it
+// closes a window once the window system has made it the active one: a
+// window hidden before its activation arrives is activated afterwards,
+// hidden, and the caret of its first edit blinks on unseen.
 class Closer
 {
 public:
     Closer()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
+            if (dialog != m_shown) {
+                m_shown = dialog;
+                m_ticks = 0;
+            }
+            // Defensive: a window the platform never activates closes all the same.
+            if (!dialog->isActiveWindow() && ++m_ticks < 200)
+                return;
+            m_shown = nullptr;
             dialog->reject();
             if (dialog->isVisible())
                 dialog->QDialog::done(QDialog::Rejected);
@@ -121,6 +133,8 @@ public:
 
 private:
     QTimer m_timer;
+    QPointer<QDialog> m_shown;
+    int m_ticks = 0;
 };
 
 class IdleTest : public AccountSetTest
