@@ -318,16 +318,16 @@ void TF_Spxxgl::reloadList()
     updateFooter();
 }
 
+// The stock total counts only the enabled goods shown; the grid counts the
+// shown goods itself. Run after each change of the list that the window
+// makes, and after each one the grid reports (the user's header filter).
 void TF_Spxxgl::updateFooter()
 {
-    const QList<int> shown = m_grid->shownRows();
     double stock = 0;
-    for (const int row : shown) {
+    for (const int row : m_grid->shownRows()) {
         if (m_grid->value(row, u"g_jy"_s).toInt() == 0)
             stock += m_grid->value(row, u"g_kc"_s).toDouble();
     }
-    const QSignalBlocker blocker(m_grid);
-    m_grid->setFooterValue(u"g_name"_s, int(shown.size()));
     m_grid->setFooterValue(u"g_kc"_s, stock);
 }
 

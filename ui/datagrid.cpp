@@ -113,6 +113,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(inner, &QScrollBar::valueChanged, this, &DataGrid::updateBars);
 
     m_footerTimer = new QTimer(this);
+    m_footerTimer->setObjectName(u"footerTimer"_s);
     m_footerTimer->setSingleShot(true);
     m_footerTimer->setInterval(0);
     connect(m_footerTimer, &QTimer::timeout, this, [this] {
@@ -148,11 +149,11 @@ DataGrid::DataGrid(QWidget *parent)
                 if (!m_busy)
                     applySort(section, order, true);
             });
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFootersDirty);
-    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFootersDirty);
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFootersDirty);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::markFootersDirty);
-    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::markFootersDirty);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::footerInputsChanged);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::footerInputsChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::footerInputsChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::footerInputsChanged);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::footerInputsChanged);
 
     m_view->viewport()->installEventFilter(this);
 }
@@ -252,7 +253,7 @@ void DataGrid::setDisplay(const Grid::Display &display)
     m_model->shown = display;
     applyRights();
     m_model->displayChanged();
-    markFootersDirty();
+    footerInputsChanged();
 }
 
 const Grid::Display &DataGrid::display() const
@@ -286,7 +287,7 @@ void DataGrid::setColumnFormat(const QString &field, Grid::Format format, int de
     m_model->cols[c].decl.format = format;
     m_model->cols[c].decl.decimals = decimals;
     m_model->columnChanged(c);
-    markFootersDirty();
+    footerInputsChanged();
 }
 
 void DataGrid::setColumnWidth(const QString &field, int width)
@@ -775,7 +776,7 @@ void DataGrid::filterChangedHere()
     m_proxy->refilter();
     --m_busy;
     settleCurrent(keep, false);
-    markFootersDirty();
+    footerInputsChanged();
     m_header->viewport()->update();
     emit filterChanged();
 }

@@ -268,7 +268,7 @@ public:
     double footerSum(const QString &field) const;
     // A value the window computes itself, shown instead of the footer's own
     // until cleared: a number gets the footer's format and prefix, text is
-    // shown as it is.
+    // shown as it is. A value the footer already holds changes nothing.
     void setFooterValue(const QString &field, const QVariant &value);
     void clearFooterValue(const QString &field);
     void clearFooterValues();
@@ -322,7 +322,10 @@ signals:
     // The right mouse button was released over the rows.
     void popupRequested(const QPoint &globalPos);
     void cellEdited(int row, const QString &field, const QVariant &value);
-    // The footers were computed again (after a change of rows or filter).
+    // The footers were computed again after a change of what they count
+    // (rows, cells, filter, columns, display). Values set by
+    // setFooterValue are not such a change: a window may answer this
+    // signal by setting its own values without being answered again.
     void footersUpdated();
     void sortRequested(const QString &field, Qt::SortOrder order);
     void filterChanged();
@@ -353,7 +356,8 @@ private:
     void onViewCurrentChanged();
     void applySort(int column, Qt::SortOrder order, bool byUser);
     void filterChangedHere();
-    void markFootersDirty();
+    void footerInputsChanged();
+    void footerValuesChanged();
     void computeFooters() const;
     QString formatFooterNumber(int column, double value) const;
     void updateBars();

@@ -16,17 +16,32 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace GridCell;
 
+// The footers are computed over the shown rows, so they are computed again
+// only when what they count changes: the rows, a cell, the filter, a
+// column's footer or format, the display. That marks them dirty and starts
+// the footer timer, which computes them once the change is done and tells
+// the window (footersUpdated). A window's own value is not such a change: it
+// marks only the texts dirty and repaints the bar, and starts no timer, so a
+// window that answers footersUpdated by setting values is never answered
+// again; and a value set to what the footer already holds changes nothing.
+
 void DataGrid::setFooter(const QString &field, const Grid::Footer &footer)
 {
     m_model->cols[requireColumn(field)].decl.footer = footer;
-    markFootersDirty();
+    footerInputsChanged();
     updateBars();
 }
 
-void DataGrid::markFootersDirty()
+void DataGrid::footerInputsChanged()
 {
     m_footersDirty = true;
     m_footerTimer->start();
+}
+
+void DataGrid::footerValuesChanged()
+{
+    m_footersDirty = true;
+    updateBars();
 }
 
 QString DataGrid::formatFooterNumber(int column, double value) const
@@ -110,21 +125,25 @@ QString DataGrid::footerText(const QString &field) const
 void DataGrid::setFooterValue(const QString &field, const QVariant &value)
 {
     requireColumn(field);
-    m_footerValues.insert(field.toLower(), value);
-    markFootersDirty();
-    updateBars();
+    const QString key = field.toLower();
+    const auto held = m_footerValues.constFind(key);
+    // Of the same type too: 5 and "5" show differently.
+    if (held != m_footerValues.cend() && held->metaType() == value.metaType() && *held == value)
+        return;
+    m_footerValues.insert(key, value);
+    footerValuesChanged();
 }
 
 void DataGrid::clearFooterValue(const QString &field)
 {
-    m_footerValues.remove(field.toLower());
-    markFootersDirty();
-    updateBars();
+    if (m_footerValues.remove(field.toLower()) > 0)
+        footerValuesChanged();
 }
 
 void DataGrid::clearFooterValues()
 {
+    if (m_footerValues.isEmpty())
+        return;
     m_footerValues.clear();
-    markFootersDirty();
-    updateBars();
+    footerValuesChanged();
 }

@@ -2,20 +2,14 @@
 // 1366×768 display whose taskbar takes 40 pixels leaves 1366×728, and each
 // registered form opens there with its frame on the screen and every push
 // button it shows inside the screen, where a hand can reach it.
-#include "accounts.h"
-#include "adminforms.h"
 #include "application.h"
 #include "apppaths.h"
 #include "basedialog.h"
+#include "everyform.h"
 #include "fixture.h"
 #include "formregistry.h"
-#include "masterdata.h"
-#include "purchasing.h"
-#include "sales.h"
 #include "services/session.h"
 #include "skins.h"
-#include "smallforms.h"
-#include "stock.h"
 #include "tf_login.h"
 
 #include <QAbstractScrollArea>
@@ -36,22 +30,10 @@ namespace {
 
 const QSize freeScreen(1366, 728);
 
-void registerEveryForm()
-{
-    FormRegistry &forms = FormRegistry::instance();
-    Shell::registerSmallForms();
-    Shell::registerAdminForms();
-    Purchasing::registerForms();
-    MasterData::registerForms();
-    Stock::registerForms();
-    Accounts::registerForms();
-    Sales::registerForms();
-    forms.add<TF_Login>(u"TF_Login"_s);
-}
-
 std::vector<QString> registeredKeys()
 {
     registerEveryForm();
+    FormRegistry::instance().add<TF_Login>(u"TF_Login"_s);
     const QStringList keys = FormRegistry::instance().keys();
     return {keys.cbegin(), keys.cend()};
 }

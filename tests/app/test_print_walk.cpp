@@ -16,6 +16,7 @@
 #include "db/numbers.h"
 #include "db/sql.h"
 #include "db/tx.h"
+#include "everyform.h"
 #include "formregistry.h"
 #include "ledger/checks.h"
 #include "ledger/commands.h"
@@ -437,13 +438,7 @@ protected:
         s.saleReturnTemplateFile = u"xsth.fr3"_s;
         s.paramReviewOnSave = u"0"_s;
         s.paramNoPrintBeforeSave = u"0"_s;
-        Shell::registerSmallForms();
-        Shell::registerAdminForms();
-        Purchasing::registerForms();
-        MasterData::registerForms();
-        Stock::registerForms();
-        Accounts::registerForms();
-        Sales::registerForms();
+        registerEveryForm();
     }
 
     void TearDown() override

@@ -19,6 +19,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using Grid::Column;
@@ -219,6 +222,113 @@ TEST_F(DataGridTest, WindowValueReplacesAFooterUntilCleared)
     EXPECT_EQ(grid.footerText(u"gl_zje"_s), u"10.00"_s);
     EXPECT_EQ(grid.footerText(u"gl_flag"_s), QString());
     EXPECT_TRUE(QTest::qWaitFor([&] { return updated.count() > 0; }, 10000));
+}
+
+// A window may answer footersUpdated by setting footer values of its own, as
+// the goods list sets its stock total. Each change of what the footers count
+// is answered with one footersUpdated, whatever the window sets: the value
+// the footer already holds, or a new one every time.
+TEST_F(DataGridTest, AWindowSettingFooterValuesOnFootersUpdatedIsToldOncePerChange)
+{
+    struct Answer
+    {
+        const char *name;
+        std::function<QVariant(const DataGrid &, int call)> value;
+    };
+    const Answer answers[] = {
+        {"the shown count", [](const DataGrid &g, int) { return QVariant(g.shownRowCount()); }},
+        {"a new value each time", [](const DataGrid &, int call) { return QVariant(call); }},
+    };
+    struct Change
+    {
+        const char *name;
+        std::function<void(DataGrid &)> make;
+    };
+    const Change changes[] = {
+        {"rows", [](DataGrid &g) {
+             g.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
+                              {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0},
+                               {u"3"_s, u"橡皮"_s, 1.0, 1.5}}));
+         }},
+        {"code filter", [](DataGrid &g) { g.setFilter({{u"g_name"_s, Op::Contains, u"笔"_s}}); }},
+        {"header filter", [](DataGrid &g) { g.setHeaderFilter(u"g_name"_s, u"铅笔"_s); }},
+        {"filters cleared", [](DataGrid &g) { g.clearFilter(); }},
+        {"column format", [](DataGrid &g) { g.setColumnFormat(u"gl_sl"_s, Format::Fixed, 3); }},
+        {"display", [](DataGrid &g) { g.setDisplay({.rights = bothRights.rights, .qtyDecimals = 3}); }},
+    };
+    for (const Answer &a : answers) {
+        SCOPED_TRACE(a.name);
+        DataGrid grid;
+        grid.setDisplay(bothRights);
+        grid.setColumns(ledgerColumns());
+        int calls = 0;
+        QObject::connect(&grid, &DataGrid::footersUpdated, &grid,
+                         [&] { grid.setFooterValue(u"g_name"_s, a.value(grid, ++calls)); });
+        for (const Change &c : changes) {
+            SCOPED_TRACE(c.name);
+            calls = 0;
+            c.make(grid);
+            QTest::qWait(50);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(grid.footerText(u"g_name"_s), u"记录数："_s + a.value(grid, 1).toString());
+        }
+    }
+}
+
+// A window's own footer value is shown as it is set, and is no change of
+// what the footers count: setting one computes nothing again and tells no
+// one; setting the value a footer already holds does not even repaint.
+TEST_F(DataGridTest, AFooterValueSetRecomputesNothingAndTheSameValueChangesNothing)
+{
+    DataGrid grid;
+    grid.setDisplay(bothRights);
+    grid.setColumns(ledgerColumns());
+    grid.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
+                        {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0}}));
+    showGrid(grid);
+    auto *timer = grid.findChild<QTimer *>(u"footerTimer"_s);
+    auto *bar = grid.findChild<QWidget *>(u"gridFooter"_s);
+    ASSERT_TRUE(timer && bar);
+
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool repaints;
+        QString shown; // the footer under gl_sl afterwards
+    };
+    const Case cases[] = {
+        {"a first value", [&] { grid.setFooterValue(u"gl_sl"_s, 7.5); }, true, u"7.50"_s},
+        {"the value it holds", [&] { grid.setFooterValue(u"GL_SL"_s, 7.5); }, false, u"7.50"_s},
+        {"the same as text", [&] { grid.setFooterValue(u"gl_sl"_s, u"7.5"_s); }, true, u"7.5"_s},
+        {"another value", [&] { grid.setFooterValue(u"gl_sl"_s, 8.0); }, true, u"8.00"_s},
+        {"clearing another field's", [&] { grid.clearFooterValue(u"gl_zje"_s); }, false, u"8.00"_s},
+        {"clearing its own", [&] { grid.clearFooterValue(u"gl_sl"_s); }, true, u"5.00"_s},
+        {"clearing all when none is set", [&] { grid.clearFooterValues(); }, false, u"5.00"_s},
+    };
+    QTest::qWait(50);
+    QSignalSpy updated(&grid, &DataGrid::footersUpdated);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        paints.count = 0;
+        c.act();
+        EXPECT_FALSE(timer->isActive());
+        QTest::qWait(50);
+        EXPECT_EQ(paints.count > 0, c.repaints);
+        EXPECT_EQ(grid.footerText(u"gl_sl"_s), c.shown);
+    }
+    EXPECT_EQ(updated.count(), 0);
 }
 
 // ---- Formats ---------------------------------------------------------------------
