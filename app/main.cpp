@@ -1,14 +1,8 @@
-#include "accounts.h"
-#include "adminforms.h"
 #include "application.h"
 #include "dialogs.h"
-#include "masterdata.h"
-#include "purchasing.h"
+#include "everyform.h"
 #include "qtdialogs.h"
-#include "sales.h"
-#include "smallforms.h"
 #include "startup.h"
-#include "stock.h"
 #include "tf_main.h"
 
 #include <QComboBox>
@@ -68,13 +62,7 @@ int main(int argc, char *argv[])
     Dialogs::setMessages(&messages);
     Dialogs::setFileDialogs(&fileDialogs);
 
-    Shell::registerSmallForms();
-    Shell::registerAdminForms();
-    Purchasing::registerForms();
-    MasterData::registerForms();
-    Stock::registerForms();
-    Accounts::registerForms();
-    Sales::registerForms();
+    registerEveryForm();
     installSmokeTestHooks(app);
 
     Startup::Options options;

@@ -9,8 +9,6 @@
 // commands opened once and closed, as they stay made for the rest of the
 // run. Both on a set of a few documents and on books of 200,000 ledger
 // rows (books.h). Each figure is the median of its turns.
-#include "accounts.h"
-#include "adminforms.h"
 #include "application.h"
 #include "apppaths.h"
 #include "books.h"
@@ -20,16 +18,12 @@
 #include "db/sql.h"
 #include "db/tx.h"
 #include "dialogs.h"
+#include "everyform.h"
 #include "formregistry.h"
-#include "masterdata.h"
 #include "pairs.h"
-#include "purchasing.h"
-#include "sales.h"
 #include "schema/firststart.h"
 #include "services/session.h"
-#include "smallforms.h"
 #include "startup.h"
-#include "stock.h"
 #include "tf_main.h"
 
 #include <QApplication>
@@ -223,13 +217,7 @@ int main(int argc, char **argv)
     Db::DataModule dataModule;
     QuietMessages messages;
     Dialogs::setMessages(&messages);
-    Shell::registerSmallForms();
-    Shell::registerAdminForms();
-    Purchasing::registerForms();
-    MasterData::registerForms();
-    Stock::registerForms();
-    Accounts::registerForms();
-    Sales::registerForms();
+    registerEveryForm();
 
     benchmark::RegisterBenchmark("login/few documents", BM_LoginFewDocuments)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

@@ -1,4 +1,4 @@
-#pragma once
+#include "everyform.h"
 
 #include "accounts.h"
 #include "adminforms.h"
@@ -8,9 +8,7 @@
 #include "smallforms.h"
 #include "stock.h"
 
-// Every form of the program in the FormRegistry, as the program registers
-// them at start. A test that calls it links the subsystems' libraries.
-inline void registerEveryForm()
+void registerEveryForm()
 {
     Shell::registerSmallForms();
     Shell::registerAdminForms();
