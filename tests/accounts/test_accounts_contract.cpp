@@ -8,6 +8,7 @@
 #include "db/tx.h"
 #include "fixture.h"
 #include "formregistry.h"
+#include "modalcloser.h"
 #include "services/session.h"
 #include "tf_kcbj.h"
 #include "tf_main.h"
@@ -60,31 +61,6 @@ const QList<Opening> openings = {
 
 const QStringList rightGroups = {u"cggl"_s, u"xsgl"_s, u"kcgl"_s, u"tjgl"_s, u"wlzk"_s, u"qtcz"_s};
 
-// Closes every modal window that comes up, noting its class.
-class Closer
-{
-public:
-    Closer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            if (m_inspect)
-                m_inspect(dialog);
-            closed << QString::fromLatin1(dialog->metaObject()->className());
-            dialog->reject();
-        });
-        m_timer.start(5);
-    }
-    void inspect(std::function<void(QDialog *)> f) { m_inspect = std::move(f); }
-    QStringList closed;
-
-private:
-    QTimer m_timer;
-    std::function<void(QDialog *)> m_inspect;
-};
-
 class AccountsContractTest : public AccountSetTest
 {
 protected:
@@ -132,7 +108,7 @@ TEST_P(AccountsOpeningTest, OpensFromItsCommandWithItsRight)
     if (!FormRegistry::instance().contains(o.form))
         GTEST_SKIP() << o.form.toStdString() << " is not in the program yet";
     grantOnly(o.group, o.position);
-    Closer closer;
+    ModalCloser closer;
     m_main->runCommand(o.button);
     QTRY_COMPARE_WITH_TIMEOUT(closer.closed, QStringList{o.form}, 20000);
     EXPECT_EQ(m_messages.texts(), QStringList());
@@ -151,7 +127,7 @@ TEST_F(AccountsContractTest, RemindersFollowTheLoginUnlessSwitchedOff)
     for (const QString &off : {u"0"_s, u"False"_s, u"1"_s}) {
         SCOPED_TRACE(off.toStdString());
         Session::state().paramShowReminders = off;
-        Closer closer;
+        ModalCloser closer;
         int page = -1;
         closer.inspect([&](QDialog *d) {
             if (auto *reminders = qobject_cast<TF_Kcbj *>(d))

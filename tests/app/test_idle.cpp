@@ -13,6 +13,7 @@
 #include "everyform.h"
 #include "fixture.h"
 #include "formregistry.h"
+#include "modalcloser.h"
 #include "services/session.h"
 
 #include <QApplication>
@@ -102,41 +103,6 @@ int idleSecond(std::string *tickers)
     return counted.count() - 1; // the second's own end
 }
 
-// Closes every window that comes up modally, the way Esc does, and past
-// the form's own close rules when those keep it open. As a person would, it
-// closes a window once the window system has made it the active one: a
-// window hidden before its activation arrives is activated afterwards,
-// hidden, and the caret of its first edit blinks on unseen.
-class Closer
-{
-public:
-    Closer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            if (dialog != m_shown) {
-                m_shown = dialog;
-                m_ticks = 0;
-            }
-            // Defensive: a window the platform never activates closes all the same.
-            if (!dialog->isActiveWindow() && ++m_ticks < 200)
-                return;
-            m_shown = nullptr;
-            dialog->reject();
-            if (dialog->isVisible())
-                dialog->QDialog::done(QDialog::Rejected);
-        });
-        m_timer.start(5);
-    }
-
-private:
-    QTimer m_timer;
-    QPointer<QDialog> m_shown;
-    int m_ticks = 0;
-};
-
 class IdleTest : public AccountSetTest
 {
 protected:
@@ -182,7 +148,7 @@ TEST_F(IdleTest, EveryCommandWindowOpenedAndClosedLeavesTheProgramIdle)
     ASSERT_GT(keys.size(), 40);
     ASSERT_TRUE(keys.contains(u"TF_Spxxgl"_s));
     {
-        Closer closer;
+        ModalCloser closer;
         for (const QString &key : keys) {
             SCOPED_TRACE(key.toStdString());
             try {

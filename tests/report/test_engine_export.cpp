@@ -157,8 +157,9 @@ QMap<int, double> columnWidths(const QString &path)
 }
 
 // A list with a report title, column titles under a caption over two of
-// them, totals and a footer around its table. The spec column shows nothing
-// in any row and has no title; the note column shows nothing under its title.
+// them, totals and a footer around its table. The size column (规格) shows
+// nothing in any row and has no title; the note column shows nothing under
+// its title.
 Report::Template listTemplate()
 {
     Report::Template t;
@@ -172,7 +173,7 @@ Report::Template listTemplate()
               text({145, 6, 45, 6}, u"备注"_s)}),
         band(BandType::MasterData, 6,
              {text({5, 0, 12, 6}, u"[LINE#]"_s), text({17, 0, 35, 6}, u"[L.name]"_s),
-              text({52, 0, 13, 6}, u"[L.spec]"_s), text({65, 0, 40, 6}, u"[L.qty]"_s, u"qty"_s),
+              text({52, 0, 13, 6}, u"[L.size]"_s), text({65, 0, 40, 6}, u"[L.qty]"_s, u"qty"_s),
               text({105, 0, 40, 6}, u"[L.amount]"_s, u"money"_s), text({145, 0, 45, 6}, u"[L.note]"_s)},
              u"L"_s),
         band(BandType::Summary, 12,
@@ -191,7 +192,7 @@ Report::Inputs listInputs()
     Report::Inputs inputs;
     inputs.variables = {{u"khName"_s, u"张三"_s}, {u"jhDate"_s, u"2026-12-12"_s}};
     inputs.datasets = {{u"L"_s,
-                        {u"name"_s, u"spec"_s, u"qty"_s, u"amount"_s, u"note"_s},
+                        {u"name"_s, u"size"_s, u"qty"_s, u"amount"_s, u"note"_s},
                         {{u"农夫山泉矿泉水550ml"_s, u""_s, 2, 4.5, u""_s}, {u"可乐"_s, u""_s, 1000, 12345.67, u""_s}}}};
     return inputs;
 }
@@ -318,7 +319,7 @@ TEST_F(ReportExport, SpreadsheetIsTheReportAsItShows)
 TEST_F(ReportExport, SpreadsheetColumnsAreTheTablesAndTheOtherTextsGoIntoThem)
 {
     // Columns A-E are the table's: 序号, 名称, 数量, 金额 and 备注, which
-    // shows nothing under its title; the spec, which shows nothing and has no
+    // shows nothing under its title; the size, which shows nothing and has no
     // title, is none. The title left of every column is in the first; the
     // date, the caption over 数量 and 金额, and the signatures between two
     // columns are in the one nearest before them; 共1页, whose cell is taken

@@ -92,6 +92,15 @@ Db::Rows rowsOf(const QStringList &columns, const QList<QVariantList> &data)
     return Db::Rows(columns, data);
 }
 
+// Two pens of the ledger's columns: 5 in quantity, 30 in amount.
+void fillWithTwoPens(DataGrid &grid)
+{
+    grid.setDisplay(bothRights);
+    grid.setColumns(ledgerColumns());
+    grid.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
+                        {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0}}));
+}
+
 QPoint cellCentre(const DataGrid &grid, int row, const QString &field)
 {
     const QAbstractItemModel *proxy = grid.model();
@@ -190,10 +199,7 @@ TEST_F(DataGridTest, FootersOverTenThousandRowsEqualSqlSumsUnderEveryFilter)
 TEST_F(DataGridTest, WindowValueReplacesAFooterUntilCleared)
 {
     DataGrid grid;
-    grid.setDisplay(bothRights);
-    grid.setColumns(ledgerColumns());
-    grid.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
-                        {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0}}));
+    fillWithTwoPens(grid);
     QSignalSpy updated(&grid, &DataGrid::footersUpdated);
     EXPECT_EQ(grid.footerText(u"gl_sl"_s), u"5.00"_s);
 
@@ -281,10 +287,7 @@ TEST_F(DataGridTest, AWindowSettingFooterValuesOnFootersUpdatedIsToldOncePerChan
 TEST_F(DataGridTest, AFooterValueSetRecomputesNothingAndTheSameValueChangesNothing)
 {
     DataGrid grid;
-    grid.setDisplay(bothRights);
-    grid.setColumns(ledgerColumns());
-    grid.setRows(rowsOf({u"g_sn"_s, u"g_name"_s, u"gl_sl"_s, u"gl_zje"_s},
-                        {{u"1"_s, u"铅笔"_s, 2.0, 10.0}, {u"2"_s, u"钢笔"_s, 3.0, 20.0}}));
+    fillWithTwoPens(grid);
     showGrid(grid);
     auto *timer = grid.findChild<QTimer *>(u"footerTimer"_s);
     auto *bar = grid.findChild<QWidget *>(u"gridFooter"_s);
